@@ -1,0 +1,66 @@
+// The 28 kinds of sushi piece, with their names as they appear in content files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class BlockType : int32_t {
+    HOSSOMAKI_RICE = 0,
+    HOSSOMAKI_SALMON = 1,
+    HOSSOMAKI_AVOCADO = 2,
+    HOSSOMAKI_TUNA = 3,
+    HOSSOMAKI_TUNA_AVOCADO = 4,
+    HOSSOMAKI_WITH_SALMON = 5,
+    HOSSOMAKI_WITH_AVOCADO = 6,
+    HOSSOMAKI_WITH_TUNA = 7,
+    HOSSOMAKI_WITH_TUNA_AVOCADO = 8,
+    NIGIRI_RICE_HORIZONTAL = 9,
+    NIGIRI_RICE_VERTICAL = 10,
+    NIGIRI_SALMON_HORIZONTAL = 11,
+    NIGIRI_WITH_SALMON_HORIZONTAL = 12,
+    NIGIRI_SALMON_VERTICAL = 13,
+    NIGIRI_WITH_SALMON_VERTICAL = 14,
+    NIGIRI_TAMAGO_HORIZONTAL = 15,
+    NIGIRI_WITH_TAMAGO_HORIZONTAL = 16,
+    NIGIRI_TAMAGO_VERTICAL = 17,
+    NIGIRI_WITH_TAMAGO_VERTICAL = 18,
+    NIGIRI_TUNA_HORIZONTAL = 19,
+    NIGIRI_WITH_TUNA_HORIZONTAL = 20,
+    NIGIRI_TUNA_VERTICAL = 21,
+    NIGIRI_WITH_TUNA_VERTICAL = 22,
+    NIGIRI_SHRIMP_HORIZONTAL = 23,
+    NIGIRI_WITH_SHRIMP_HORIZONTAL = 24,
+    NIGIRI_SHRIMP_VERTICAL = 25,
+    NIGIRI_WITH_SHRIMP_VERTICAL = 26,
+    MISO_SOUP = 27,
+};
+
+inline constexpr int BLOCK_TYPE_COUNT = 28;
+
+inline constexpr std::array<std::string_view, BLOCK_TYPE_COUNT> BLOCK_TYPE_NAMES = {
+    "HOSSOMAKI_RICE", "HOSSOMAKI_SALMON", "HOSSOMAKI_AVOCADO", "HOSSOMAKI_TUNA",
+    "HOSSOMAKI_TUNA_AVOCADO", "HOSSOMAKI_WITH_SALMON", "HOSSOMAKI_WITH_AVOCADO",
+    "HOSSOMAKI_WITH_TUNA", "HOSSOMAKI_WITH_TUNA_AVOCADO", "NIGIRI_RICE_HORIZONTAL",
+    "NIGIRI_RICE_VERTICAL", "NIGIRI_SALMON_HORIZONTAL", "NIGIRI_WITH_SALMON_HORIZONTAL",
+    "NIGIRI_SALMON_VERTICAL", "NIGIRI_WITH_SALMON_VERTICAL", "NIGIRI_TAMAGO_HORIZONTAL",
+    "NIGIRI_WITH_TAMAGO_HORIZONTAL", "NIGIRI_TAMAGO_VERTICAL", "NIGIRI_WITH_TAMAGO_VERTICAL",
+    "NIGIRI_TUNA_HORIZONTAL", "NIGIRI_WITH_TUNA_HORIZONTAL", "NIGIRI_TUNA_VERTICAL",
+    "NIGIRI_WITH_TUNA_VERTICAL", "NIGIRI_SHRIMP_HORIZONTAL", "NIGIRI_WITH_SHRIMP_HORIZONTAL",
+    "NIGIRI_SHRIMP_VERTICAL", "NIGIRI_WITH_SHRIMP_VERTICAL", "MISO_SOUP",
+};
+
+// The name of a kind; values outside the enumeration have no name.
+inline std::optional<std::string_view> BlockTypeName(BlockType type) {
+    auto i = static_cast<int32_t>(type);
+    if (i < 0 || i >= BLOCK_TYPE_COUNT) return std::nullopt;
+    return BLOCK_TYPE_NAMES[static_cast<size_t>(i)];
+}
+
+inline std::optional<BlockType> ParseBlockType(std::string_view name) {
+    for (int i = 0; i < BLOCK_TYPE_COUNT; ++i) {
+        if (BLOCK_TYPE_NAMES[static_cast<size_t>(i)] == name) return static_cast<BlockType>(i);
+    }
+    return std::nullopt;
+}
