@@ -1,0 +1,50 @@
+// Orthographic screen/world conversions.
+#include "platform/engine/Camera.h"
+
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+void Camera::Awake() {}
+void Camera::OnDestroy() {}
+
+float Camera::Aspect() const {
+    Runtime* r = Runtime::Current();
+    if (!r || r->screenHeight <= 0) return 1.0f;
+    return static_cast<float>(r->screenWidth) / static_cast<float>(r->screenHeight);
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    Runtime* r = Runtime::Current();
+    float w = r ? static_cast<float>(r->screenWidth) : 1.0f;
+    float h = r ? static_cast<float>(r->screenHeight) : 1.0f;
+    float nx = ((screen.x - pixelOffset.x) / w) * 2.0f - 1.0f;
+    float ny = ((screen.y - pixelOffset.y) / h) * 2.0f - 1.0f;
+    Vector3 local{nx * orthographicSize * Aspect(), ny * orthographicSize, screen.z};
+    const Transform& t = transform();
+    Matrix4 m = Matrix4::TRS(t.Position(), t.EulerAngles(), Vector3::One());
+    return m.MultiplyPoint(local);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    Runtime* r = Runtime::Current();
+    float w = r ? static_cast<float>(r->screenWidth) : 1.0f;
+    float h = r ? static_cast<float>(r->screenHeight) : 1.0f;
+    const Transform& t = transform();
+    Matrix4 m = Matrix4::TRS(t.Position(), t.EulerAngles(), Vector3::One()).InverseAffine();
+    Vector3 local = m.MultiplyPoint(world);
+    float nx = local.x / (orthographicSize * Aspect());
+    float ny = local.y / orthographicSize;
+    return {(nx + 1.0f) * 0.5f * w + pixelOffset.x, (ny + 1.0f) * 0.5f * h + pixelOffset.y, local.z};
+}
+
+Camera* Camera::Main() {
+    Runtime* r = Runtime::Current();
+    if (!r) return nullptr;
+    for (GameObject* o : r->FindAllWithTag("MainCamera")) {
+        if (auto* c = o->GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
+    }
+    return nullptr;
+}
+
+} // namespace Engine

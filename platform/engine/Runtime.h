@@ -1,0 +1,288 @@
+// The runtime: owns the scene graph, runs the frame, and backs the static facades
+// (Time, SceneManager, Screen, Application, Random, Quality, MainThread, Pointer).
+//
+// One frame, in this order, on the main thread:
+//   1. Drain the main-thread dispatcher (work posted by other threads).
+//   2. Deliver input events (pointer events queued by the backend) to the input hooks.
+//   3. Finish pending scene loads: build each scene, run Awake/OnEnable of its objects, then
+//      raise the scene-loaded notification.
+//   4. Start of every component that has not started.
+//   5. Update of every active component.
+//   6. Resume routines whose wait is over (frame, game time, real time, predicate) and tasks
+//      that yielded on an earlier frame.
+//   7. Frame hooks of the Tweens stage (tweens advance, completion callbacks run).
+//   8. LateUpdate.
+//   9. Render (the backend reads the scene graph).
+//  10. Resume routines waiting for the end of the frame; apply deferred destroys; apply a
+//      pending single-mode scene load (which destroys every object not marked to survive).
+//
+// Time: game time and delta are scaled by the time scale; real time is not.
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+
+namespace Engine {
+
+enum class FrameStage { Input, Tweens, Render, EndOfFrame };
+
+enum class PointerPhase { Down, Move, Up };
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Move;
+    Vector2 position;  // pixels from the lower-left corner
+    double time = 0;   // seconds on the input clock (real time)
+};
+
+enum class RuntimePlatform { Android, IPhonePlayer, Other };
+
+// A rendering configuration per graphics quality level.
+struct QualityLevel {
+    std::string name;
+    float renderScale = 1.0f;      // fraction of the screen resolution drawn
+    int particleBudget = 64;       // most particles one burst may emit
+    bool shadows = true;
+};
+
+// Facts about the app the game may ask.
+struct ApplicationInfo {
+    bool isDevelopmentBuild = false;
+    RuntimePlatform platform = RuntimePlatform::Other;
+    std::string persistentDataPath;
+    int targetFrameRate = -1;
+    bool cursorVisible = true;
+};
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime the static facades use; there is at most one at a time.
+    static Runtime* Current();
+
+    // ---- Objects -------------------------------------------------------------------------
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // Deferred to the end of the frame; destroys the children too and calls OnDestroy once on
+    // every component.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(GameObject* object);
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+    std::vector<GameObject*> RootObjects() const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* root : RootObjects()) {
+            auto found = root->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), found.begin(), found.end());
+        }
+        return out;
+    }
+    size_t ObjectCount() const { return _objects.size(); }
+
+    // Objects created inside a build scope get Awake/OnEnable only when the outermost scope
+    // ends, so a template or scene can wire its references first.
+    void BeginBuild();
+    void EndBuild();
+    bool IsBuilding() const { return _buildDepth > 0; }
+
+    // ---- Routines and tasks --------------------------------------------------------------
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(const Component& owner);
+    bool IsRoutineRunning(RoutineId id) const;
+
+    // ---- Scenes ----------------------------------------------------------------------------
+    void SetBuildScenes(std::vector<std::string> paths);
+    // Lists the *.scene files under dir/scenes, sorted, as paths "scenes/<file>".
+    static std::vector<std::string> ScanBuildScenes(const std::string& contentDir);
+    int SceneCountInBuild() const { return static_cast<int>(_buildScenes.size()); }
+    std::string ScenePathByBuildIndex(int index) const;
+    void SetSceneBuilder(SceneBuilder builder) { _sceneBuilder = std::move(builder); }
+    // Single mode: at the end of this frame every object not marked to survive is destroyed and
+    // the scene is built on the next frame. Unknown names log an error and load nothing.
+    void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Completes on a later frame (step 3).
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode);
+    SceneLoadedEvent& SceneLoaded() { return _sceneLoaded; }
+    std::vector<Scene> LoadedScenes() const;
+    const Scene* FindScene(int handle) const;
+    // The scene objects are being built into (valid during a SceneBuilder call).
+    int BuildingSceneHandle() const { return _buildingScene; }
+
+    // ---- The frame -------------------------------------------------------------------------
+    // Runs one frame that advanced real time by realDelta seconds.
+    void Step(double realDelta);
+    int AddFrameHook(FrameStage stage, std::function<void()> hook);
+    void RemoveFrameHook(int id);
+    void QueuePointerEvent(const PointerEvent& e);
+    const std::vector<PointerEvent>& FramePointerEvents() const { return _framePointerEvents; }
+    void SendApplicationPause(bool paused);
+    // Destroys everything (calling OnDestroy) and every pending task frame.
+    void Shutdown();
+
+    // ---- Time --------------------------------------------------------------------------------
+    double time = 0;              // game time, scaled
+    double deltaTime = 0;
+    double unscaledTime = 0;      // real time since start
+    double unscaledDeltaTime = 0;
+    double timeScale = 1.0;
+    long long frameCount = 0;
+
+    // ---- Screen, app, quality, pointer -------------------------------------------------------
+    int screenWidth = 1080;
+    int screenHeight = 2400;
+    Rect safeArea{0, 0, 1080, 2400};
+    ApplicationInfo app;
+    std::vector<QualityLevel> qualityLevels;
+    int qualityLevel = 0;
+    Vector2 pointerPosition;
+    bool pointerPressed = false;
+
+    void SetScreen(int width, int height);
+    void SetQualityLevel(int level);
+    const QualityLevel& CurrentQuality() const;
+
+    // ---- Main-thread dispatcher ---------------------------------------------------------------
+    // Safe from any thread; run at the start of the next frame.
+    void Post(std::function<void()> work);
+
+    // ---- Internal --------------------------------------------------------------------------------
+    void RegisterTaskFrame(std::coroutine_handle<> h) { _taskFrames.insert(h.address()); }
+    void UnregisterTaskFrame(std::coroutine_handle<> h) { _taskFrames.erase(h.address()); }
+    void ScheduleYield(std::coroutine_handle<> h) { _yielded.push_back(h); }
+    size_t PendingTaskCount() const { return _taskFrames.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct RoutineEntry {
+        RoutineId id;
+        Routine::Handle handle;
+        Component* owner;
+        std::shared_ptr<Life> ownerLife;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;
+        long long requestFrame;
+    };
+    struct Hook {
+        int id;
+        FrameStage stage;
+        std::function<void()> fn;
+    };
+
+    void OnComponentAdded(Component* c);
+    void AwakeComponent(Component* c);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void ResumeRoutine(RoutineEntry& e);
+    void SweepRoutines();
+    void ResumeRoutines(bool endOfFrame);
+    void ApplyDestroys();
+    void DestroyNow(GameObject* object);
+    void FinishLoads();
+    void BuildScene(const std::string& name, LoadSceneMode mode);
+    void ApplySingleLoad();
+    void RunHooks(FrameStage stage);
+    int FindBuildIndex(const std::string& name) const;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;  // creation order; compacted after destroys
+    std::vector<Component*> _awakeQueue;
+    std::vector<GameObject*> _destroyQueue;
+    std::vector<Component*> _componentDestroyQueue;
+    int _buildDepth = 0;
+
+    std::vector<RoutineEntry> _routines;
+    RoutineId _nextRoutineId = 1;
+    std::unordered_set<void*> _taskFrames;
+    std::vector<std::coroutine_handle<>> _yielded;
+    std::vector<std::coroutine_handle<>> _resumeNow;
+
+    std::vector<std::string> _buildScenes;
+    std::vector<Scene> _scenes;
+    int _nextSceneHandle = 1;
+    int _buildingScene = 0;
+    SceneBuilder _sceneBuilder;
+    SceneLoadedEvent _sceneLoaded;
+    std::vector<PendingLoad> _pendingLoads;
+    std::unique_ptr<PendingLoad> _pendingSingle;
+    bool _ranFrame = false;
+
+    std::vector<Hook> _hooks;
+    int _nextHookId = 1;
+    std::vector<PointerEvent> _queuedPointerEvents;
+    std::vector<PointerEvent> _framePointerEvents;
+
+    std::mutex _dispatchMutex;
+    std::vector<std::function<void()>> _dispatch;
+    std::vector<std::function<void()>> _dispatchWork;
+};
+
+// Static views of the current runtime, for game code.
+struct Time {
+    static float time();
+    static float deltaTime();
+    static float unscaledTime();
+    static float unscaledDeltaTime();
+    static float realtimeSinceStartup();
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    static long long frameCount();
+};
+
+struct Screen {
+    static int width();
+    static int height();
+    static Rect safeArea();
+};
+
+struct Application {
+    static bool isDevelopmentBuild();
+    static RuntimePlatform platform();
+    static const std::string& persistentDataPath();
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static void SetCursorVisible(bool visible);
+};
+
+// The global random generator; the same seed gives the same sequence on every machine.
+struct Random {
+    static void InitState(uint32_t seed);
+    // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    static int Range(int minInclusive, int maxExclusive);
+    // A float in [minInclusive, maxInclusive].
+    static float Range(float minInclusive, float maxInclusive);
+    static float Value();
+};
+
+struct SceneManager {
+    static int sceneCountInBuildSettings();
+    static std::string GetScenePathByBuildIndex(int index);
+    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode);
+    static SceneLoadedEvent& sceneLoaded();
+};
+
+} // namespace Engine
