@@ -125,7 +125,7 @@ void GameObject::PropagateActive(bool wasActive) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->_activeSelf) continue;
+        if (o != this && !o->_activeSelf) continue;  // that subtree was inactive already
         for (size_t i = 0; i < o->_components.size(); ++i) {
             Component* c = o->_components[i].get();
             if (c->_destroyed) continue;
