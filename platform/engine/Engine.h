@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"

@@ -119,7 +119,8 @@ void Runtime::EndBuild() {
         if (c->_destroyed || c->_awoken) continue;
         if (!c->gameObject().ActiveInHierarchy()) continue;  // woken when first activated
         AwakeComponent(c);
-        if (c->_enabled && !c->_destroyed) EnableComponent(c);
+        // Awake may have deactivated or destroyed its own object.
+        if (c->_enabled && !c->_destroyed && c->gameObject().ActiveInHierarchy()) EnableComponent(c);
     }
     _awakeQueue.clear();
 }
@@ -132,7 +133,7 @@ void Runtime::OnComponentAdded(Component* c) {
     }
     if (c->gameObject().ActiveInHierarchy()) {
         AwakeComponent(c);
-        if (c->_enabled && !c->_destroyed) EnableComponent(c);
+        if (c->_enabled && !c->_destroyed && c->gameObject().ActiveInHierarchy()) EnableComponent(c);
     }
 }
 

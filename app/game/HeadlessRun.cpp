@@ -1,0 +1,136 @@
+// Runs a playtest script against the real game.
+#include "app/game/HeadlessRun.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/game/PlaytestDriver.h"
+#include "app/game/Script.h"
+#include "app/game/Trace.h"
+#include "game/GameBootstrap.h"
+#include "game/GameManager.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/engine/Engine.h"
+
+namespace {
+
+// Carries out script commands; errors name the script line.
+class Runner {
+public:
+    Runner(Engine::Runtime& runtime, PlaytestDriver& driver) : _runtime(runtime), _driver(driver) {}
+
+    void Run(const std::vector<ScriptCommand>& commands) {
+        for (const ScriptCommand& c : commands) {
+            if (c.kind == ScriptCommand::Kind::Quit) return;
+            try {
+                Execute(c);
+            } catch (const PlaytestStop& stop) {
+                throw PlaytestStop(stop.status, "line " + std::to_string(c.line) + ": " + stop.what());
+            }
+        }
+    }
+
+    // Without a script the game simply runs until the time limit.
+    void RunUntilTimeLimit() {
+        while (true) _driver.Frame();
+    }
+
+private:
+    void Execute(const ScriptCommand& c) {
+        switch (c.kind) {
+            case ScriptCommand::Kind::Wait: _driver.AdvanceSeconds(c.seconds); break;
+            case ScriptCommand::Kind::Until: _driver.Until(c.state, "until " + std::string(GameStateName(c.state))); break;
+            case ScriptCommand::Kind::Swipe: _driver.Swipe(c.x, c.z, c.direction); break;
+            case ScriptCommand::Kind::Drag: _driver.Drag({c.x1, c.y1}, {c.x2, c.y2}, c.seconds); break;
+            case ScriptCommand::Kind::Pause: _runtime.SendApplicationPause(true); break;
+            case ScriptCommand::Kind::Resume: _runtime.SendApplicationPause(false); break;
+            case ScriptCommand::Kind::Tap:
+            case ScriptCommand::Kind::Shot: throw PlaytestStop(2, "this build has no screens to tap or draw");
+            case ScriptCommand::Kind::Quit: break;
+        }
+    }
+
+    Engine::Runtime& _runtime;
+    PlaytestDriver& _driver;
+};
+
+std::optional<std::string> ReadScript(const std::string& source, std::string& error) {
+    if (source.empty()) return std::string();
+    if (source == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script '" + source + "'";
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+int RunHeadless(const GameOptions& options) {
+    std::string error;
+    auto text = ReadScript(options.script, error);
+    if (!text) {
+        std::cerr << "error: " << error << "\n";
+        return 2;
+    }
+    ParsedScript script = ParseScript(*text);
+    if (!script.error.empty()) {
+        std::cerr << "error: " << (options.script == "-" ? std::string("<stdin>") : options.script) << ": "
+                  << script.error << "\n";
+        return 2;
+    }
+
+    std::ofstream traceFile;
+    std::ostream* traceOut = nullptr;
+    if (options.trace == "-") {
+        traceOut = &std::cout;
+    } else if (!options.trace.empty()) {
+        traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "error: cannot write the trace '" << options.trace << "'\n";
+            return 2;
+        }
+        traceOut = &traceFile;
+    }
+
+    // Lines go to the trace; only errors are echoed to stderr.
+    Engine::Log::SetEcho(false);
+    int errorSink = Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << "\n";
+    });
+
+    int status = 0;
+    {
+        Engine::Runtime runtime;
+        Engine::HeadlessBackend backend(runtime);
+        backend.SetScreen(options.width, options.height);
+        if (options.safeArea) backend.SetSafeArea(*options.safeArea);
+
+        GameConfig config{options.contentDir, options.dataDir, options.dev, true};
+        BootResult boot = BootGame(runtime, config);
+        if (!boot.Ok()) {
+            for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
+            Engine::Log::RemoveSink(errorSink);
+            return 2;
+        }
+        Trace trace(runtime, traceOut);
+        PlaytestDriver driver(runtime, backend, options.maxSeconds);
+        Runner runner(runtime, driver);
+        try {
+            if (script.commands.empty())
+                runner.RunUntilTimeLimit();
+            else
+                runner.Run(script.commands);
+        } catch (const PlaytestStop& stop) {
+            bool timeLimitOfAnUnscriptedRun = script.commands.empty() && stop.status == 1;
+            if (!timeLimitOfAnUnscriptedRun) std::cerr << (stop.status == 2 ? "error: " : "stopped: ") << stop.what() << "\n";
+            status = timeLimitOfAnUnscriptedRun ? 0 : stop.status;
+        }
+        runtime.Shutdown();
+    }
+    Engine::Log::RemoveSink(errorSink);
+    return status;
+}

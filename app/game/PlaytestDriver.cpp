@@ -1,0 +1,56 @@
+// Player-like input for headless runs.
+#include "app/game/PlaytestDriver.h"
+
+#include "platform/engine/Engine.h"
+
+void PlaytestDriver::Frame() {
+    if (_runtime.time >= _maxSeconds)
+        throw PlaytestStop(1, "stopped after " + std::to_string(_maxSeconds) + " s of game time (--max-seconds)");
+    _backend.Advance(1);
+}
+
+void PlaytestDriver::AdvanceSeconds(double seconds) {
+    double end = _runtime.unscaledTime + seconds - 1e-9;
+    while (_runtime.unscaledTime < end) Frame();
+}
+
+GameManager* PlaytestDriver::Manager() const {
+    auto all = _runtime.FindObjectsOfType<GameManager>();
+    return all.empty() ? nullptr : all.front();
+}
+
+bool PlaytestDriver::InState(GameState s) const {
+    GameManager* gm = Manager();
+    return gm && gm->State().Value() == s;
+}
+
+void PlaytestDriver::Until(GameState s, const std::string& what) {
+    double end = _runtime.unscaledTime + UNTIL_TIMEOUT;
+    while (!InState(s)) {
+        if (_runtime.unscaledTime >= end) throw PlaytestStop(1, what + " timed out after 30 s");
+        Frame();
+    }
+}
+
+void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
+    Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
+    Engine::Camera* cam = Engine::Camera::Main();
+    if (!cam) throw PlaytestStop(2, "swipe: there is no main camera");
+    Engine::Vector3 world{x, 0, z};
+    Engine::Vector3 step{};
+    switch (direction) {
+        case SwipeDirection::LEFT: step = {-1, 0, 0}; break;
+        case SwipeDirection::RIGHT: step = {1, 0, 0}; break;
+        case SwipeDirection::UP: step = {0, 0, 1}; break;
+        case SwipeDirection::DOWN: step = {0, 0, -1}; break;
+    }
+    Engine::Vector3 a = cam->WorldToScreenPoint(world);
+    Engine::Vector3 b = cam->WorldToScreenPoint(world + step);
+    Drag({a.x, a.y}, {b.x, b.y}, SWIPE_SECONDS);
+}
+
+void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds) {
+    _backend.Drag(from, to, seconds);
+    // Until the release has been delivered.
+    AdvanceSeconds(seconds + 2 * _backend.Step());
+}

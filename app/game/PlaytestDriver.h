@@ -1,0 +1,44 @@
+// Drives the real game on the headless backend the way a player would: frames, waits, swipes
+// at board points, raw drags. The headless playtest and the game's tests share it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "board/SwipeDirection.h"
+#include "game/GameManager.h"
+#include "game/GameState.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+// Thrown when a wait runs out (status 1) or a command can't be carried out (status 2).
+struct PlaytestStop : std::runtime_error {
+    PlaytestStop(int status, const std::string& message) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+class PlaytestDriver {
+public:
+    static constexpr double UNTIL_TIMEOUT = 30.0;
+    static constexpr double SWIPE_SECONDS = 0.1;
+
+    PlaytestDriver(Engine::Runtime& runtime, Engine::HeadlessBackend& backend, double maxSeconds = 1e9)
+        : _runtime(runtime), _backend(backend), _maxSeconds(maxSeconds) {}
+
+    void Frame();
+    void AdvanceSeconds(double seconds);
+    // Runs frames until the game state is `state`; throws after UNTIL_TIMEOUT seconds.
+    void Until(GameState state, const std::string& what);
+    // Waits until the board takes input, then presses at the board point (x, 0, z), moves one
+    // cell's length toward `direction` over SWIPE_SECONDS and releases.
+    void Swipe(float x, float z, SwipeDirection direction);
+    void Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds);
+
+    // The game manager of the main scene now loaded, or none.
+    GameManager* Manager() const;
+    bool InState(GameState state) const;
+
+private:
+    Engine::Runtime& _runtime;
+    Engine::HeadlessBackend& _backend;
+    double _maxSeconds;
+};

@@ -1,0 +1,97 @@
+// Parsing of playtest scripts; every error names its line.
+#include "app/game/Script.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+std::optional<double> Number(const std::string& s) {
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<GameState> ParseState(const std::string& s) {
+    for (int i = 0; i <= static_cast<int>(GameState::LEVEL_FAILED); ++i) {
+        auto st = static_cast<GameState>(i);
+        if (GameStateName(st) == s) return st;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ParsedScript ParseScript(const std::string& text) {
+    ParsedScript out;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& what) {
+            out.error = "line " + std::to_string(lineNo) + ": " + what;
+            out.commands.clear();
+            return out;
+        };
+        ScriptCommand c;
+        c.line = lineNo;
+        const std::string& verb = w[0];
+        auto argc = w.size() - 1;
+        if (verb == "wait") {
+            if (argc != 1) return fail("wait takes one number of seconds");
+            auto s = Number(w[1]);
+            if (!s || *s < 0) return fail("wait needs a number of seconds of at least 0, got '" + w[1] + "'");
+            c.kind = ScriptCommand::Kind::Wait;
+            c.seconds = *s;
+        } else if (verb == "until") {
+            if (argc != 1) return fail("until takes one state name");
+            auto st = ParseState(w[1]);
+            if (!st) return fail("unknown state '" + w[1] + "' (LOADING, WAITING_INPUT, MOVING, LEVEL_COMPLETED, LEVEL_FAILED)");
+            c.kind = ScriptCommand::Kind::Until;
+            c.state = *st;
+        } else if (verb == "swipe") {
+            if (argc != 3) return fail("swipe takes X Z DIR");
+            auto x = Number(w[1]);
+            auto z = Number(w[2]);
+            auto d = ParseSwipeDirection(w[3]);
+            if (!x || !z) return fail("swipe needs numbers for X and Z");
+            if (!d) return fail("unknown direction '" + w[3] + "' (left, right, up, down)");
+            c.kind = ScriptCommand::Kind::Swipe;
+            c.x = static_cast<float>(*x);
+            c.z = static_cast<float>(*z);
+            c.direction = *d;
+        } else if (verb == "drag") {
+            if (argc != 5) return fail("drag takes X1 Y1 X2 Y2 S");
+            std::optional<double> v[5];
+            for (int i = 0; i < 5; ++i) {
+                v[i] = Number(w[static_cast<size_t>(i) + 1]);
+                if (!v[i]) return fail("drag needs five numbers, got '" + w[static_cast<size_t>(i) + 1] + "'");
+            }
+            if (*v[4] < 0) return fail("drag needs a duration of at least 0");
+            c.kind = ScriptCommand::Kind::Drag;
+            c.x1 = static_cast<float>(*v[0]), c.y1 = static_cast<float>(*v[1]);
+            c.x2 = static_cast<float>(*v[2]), c.y2 = static_cast<float>(*v[3]);
+            c.seconds = *v[4];
+        } else if (verb == "tap" || verb == "shot") {
+            if (argc != 1) return fail(verb + " takes one " + (verb == "tap" ? "button name" : "file"));
+            c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Shot;
+            c.text = w[1];
+        } else if (verb == "pause" || verb == "resume" || verb == "quit") {
+            if (argc != 0) return fail(verb + " takes no arguments");
+            c.kind = verb == "pause" ? ScriptCommand::Kind::Pause
+                     : verb == "resume" ? ScriptCommand::Kind::Resume
+                                        : ScriptCommand::Kind::Quit;
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        out.commands.push_back(c);
+    }
+    return out;
+}

@@ -1,0 +1,38 @@
+// The headless playtest script: one command per line, '#' starts a comment.
+//
+//   wait S                 advance S seconds
+//   until STATE            advance until the game state is STATE (a GameState name); fails after 30 s
+//   swipe X Z DIR          when the board takes input, press at the world point (X, 0, Z), move
+//                          one cell's length toward left/right/up/down over 0.1 s, release
+//   drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels from the lower-left corner over S seconds
+//   tap NAME               press the named button
+//   shot FILE              render the current frame to a PNG
+//   pause / resume         the app's pause notification
+//   quit                   stop here
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/SwipeDirection.h"
+#include "game/GameState.h"
+
+struct ScriptCommand {
+    enum class Kind { Wait, Until, Swipe, Drag, Tap, Shot, Pause, Resume, Quit };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    double seconds = 0;
+    GameState state = GameState::LOADING;
+    float x = 0, z = 0;
+    SwipeDirection direction = SwipeDirection::LEFT;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string text;  // button name or file
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::string error;  // "line N: ..." when the script is unusable
+};
+
+ParsedScript ParseScript(const std::string& text);

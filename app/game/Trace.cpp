@@ -1,0 +1,100 @@
+// Trace sources and the line writer.
+#include "app/game/Trace.h"
+
+#include <cmath>
+#include <variant>
+
+#include "core/Subject.h"
+#include "game/GameManager.h"
+#include "game/SaveData.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/engine/Log.h"
+#include "platform/haptics/HapticsLibrary.h"
+#include "platform/progress/ProgressReporter.h"
+#include "presentation/particles/ParticleManager.h"
+
+struct Trace::Subscriptions {
+    int logSink = 0;
+    int sceneLoaded = 0;
+    int saved = 0;
+    int analytics = 0;
+    int progress = 0;
+    int haptics = 0;
+    std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> state;
+    Engine::Ref<ParticleManager> particles;
+    int particleListener = 0;
+};
+
+Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
+    : _runtime(runtime), _out(out), _subs(std::make_unique<Subscriptions>()) {
+    _subs->logSink = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
+        Write("log", {{"level", level == Engine::LogLevel::Error ? "error" : "info"}, {"text", std::string(text)}});
+    });
+    _subs->sceneLoaded = runtime.SceneLoaded().Add(
+        [this](const Engine::Scene& scene, Engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    _subs->saved = FileDataHandler::OnSaved.Add([this](const std::string& path, const std::string& text) {
+        Write("save", {{"path", path}, {"text", text}});
+    });
+    _subs->analytics = Engine::Analytics::Client::Shared().AddListener([this](const Engine::Analytics::Record& r) {
+        if (r.Kind != Engine::Analytics::RecordKind::Event) return;
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        for (const auto& p : r.Parameters) std::visit([&](const auto& v) { params[p.Name] = v; }, p.Value);
+        Write("analytics", {{"name", r.Name}, {"params", params}});
+    });
+    _subs->progress = Engine::Progress::Reporter::Shared().AddListener([this](const Engine::Progress::Report& r) {
+        bool started = r.Kind == Engine::Progress::ReportKind::GameStarted;
+        nlohmann::ordered_json f = {{"kind", started ? "started" : "finished"}, {"level", r.Level}};
+        if (!started) {
+            f["completed"] = r.LevelCompleted;
+            f["score"] = r.Score;
+        }
+        Write("progress", std::move(f));
+    });
+    _subs->haptics = Engine::Haptics::Library::Shared().AddListener([this](const Engine::Haptics::Call& c) {
+        nlohmann::ordered_json f = {{"effect", std::string(Engine::Haptics::CallKindName(c.Kind))}};
+        if (c.Preset) f["preset"] = std::string(Engine::Haptics::PresetTypeName(*c.Preset));
+        if (c.Kind == Engine::Haptics::CallKind::PlayConstant) f["duration"] = c.Duration;
+        f["plain"] = c.Kind == Engine::Haptics::CallKind::DeviceVibrate;
+        Write("haptic", std::move(f));
+    });
+}
+
+Trace::~Trace() {
+    Engine::Log::RemoveSink(_subs->logSink);
+    _runtime.SceneLoaded().Remove(_subs->sceneLoaded);
+    FileDataHandler::OnSaved.Remove(_subs->saved);
+    Engine::Analytics::Client::Shared().RemoveListener(_subs->analytics);
+    Engine::Progress::Reporter::Shared().RemoveListener(_subs->progress);
+    Engine::Haptics::Library::Shared().RemoveListener(_subs->haptics);
+    if (_subs->state) _subs->state->Dispose();
+    if (ParticleManager* p = _subs->particles.Get()) p->OnPlayed.Remove(_subs->particleListener);
+}
+
+void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode) {
+    Write("scene", {{"name", scene.name}, {"mode", mode == Engine::LoadSceneMode::Single ? "single" : "additive"}});
+    if (mode != Engine::LoadSceneMode::Single) return;
+    // A new main scene brings a new game manager and particle manager: follow those.
+    if (_subs->state) _subs->state->Dispose();
+    _subs->state = nullptr;
+    auto managers = _runtime.FindObjectsOfType<GameManager>();
+    if (!managers.empty()) {
+        _subs->state = managers.front()->State().Subscribe(
+            [this](GameState s) { Write("state", {{"value", std::string(GameStateName(s))}}); });
+    }
+    auto particles = _runtime.FindObjectsOfType<ParticleManager>();
+    if (!particles.empty()) {
+        _subs->particles = particles.front();
+        _subs->particleListener = particles.front()->OnPlayed.Add([this](ParticleType type, Engine::Vector3 p) {
+            Write("particle", {{"type", type == ParticleType::MERGE ? "MERGE" : "WIN"}, {"position", {p.x, p.y, p.z}}});
+        });
+    }
+}
+
+void Trace::Write(const std::string& event, nlohmann::ordered_json fields) {
+    if (!_out) return;
+    nlohmann::ordered_json line = {{"t", std::round(_runtime.time * 10000.0) / 10000.0}, {"frame", _runtime.frameCount}, {"event", event}};
+    for (auto& [k, v] : fields.items()) line[k] = v;
+    std::lock_guard lock(_mutex);
+    *_out << line.dump() << '\n';
+    _out->flush();
+}

@@ -1,0 +1,101 @@
+// JSON reading helpers shared by the template, merge table and level loaders.
+#include "board/level/JsonFile.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+LoadResult<std::string> ReadTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return LoadResult<std::string>::Fail(file.string() + ": cannot read the file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return LoadResult<std::string>::Fail(file.string() + ": cannot read the file");
+    return LoadResult<std::string>::Ok(text.str());
+}
+
+LoadResult<nlohmann::json> ParseJson(std::string_view text, std::string_view fileName) {
+    try {
+        return LoadResult<nlohmann::json>::Ok(nlohmann::json::parse(text.begin(), text.end()));
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte counts from 1 and points just past the offending character.
+        std::size_t end = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        // Keep the library's explanation, dropping its own "[json.exception...] ... column C: " head.
+        auto at = what.find("column ");
+        auto colon = what.find(": ", at == std::string::npos ? 0 : at);
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        std::ostringstream out;
+        out << fileName << ": line " << line << ", column " << column << ": malformed JSON (" << what << ")";
+        return LoadResult<nlohmann::json>::Fail(out.str());
+    }
+}
+
+static std::string TypeName(const nlohmann::json& v) { return v.type_name(); }
+
+const nlohmann::json& Member(const nlohmann::json& object, std::string_view key, const std::string& place) {
+    auto it = object.find(key);
+    if (it == object.end()) throw DataError{place, "missing member \"" + std::string(key) + "\""};
+    return *it;
+}
+
+const nlohmann::json* OptionalMember(const nlohmann::json& object, std::string_view key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+void ExpectObject(const nlohmann::json& v, const std::string& place) {
+    if (!v.is_object()) throw DataError{place, "expected an object, found " + TypeName(v)};
+}
+
+void ExpectArray(const nlohmann::json& v, const std::string& place) {
+    if (!v.is_array()) throw DataError{place, "expected a list, found " + TypeName(v)};
+}
+
+int ReadInt(const nlohmann::json& v, const std::string& place) {
+    if (v.is_number_integer()) {
+        auto i = v.get<int64_t>();
+        if (i >= -1000000 && i <= 1000000) return static_cast<int>(i);
+        throw DataError{place, "number out of range"};
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= 1000000) return static_cast<int>(d);
+    }
+    throw DataError{place, "expected a whole number, found " + (v.is_number() ? v.dump() : TypeName(v))};
+}
+
+float ReadFloat(const nlohmann::json& v, const std::string& place) {
+    if (!v.is_number()) throw DataError{place, "expected a number, found " + TypeName(v)};
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 1e6) throw DataError{place, "number out of range"};
+    return static_cast<float>(d);
+}
+
+std::string ReadString(const nlohmann::json& v, const std::string& place) {
+    if (!v.is_string()) throw DataError{place, "expected a text, found " + TypeName(v)};
+    return v.get<std::string>();
+}
+
+void ExpectOnlyMembers(const nlohmann::json& object, std::initializer_list<std::string_view> known, const std::string& place) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        for (std::string_view k : known) ok = ok || it.key() == k;
+        if (!ok) throw DataError{place, "unknown member \"" + it.key() + "\""};
+    }
+}
+
+std::string Join(const std::string& place, std::string_view member) {
+    return place.empty() ? std::string(member) : place + "." + std::string(member);
+}
+
+std::string Index(const std::string& place, std::size_t i) { return place + "[" + std::to_string(i) + "]"; }

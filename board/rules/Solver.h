@@ -1,0 +1,45 @@
+// Breadth-first search over value boards for the fewest swipes that win a level.
+//
+// Only swipes that change the board are tried: in the game a swipe whose block does not move
+// still counts as a move, so it can never be part of a shortest solution. The tutorial is the
+// exception: while its steps are in force the game carries out only the swipes they allow, and
+// counts each even when nothing moves, so the first moves searched are exactly those.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "board/rules/MergeRules.h"
+#include "board/rules/TutorialStep.h"
+#include "board/rules/ValueBoard.h"
+
+struct SolverMove {
+    BoardPoint Block;  // the swiped block's own position, a point that picks it
+    SwipeDirection Direction = SwipeDirection::LEFT;
+    bool operator==(const SolverMove&) const = default;
+};
+
+enum class SolveStatus {
+    SOLVED,       // Moves is a shortest winning sequence
+    ALREADY_WON,  // the start board already matches the target
+    UNWINNABLE,   // every reachable board was searched and none wins
+    GAVE_UP,      // the state limit was reached first
+};
+
+struct SolveResult {
+    SolveStatus Status = SolveStatus::UNWINNABLE;
+    std::vector<SolverMove> Moves;
+    std::size_t StatesExplored = 0;  // boards whose swipes were tried
+    std::size_t StatesSeen = 0;      // distinct boards reached
+};
+
+struct SolveOptions {
+    std::size_t MaxStates = 20'000'000;  // distinct boards kept before giving up
+};
+
+// `targetKinds` are the target board's kinds by rank (KindsByRank); `tutorial` the steps in
+// force for the first moves. The start board's layout must outlive the call.
+SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                  const MergeLookup& merges, std::span<const TutorialStep> tutorial = {}, const SolveOptions& options = {});

@@ -1,0 +1,86 @@
+// Game start-up: data folders, clients, content and scene builders.
+#include "game/GameBootstrap.h"
+
+#include <memory>
+
+#include "board/level/LevelFile.h"
+#include "board/level/TemplateFile.h"
+#include "game/SceneUtils.h"
+#include "game/scenes/GameSceneBuilder.h"
+#include "game/scenes/LevelSceneBuilder.h"
+#include "game/settings/SettingsLoader.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/engine/Log.h"
+#include "platform/haptics/HapticsLibrary.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/progress/ProgressReporter.h"
+#include "platform/storage/Storage.h"
+
+std::filesystem::path ShippedContentDir() { return SUSHI_CONTENT_DIR; }
+
+BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
+    BootResult result;
+    std::filesystem::path content = config.contentDir.empty() ? ShippedContentDir() : config.contentDir;
+
+    auto settings = LoadAllSettings(content);
+    if (!settings.Ok()) result.errors = settings.Errors;
+    auto templates = LoadBlockTemplates(content / BLOCK_TEMPLATES_FILE);
+    if (!templates) result.errors.push_back(templates.Error);
+    MainSceneData mainScene;
+    for (auto& e : LoadMainScene(content, mainScene)) result.errors.push_back(std::move(e));
+
+    std::filesystem::path platformDir = content / "platform";
+    std::optional<Engine::Analytics::Config> analyticsConfig = Engine::Analytics::Config{};
+    if (std::filesystem::exists(platformDir / "analytics.json")) {
+        auto loaded = Engine::Analytics::LoadConfig(platformDir / "analytics.json");
+        if (loaded)
+            analyticsConfig = loaded.Value();
+        else
+            result.errors.push_back(loaded.Error());
+    }
+    std::optional<Engine::Haptics::Config> hapticsConfig = Engine::Haptics::Config{};
+    if (std::filesystem::exists(platformDir / "haptics.json")) {
+        auto loaded = Engine::Haptics::LoadConfig(platformDir / "haptics.json");
+        if (loaded)
+            hapticsConfig = loaded.Value();
+        else
+            result.errors.push_back(loaded.Error());
+    }
+    if (!result.Ok()) return result;
+    if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
+
+    if (!config.dataDir.empty()) Engine::Storage::SetPersistentDataPath(config.dataDir);
+    std::filesystem::path data = Engine::Storage::PersistentDataPath();
+    runtime.app.persistentDataPath = data.string();
+    runtime.app.isDevelopmentBuild = config.developmentBuild;
+    Engine::Prefs::Store::ResetShared();
+    Engine::Analytics::Client::InstallShared(std::make_unique<Engine::Analytics::Client>(*analyticsConfig, data));
+    Engine::Progress::Reporter::InstallShared(std::make_unique<Engine::Progress::Reporter>(data));
+    Engine::Haptics::Library::Shared().Configure(*hapticsConfig);
+    Engine::Haptics::Library::Shared().ClearCalls();
+
+    // The level count is taken once per run of the game.
+    SceneUtils::TOTAL_LEVELS = 0;
+    runtime.SetBuildScenes(Engine::Runtime::ScanBuildScenes(content.string()));
+
+    auto shared = std::make_shared<GameContent>();
+    shared->settings = std::make_shared<const AllSettings>(*settings.Value);
+    shared->templates = std::move(*templates.Value);
+    shared->mainScene = std::move(mainScene);
+    shared->contentDir = content;
+    runtime.SetSceneBuilder([shared](Engine::Runtime& r, const Engine::Scene& scene) {
+        if (scene.name == MAIN_SCENE_NAME) {
+            BuildGameScene(r, *shared);
+            return true;
+        }
+        auto level = LoadLevelFile(shared->contentDir / scene.path, shared->templates);
+        if (!level) {
+            Engine::Log::Error(level.Error);
+            return false;
+        }
+        BuildLevelScene(r, *level.Value, shared->templates);
+        return true;
+    });
+    runtime.LoadScene(MAIN_SCENE_NAME);
+    return result;
+}

@@ -1,0 +1,30 @@
+// Sets up a runtime to run the game: the persistent data folder, the platform clients, the
+// settings, templates and build list from the content folder, and the builders of the main
+// scene and the level scenes. Shared by the window, the headless playtest and the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Runtime.h"
+
+struct GameConfig {
+    std::filesystem::path contentDir;  // empty: the shipped content
+    std::filesystem::path dataDir;     // empty: the desktop's user-data folder
+    bool developmentBuild = false;
+    // Headless runs advance faster than the clock on the wall, so services that would answer
+    // from a worker thread after a delay answer on the frame loop instead, and every run of the
+    // same script replays the same way.
+    bool deterministicServices = false;
+};
+
+struct BootResult {
+    std::vector<std::string> errors;  // each names the file and the place; empty on success
+    bool Ok() const { return errors.empty(); }
+};
+
+// On success the main scene "GameScene" is queued to load on the first frame.
+BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config);
+
+std::filesystem::path ShippedContentDir();

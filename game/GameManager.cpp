@@ -1,0 +1,102 @@
+// The flow of one level.
+#include "game/GameManager.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "game/DataPersistenceManager.h"
+#include "game/Dependencies.h"
+#include "game/LevelManager.h"
+#include "presentation/haptics/HapticManager.h"
+#include "presentation/particles/ParticleManager.h"
+#include "services/analytics/AnalyticsKit.h"
+#include "platform/progress/ProgressReporter.h"
+
+using NuvraGameKit::Analytics::AnalyticsEvent;
+using NuvraGameKit::Analytics::AnalyticsKit;
+
+void GameManager::Start() {
+    if (Dependencies::DebugSettings().DisableCursor) Engine::Application::SetCursorVisible(false);
+
+    _dataLoadedObserver = Dependencies::DataPersistenceManager().Data().Subscribe(
+        [this](const std::shared_ptr<const Data>& data) { OnDataLoaded(data); });
+
+    Engine::Ref<GameManager> self(this);
+    _levelLoaded.Subscribe(Dependencies::LevelManager(), [self] {
+        if (self) self->StartCoroutine(self->StartGame());
+    });
+
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
+    StartCoroutine(PeriodicallyCycleBanner());
+}
+
+void GameManager::OnDataLoaded(const std::shared_ptr<const Data>& data) {
+    if (!data) return;  // the stream starts empty
+    _currentLevelIndex.Submit(data->Game.Level);
+    _coins.Submit(data->Game.Coins);
+    Dependencies::LevelManager().LoadLevel(_currentLevelIndex.Value());
+}
+
+void GameManager::OnDestroy() {
+    if (_dataLoadedObserver) {
+        _dataLoadedObserver->Dispose();
+        _dataLoadedObserver = nullptr;
+    }
+    _levelLoaded.Reset();
+}
+
+Engine::Routine GameManager::StartGame() {
+    co_await Engine::WaitForSeconds(1.0);
+    int level = _currentLevelIndex.Value();
+    AnalyticsKit::LogEvent(AnalyticsEvent::LevelStarted::Build(level).Name());
+    Engine::Progress::Reporter::Shared().GameStarted(std::to_string(level));
+    SetGameState(GameState::WAITING_INPUT);
+}
+
+Engine::Routine GameManager::PeriodicallyCycleBanner() {
+    while (true) {
+        co_await Engine::WaitForSecondsRealtime(60.0);
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
+    }
+}
+
+void GameManager::Moving() {
+    SetGameState(GameState::MOVING);
+    ++_movesCount;
+}
+
+void GameManager::WaitInput() { SetGameState(GameState::WAITING_INPUT); }
+
+void GameManager::LevelCompleted() {
+    int level = _currentLevelIndex.Value();
+    AnalyticsKit::LogEvent(AnalyticsEvent::LevelCompleted::Build(level).Name());
+    Engine::Progress::Reporter::Shared().GameFinished(true, 1.0, std::to_string(level));
+    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayWin();
+    if (Engine::Camera* cam = Engine::Camera::Main()) {
+        Engine::Vector3 p = cam->transform().Position();
+        Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});
+    }
+    _currentLevelIndex.Submit(level + 1);
+    Dependencies::DataPersistenceManager().SaveGameData();
+    SetGameState(GameState::LEVEL_COMPLETED);
+}
+
+void GameManager::LevelFailed() {
+    AnalyticsKit::LogEvent(AnalyticsEvent::LevelFailed::Build(_currentLevelIndex.Value()).Name());
+    SetGameState(GameState::LEVEL_FAILED);
+}
+
+void GameManager::NextLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
+
+void GameManager::RetryLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
+
+void GameManager::AddCoins(int coins) {
+    _coins.Submit(_coins.Value() + coins);
+    Dependencies::DataPersistenceManager().SaveGameData();
+}
+
+void GameManager::DebugLevel(int level) {
+    _currentLevelIndex.Submit(level);
+    Dependencies::DataPersistenceManager().SaveGameData();
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}

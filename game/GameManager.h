@@ -1,0 +1,51 @@
+// Runs the play of one level: the game state, the level index, the coins and the moves; starts
+// the level when the save data arrives, enters play once the level has loaded, completes it on
+// a win, and reloads the main scene for the next level or a retry.
+#pragma once
+
+#include <memory>
+
+#include "core/Subject.h"
+#include "game/GameState.h"
+#include "game/SaveData.h"
+#include "game/LevelManager.h"
+#include "platform/engine/Engine.h"
+
+class GameManager : public Engine::Component {
+public:
+    template <class T>
+    using IBehaviorSubject = NuvraGameKit::Core::IBehaviorSubject<T>;
+
+    IBehaviorSubject<GameState>& State() { return _gameStateSubject; }
+    IBehaviorSubject<int>& Coins() { return _coins; }
+    IBehaviorSubject<int>& CurrentLevelIndex() { return _currentLevelIndex; }
+    bool IsWaitingInput() const { return _gameStateSubject.Value() == GameState::WAITING_INPUT; }
+    bool IsLevelCompleted() const { return _gameStateSubject.Value() == GameState::LEVEL_COMPLETED; }
+    bool IsLevelFailed() const { return _gameStateSubject.Value() == GameState::LEVEL_FAILED; }
+    int MovesCount() const { return _movesCount; }
+
+    void Moving();
+    void WaitInput();
+    void LevelCompleted();
+    void LevelFailed();
+    void NextLevel();
+    void RetryLevel();
+    void AddCoins(int coins);
+    void DebugLevel(int level);
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void SetGameState(GameState state) { _gameStateSubject.Submit(state); }
+    Engine::Routine StartGame();
+    Engine::Routine PeriodicallyCycleBanner();
+    void OnDataLoaded(const std::shared_ptr<const Data>& data);
+
+    NuvraGameKit::Core::BehaviorSubject<GameState> _gameStateSubject{GameState::LOADING};
+    NuvraGameKit::Core::BehaviorSubject<int> _coins{0};
+    NuvraGameKit::Core::BehaviorSubject<int> _currentLevelIndex{1};
+    std::shared_ptr<NuvraGameKit::Core::Observer<std::shared_ptr<const Data>>> _dataLoadedObserver;
+    int _movesCount = 0;
+    LevelLoadedSubscription _levelLoaded;
+};

@@ -1,0 +1,64 @@
+// Level loading and the replay pick after the last level.
+#include "game/LevelManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "game/Dependencies.h"
+#include "game/SceneUtils.h"
+
+void LevelManager::LoadLevel(int level) {
+    std::string name = GetLevelName(level);
+    if (_sceneLoadedHandler) Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
+    _sceneLoadedHandler = Engine::SceneManager::sceneLoaded().Add(
+        [this](const Engine::Scene& scene, Engine::LoadSceneMode mode) { SceneLoaded(scene, mode); });
+    Engine::SceneManager::LoadSceneAsync(name, Engine::LoadSceneMode::Additive);
+}
+
+void LevelManager::OnDestroy() {
+    if (_sceneLoadedHandler) Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
+    _sceneLoadedHandler = 0;
+}
+
+void LevelManager::SceneLoaded(const Engine::Scene&, Engine::LoadSceneMode) {
+    Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
+    _sceneLoadedHandler = 0;
+    StartCoroutine(OnLevelLoadedAsync());
+}
+
+Engine::Routine LevelManager::OnLevelLoadedAsync() {
+    co_await Engine::WaitForSeconds(1.0);
+    OnLevelLoaded.Invoke();
+}
+
+std::string LevelManager::GetLevelName(int level) {
+    const SceneSettings& sceneSettings = Dependencies::SceneSettings();
+    if (Engine::Application::isDevelopmentBuild() && sceneSettings.UseDebugLevel) return sceneSettings.DebugLevelName;
+
+    int total = SceneUtils::GetTotalLevelCount();
+    if (level >= total) {
+        std::vector<int> excluded;
+        for (int e : Dependencies::LevelSettings().ExcludedLevelsFromReplay) {
+            if (std::find(excluded.begin(), excluded.end(), e) == excluded.end()) excluded.push_back(e);
+        }
+        std::vector<int> candidates;
+        for (int i = 0; i < total; ++i) candidates.push_back(i);
+        if (excluded.size() < static_cast<size_t>(total)) {
+            for (int e : excluded) std::erase(candidates, e - 1);
+        }
+        if (candidates.empty()) {
+            // No level scene in the build: nothing to replay. The load that follows reports the
+            // missing scene by name.
+            Engine::Log::Error("No level scenes in the build; cannot pick a level for index " + std::to_string(level));
+            return SceneUtils::GetLevelName(level + 1);
+        }
+        Engine::Random::InitState(static_cast<uint32_t>(level));
+        level = candidates[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(candidates.size())))];
+        // Reseed from the local clock in 100 ns ticks, cut to the low 32 bits.
+        auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count() / 100;
+        Engine::Random::InitState(static_cast<uint32_t>(ticks & 0xFFFFFFFF));
+    }
+    return SceneUtils::GetLevelName(level + 1);
+}

@@ -1,0 +1,51 @@
+// Turns the level index into a level scene, loads it on top of the main scene, and announces
+// one second after loading that the level is ready.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+class LevelManager : public Engine::Component {
+public:
+    // Raised once per level load, one second after the level scene has loaded.
+    Engine::Event<> OnLevelLoaded;
+
+    void LoadLevel(int level);
+    // The scene name for a zero-based level index, with the replay pick past the last level.
+    std::string GetLevelName(int level);
+
+    void OnDestroy() override;
+
+private:
+    void SceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode);
+    Engine::Routine OnLevelLoadedAsync();
+
+    int _sceneLoadedHandler = 0;
+};
+
+// A listener on a level manager's OnLevelLoaded that removes itself when reset or destroyed,
+// also when the level manager went first (both die with the main scene).
+class LevelLoadedSubscription {
+public:
+    LevelLoadedSubscription() = default;
+    LevelLoadedSubscription(const LevelLoadedSubscription&) = delete;
+    LevelLoadedSubscription& operator=(const LevelLoadedSubscription&) = delete;
+    ~LevelLoadedSubscription() { Reset(); }
+
+    void Subscribe(LevelManager& levelManager, std::function<void()> listener) {
+        Reset();
+        _levelManager = &levelManager;
+        _id = levelManager.OnLevelLoaded.Add(std::move(listener));
+    }
+    void Reset() {
+        if (LevelManager* lm = _levelManager.Get()) lm->OnLevelLoaded.Remove(_id);
+        _levelManager.Reset();
+        _id = 0;
+    }
+
+private:
+    Engine::Ref<LevelManager> _levelManager;
+    int _id = 0;
+};
+

@@ -1,0 +1,152 @@
+// The main scene's objects and their wiring.
+#include "game/scenes/GameSceneBuilder.h"
+
+#include "board/InputManager.h"
+#include "core/GameKitCore.h"
+#include "game/DataPersistenceManager.h"
+#include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "presentation/camera/CameraFraming.h"
+#include "presentation/haptics/HapticManager.h"
+#include "presentation/particles/ParticleManager.h"
+#include "platform/particles/ParticleTemplate.h"
+#include "platform/storage/Storage.h"
+#include "services/analytics/FirebaseKit.h"
+
+namespace {
+
+using Engine::GameObject;
+using Engine::Runtime;
+
+// Global services: each scene load brings a copy, and every copy after the first removes itself.
+void BuildGlobalServices(Runtime& r) {
+    r.CreateObject("HapticManager")->AddComponent<HapticManager>();
+    r.CreateObject("FirebaseKit")->AddComponent<NuvraGameKit::Firebase::FirebaseKit>();
+    r.CreateObject("GameKitCore")->AddComponent<NuvraGameKit::Core::GameKitCore>();
+}
+
+std::vector<ParticleData> BuildParticleData(const GameContent& content) {
+    std::vector<ParticleData> out;
+    for (const auto& p : content.mainScene.particles) out.push_back({p.type, p.effect, p.amount});
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out) {
+    std::vector<std::string> errors;
+    std::filesystem::path file = contentDir / "scenes" / (std::string(MAIN_SCENE_NAME) + ".scene");
+    auto json = Engine::Storage::ReadJson(file);
+    if (!json) return {json.Error()};
+    const nlohmann::json& root = json.Value();
+    std::string name = file.string();
+    if (!root.is_object()) return {name + ": expected a JSON object"};
+    for (const auto& [key, value] : root.items()) {
+        if (key != "Notes" && key != "Particles" && key != "GameEnvironment")
+            errors.push_back(name + ": " + key + ": unknown field");
+    }
+    if (auto it = root.find("Particles"); it != root.end()) {
+        if (!it->is_array()) errors.push_back(name + ": Particles: expected a list");
+        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            const nlohmann::json& p = (*it)[i];
+            std::string place = name + ": Particles[" + std::to_string(i) + "]";
+            if (!p.is_object()) {
+                errors.push_back(place + ": expected an object");
+                continue;
+            }
+            MainSceneData::Particles entry;
+            std::string type = p.value("Type", "");
+            if (type == "MERGE")
+                entry.type = ParticleType::MERGE;
+            else if (type == "WIN")
+                entry.type = ParticleType::WIN;
+            else
+                errors.push_back(place + ".Type: expected \"MERGE\" or \"WIN\"");
+            if (!p.contains("Amount") || !p["Amount"].is_number_integer() || p["Amount"].get<long long>() < 1 ||
+                p["Amount"].get<long long>() > 64)
+                errors.push_back(place + ".Amount: expected a whole number from 1 to 64");
+            else
+                entry.amount = p["Amount"].get<int>();
+            if (!p.contains("Template") || !p["Template"].is_string()) {
+                errors.push_back(place + ".Template: expected the path of a particle file");
+                continue;
+            }
+            auto effect = Engine::LoadParticleEffect(contentDir / p["Template"].get<std::string>());
+            if (!effect) {
+                errors.push_back(effect.Error());
+                continue;
+            }
+            entry.effect = Engine::ParticleEffectTemplate(effect.Value());
+            out.particles.push_back(std::move(entry));
+        }
+    }
+    if (auto it = root.find("GameEnvironment"); it != root.end()) {
+        auto number = [&](const char* field, float& target) {
+            if (!it->contains(field)) return;
+            const nlohmann::json& v = (*it)[field];
+            if (v.is_number())
+                target = v.get<float>();
+            else
+                errors.push_back(name + ": GameEnvironment." + field + ": expected a number");
+        };
+        if (!it->is_object()) {
+            errors.push_back(name + ": GameEnvironment: expected an object");
+        } else {
+            number("ChopstickCenterOffset", out.chopstickCenterOffset);
+            number("ChopsticScaleFactor", out.chopsticScaleFactor);
+        }
+    }
+    return errors;
+}
+
+void BuildGameScene(Runtime& r, const GameContent& content) {
+    BuildGlobalServices(r);
+
+    GameObject* cameraObject = r.CreateObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->transform().SetPosition({2.5f, 20.0f, 6.5f});
+    cameraObject->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->backgroundColor = {0.36f, 0.24f, 0.16f, 1};
+
+    GameObject* topTarget = r.CreateObject("CameraTopTarget");
+    topTarget->AddComponent<CameraTopTarget>();
+    GameObject* rig = r.CreateObject("Virtual Camera");
+    rig->transform().SetPosition({2.5f, 20.0f, 6.5f});
+    // The follower moves the rig before the rig drives the camera in the same LateUpdate pass.
+    rig->AddComponent<Follow>()->Configure(topTarget, {true, 0, 0}, {}, {true, 0, 0});
+    auto* virtualCamera = rig->AddComponent<VirtualCamera>();
+    virtualCamera->SetOutput(camera);
+
+    auto* cameraController = r.CreateObject("CameraController")->AddComponent<CameraController>();
+    cameraController->Wire(virtualCamera, camera);
+
+    auto* gameManager = r.CreateObject("GameManager")->AddComponent<GameManager>();
+    auto* levelManager = r.CreateObject("LevelManager")->AddComponent<LevelManager>();
+    auto* persistence = r.CreateObject("DataPersistenceManager")->AddComponent<DataPersistenceManager>();
+
+    GameObject* inputObject = r.CreateObject("InputManager");
+    GameObject* trail = r.CreateObject("Trail", inputObject);
+    auto* trailSprite = trail->AddComponent<Engine::SpriteRenderer>();
+    trailSprite->sprite = "finger_trail";
+    trailSprite->size = {0.6f, 0.6f};
+    trailSprite->sortingOrder = 100;
+    trail->SetActive(false);
+    auto* input = inputObject->AddComponent<InputManager>();
+    input->SetTrail(trail);
+
+    auto* particles = r.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
+    particles->SetParticles(BuildParticleData(content));
+
+    auto* registry = r.CreateObject("Dependencies")->AddComponent<Dependencies>();
+    Dependencies::Wiring wiring;
+    wiring.gameManager = gameManager;
+    wiring.inputManager = input;
+    wiring.dataPersistenceManager = persistence;
+    wiring.levelManager = levelManager;
+    wiring.particleManager = particles;
+    wiring.cameraController = cameraController;
+    wiring.settings = content.settings;
+    registry->Wire(std::move(wiring));
+}

@@ -1,0 +1,41 @@
+// Assembles the main scene from data: the registry, the flow, saving, levels, input, particles,
+// the camera rig, and the global services that survive scene loads.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "board/level/TemplateFile.h"
+#include "game/settings/SettingsLoader.h"
+#include "presentation/particles/ParticleManager.h"
+#include "platform/engine/Engine.h"
+
+inline constexpr const char* MAIN_SCENE_NAME = "GameScene";
+
+// The values of the main scene file (scenes/GameScene.scene):
+//   {"Particles": [{"Type": "MERGE", "Template": "particles/merge.json", "Amount": 4}, ...],
+//    "GameEnvironment": {"ChopstickCenterOffset": 0.5, "ChopsticScaleFactor": 1.0}}
+struct MainSceneData {
+    struct Particles {
+        ParticleType type = ParticleType::MERGE;
+        Engine::ObjectTemplate effect;
+        int amount = 1;
+    };
+    std::vector<Particles> particles;
+    float chopstickCenterOffset = 0.5f;
+    float chopsticScaleFactor = 1.0f;
+};
+
+// Reads and checks the main scene file and the particle effects it names; one error line per
+// problem, naming the file and the field.
+std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out);
+
+// What every scene builder of one run shares, loaded once at start-up.
+struct GameContent {
+    std::shared_ptr<const AllSettings> settings;
+    BlockTemplates templates;
+    MainSceneData mainScene;
+    std::filesystem::path contentDir;
+};
+
+void BuildGameScene(Engine::Runtime& runtime, const GameContent& content);

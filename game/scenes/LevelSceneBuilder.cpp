@@ -1,0 +1,108 @@
+// Level scene objects from level data.
+#include "game/scenes/LevelSceneBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "board/BoardModel.h"
+#include "board/GridManager.h"
+#include "board/Tags.h"
+
+namespace {
+
+using Engine::GameObject;
+using Engine::Runtime;
+
+std::string SpriteNameOf(BlockType kind) {
+    std::string name(BlockTypeName(kind).value_or("NIGIRI_RICE_HORIZONTAL"));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+Board* BuildBoard(Runtime& r, GameObject* parent, const std::string& name, Engine::Vector3 origin,
+                  const LevelBoard& data, const BoardColors& colors, const BlockTemplates& templates) {
+    GameObject* boardObject = r.CreateObject(name, parent);
+    boardObject->transform().SetLocalPosition(origin);
+    GameObject* tiles = r.CreateObject("Tiles", boardObject);
+    GameObject* blocks = r.CreateObject("Blocks", boardObject);
+    auto* board = boardObject->AddComponent<Board>();
+    board->SetContainers(tiles, blocks);
+    for (int k = 0; k < BLOCK_TYPE_COUNT; ++k) {
+        auto kind = static_cast<BlockType>(k);
+        board->SetTemplate(kind, MakeBlockTemplate(kind, templates));
+    }
+    for (const GridSquare& square : data.Tiles) {
+        GameObject* t = r.CreateObject("Tile " + std::to_string(square.x) + "," + std::to_string(square.z), tiles);
+        t->transform().SetLocalPosition({static_cast<float>(square.x), 0, static_cast<float>(square.z)});
+        auto* sprite = t->AddComponent<Engine::SpriteRenderer>();
+        sprite->sprite = (square.x + square.z) % 2 == 0 ? TILE_LIGHT_SPRITE : TILE_DARK_SPRITE;
+        sprite->sortingOrder = 0;
+        auto* tile = t->AddComponent<Tile>();
+        tile->SetSprite(sprite);
+        tile->SetColor(colors.TileColor(square.x, square.z));
+        board->AddTile(tile);
+    }
+    for (const LevelPiece& piece : data.Pieces) {
+        GameObject* b = Engine::Instantiate(MakeBlockTemplate(piece.Kind, templates), {}, {}, &blocks->transform());
+        if (b) b->transform().SetLocalPosition({static_cast<float>(piece.X), 0, static_cast<float>(piece.Z)});
+    }
+    return board;
+}
+
+} // namespace
+
+Engine::ObjectTemplate MakeBlockTemplate(BlockType kind, const BlockTemplates& templates) {
+    BlockShape shape = templates.Shape(kind);
+    std::string sprite = templates.Sprite(kind).empty() ? SpriteNameOf(kind) : templates.Sprite(kind);
+    std::string name(BlockTypeName(kind).value_or("BLOCK"));
+    return {name, [kind, shape, sprite, name](Runtime& r) {
+                GameObject* root = r.CreateObject(name);
+                auto* block = root->AddComponent<Block>();
+                block->SetType(kind);
+                int minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+                for (const CellOffset& c : shape.Cells) {
+                    GameObject* cellObject = r.CreateObject("Cell", root);
+                    cellObject->transform().SetLocalPosition({static_cast<float>(c.dx), 0, static_cast<float>(c.dz)});
+                    auto* child = cellObject->AddComponent<BlockChild>();
+                    child->SetBlock(block);
+                    block->AddChild(child);
+                    minX = std::min(minX, c.dx), maxX = std::max(maxX, c.dx);
+                    minZ = std::min(minZ, c.dz), maxZ = std::max(maxZ, c.dz);
+                }
+                GameObject* picture = r.CreateObject("Sprite", root);
+                picture->transform().SetLocalPosition(
+                    {(minX + maxX) * 0.5f, 0.1f, (minZ + maxZ) * 0.5f});
+                auto* renderer = picture->AddComponent<Engine::SpriteRenderer>();
+                renderer->sprite = sprite;
+                renderer->size = {static_cast<float>(maxX - minX + 1), static_cast<float>(maxZ - minZ + 1)};
+                renderer->sortingOrder = 10;
+                return root;
+            }};
+}
+
+GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates& templates) {
+    GameObject* gridObject = r.CreateObject("Grid");
+    gridObject->SetTag(Tags::GRID);
+    Board* game = BuildBoard(r, gridObject, "GameBoard", {level.GameOrigin().x, 0, level.GameOrigin().z}, level.Game,
+                             level.GameColors, templates);
+    Board* target = BuildBoard(r, gridObject, "TargetBoard", {level.TargetOrigin().x, 0, level.TargetOrigin().z},
+                               level.Target, level.TargetColors, templates);
+
+    GameObject* arrow = r.CreateObject("TutorialArrow", gridObject);
+    auto* arrowSprite = arrow->AddComponent<Engine::SpriteRenderer>();
+    arrowSprite->sprite = "tutorial_arrow";
+    arrowSprite->sortingOrder = 50;
+
+    auto* grid = gridObject->AddComponent<GridManager>();
+    GridManager::Layout layout;
+    layout.width = level.Width;
+    layout.height = level.Height;
+    layout.targetGridOffset = level.TargetGridOffset;
+    layout.tutorialSteps = level.Tutorial;
+    layout.gameBoard = game;
+    layout.targetBoard = target;
+    layout.tutorialArrow = arrow;
+    grid->SetLayout(std::move(layout));
+    return gridObject;
+}

@@ -1,0 +1,212 @@
+// Signed-distance shapes and their anti-aliased fill.
+#include "platform/backend/sdl/ArtRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::Art {
+
+namespace {
+
+float Length(V2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+V2 Min(V2 a, V2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
+V2 Max(V2 a, V2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float Lattice(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFF) / 65535.0f; }
+
+} // namespace
+
+Shape Circle(V2 c, float r) {
+    return {[c, r](V2 p) { return Length(p - c) - r; }, {c.x - r, c.y - r}, {c.x + r, c.y + r}};
+}
+
+Shape Ellipse(V2 c, V2 radii) {
+    // Distance approximated by scaling the circle distance with the local gradient.
+    return {[c, radii](V2 p) {
+                V2 q{(p.x - c.x) / radii.x, (p.y - c.y) / radii.y};
+                float k0 = Length(q);
+                V2 g{q.x / radii.x, q.y / radii.y};
+                float k1 = Length(g);
+                if (k1 < 1e-6f) return -std::min(radii.x, radii.y);
+                return k0 * (k0 - 1.0f) / k1;
+            },
+            {c.x - radii.x, c.y - radii.y}, {c.x + radii.x, c.y + radii.y}};
+}
+
+Shape RoundBox(V2 c, V2 half, float radius, float degrees) {
+    float a = degrees * DEG_TO_RAD;
+    float cs = std::cos(a), sn = std::sin(a);
+    radius = std::min({radius, half.x, half.y});
+    float ex = std::abs(cs) * half.x + std::abs(sn) * half.y;
+    float ey = std::abs(sn) * half.x + std::abs(cs) * half.y;
+    return {[c, half, radius, cs, sn](V2 p) {
+                V2 d = p - c;
+                V2 l{d.x * cs + d.y * sn, -d.x * sn + d.y * cs};
+                V2 q{std::abs(l.x) - half.x + radius, std::abs(l.y) - half.y + radius};
+                float outside = Length(Max(q, {0, 0}));
+                float inside = std::min(std::max(q.x, q.y), 0.0f);
+                return outside + inside - radius;
+            },
+            {c.x - ex, c.y - ey}, {c.x + ex, c.y + ey}};
+}
+
+Shape Capsule(V2 a, V2 b, float r) {
+    return {[a, b, r](V2 p) {
+                V2 pa = p - a, ba = b - a;
+                float h = std::clamp(V2::Dot(pa, ba) / std::max(V2::Dot(ba, ba), 1e-9f), 0.0f, 1.0f);
+                return Length(pa - ba * h) - r;
+            },
+            Min(a, b) - V2{r, r}, Max(a, b) + V2{r, r}};
+}
+
+Shape Polygon(std::vector<V2> pts) {
+    V2 lo = pts.front(), hi = pts.front();
+    for (V2 p : pts) {
+        lo = Min(lo, p);
+        hi = Max(hi, p);
+    }
+    return {[pts](V2 p) {
+                float d = V2::Dot(p - pts[0], p - pts[0]);
+                float s = 1.0f;
+                for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i, ++i) {
+                    V2 e = pts[j] - pts[i], w = p - pts[i];
+                    V2 b = w - e * std::clamp(V2::Dot(w, e) / std::max(V2::Dot(e, e), 1e-9f), 0.0f, 1.0f);
+                    d = std::min(d, V2::Dot(b, b));
+                    bool c1 = p.y >= pts[i].y, c2 = p.y < pts[j].y, c3 = e.x * w.y > e.y * w.x;
+                    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+                }
+                return s * std::sqrt(d);
+            },
+            lo, hi};
+}
+
+Shape Outline(Shape s, float t) {
+    auto d = s.distance;
+    return {[d, t](V2 p) { return std::abs(d(p)) - t * 0.5f; }, s.min - V2{t, t}, s.max + V2{t, t}};
+}
+
+Shape Union(Shape a, Shape b) {
+    auto da = a.distance, db = b.distance;
+    return {[da, db](V2 p) { return std::min(da(p), db(p)); }, Min(a.min, b.min), Max(a.max, b.max)};
+}
+
+Shape Intersect(Shape a, Shape b) {
+    auto da = a.distance, db = b.distance;
+    return {[da, db](V2 p) { return std::max(da(p), db(p)); }, Max(a.min, b.min), Min(a.max, b.max)};
+}
+
+Shape Subtract(Shape a, Shape b) {
+    auto da = a.distance, db = b.distance;
+    return {[da, db](V2 p) { return std::max(da(p), -db(p)); }, a.min, a.max};
+}
+
+Shape Offset(Shape s, float by) {
+    auto d = s.distance;
+    return {[d, by](V2 p) { return d(p) - by; }, s.min - V2{by, by}, s.max + V2{by, by}};
+}
+
+Paint Solid(Color c) {
+    return [c](V2) { return c; };
+}
+
+Paint Linear(V2 from, Color a, V2 to, Color b) {
+    V2 d = to - from;
+    float len2 = std::max(V2::Dot(d, d), 1e-9f);
+    return [=](V2 p) { return Mix(a, b, std::clamp(V2::Dot(p - from, d) / len2, 0.0f, 1.0f)); };
+}
+
+Paint Radial(V2 c, float r, Color inner, Color outer) {
+    return [=](V2 p) { return Mix(inner, outer, std::clamp(Length(p - c) / r, 0.0f, 1.0f)); };
+}
+
+Color Rgb(int hex, float alpha) {
+    return {((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, alpha};
+}
+
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color Shade(Color c, float f) {
+    if (f <= 1.0f) return {c.r * f, c.g * f, c.b * f, c.a};
+    float t = std::min(f - 1.0f, 1.0f);
+    return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+
+float Noise(V2 p, uint32_t seed) {
+    int x0 = static_cast<int>(std::floor(p.x)), y0 = static_cast<int>(std::floor(p.y));
+    float fx = p.x - static_cast<float>(x0), fy = p.y - static_cast<float>(y0);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    float a = Lattice(x0, y0, seed), b = Lattice(x0 + 1, y0, seed);
+    float c = Lattice(x0, y0 + 1, seed), d = Lattice(x0 + 1, y0 + 1, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// ---- Raster ------------------------------------------------------------------------------------------
+
+Raster::Raster(int width, int height, V2 ppu)
+    : _width(std::max(width, 1)), _height(std::max(height, 1)), _ppu(ppu),
+      _rgba(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0.0f) {}
+
+void Raster::Blend(int x, int y, Color c, float coverage) {
+    float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
+    if (a <= 0) return;
+    float* px = &_rgba[(static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4];
+    float keep = 1.0f - a;
+    px[0] = c.r * a + px[0] * keep;
+    px[1] = c.g * a + px[1] * keep;
+    px[2] = c.b * a + px[2] * keep;
+    px[3] = a + px[3] * keep;
+}
+
+void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
+    float pixel = 1.0f / std::min(_ppu.x, _ppu.y);  // one pixel in units
+    float edge = std::max(softness, pixel);
+    int x0 = std::max(0, static_cast<int>(std::floor((shape.min.x - edge) * _ppu.x)));
+    int x1 = std::min(_width - 1, static_cast<int>(std::ceil((shape.max.x + edge) * _ppu.x)));
+    // Row 0 is the top of the image; units grow upwards.
+    int yLo = static_cast<int>(std::floor((shape.min.y - edge) * _ppu.y));
+    int yHi = static_cast<int>(std::ceil((shape.max.y + edge) * _ppu.y));
+    int r0 = std::max(0, _height - 1 - yHi), r1 = std::min(_height - 1, _height - 1 - yLo);
+    for (int row = r0; row <= r1; ++row) {
+        float uy = (static_cast<float>(_height - 1 - row) + 0.5f) / _ppu.y;
+        for (int x = x0; x <= x1; ++x) {
+            V2 p{(static_cast<float>(x) + 0.5f) / _ppu.x, uy};
+            float d = shape.distance(p);
+            float coverage;
+            if (softness > 0) {
+                float t = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
+                coverage = t * t * (3 - 2 * t);
+            } else {
+                coverage = std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
+            }
+            if (coverage > 0) Blend(x, row, paint(p), coverage);
+        }
+    }
+}
+
+void Raster::Cover(const Paint& paint) {
+    for (int row = 0; row < _height; ++row) {
+        float uy = (static_cast<float>(_height - 1 - row) + 0.5f) / _ppu.y;
+        for (int x = 0; x < _width; ++x) Blend(x, row, paint({(static_cast<float>(x) + 0.5f) / _ppu.x, uy}), 1.0f);
+    }
+}
+
+void Raster::Finish() {
+    _pixels.assign(_rgba.size(), 0);
+    for (size_t i = 0; i < _rgba.size(); i += 4) {
+        float a = _rgba[i + 3];
+        if (a <= 0) continue;
+        for (int k = 0; k < 3; ++k) _pixels[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(_rgba[i + static_cast<size_t>(k)] / a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        _pixels[i + 3] = static_cast<uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+}
+
+} // namespace Engine::Art

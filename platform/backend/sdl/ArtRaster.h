@@ -1,0 +1,78 @@
+// A small CPU rasteriser for the game's own art: shapes given as signed distance functions,
+// filled with anti-aliased edges into an RGBA image. Sprites are baked with it at the size they
+// are drawn, so the software renderer shows them as crisply as a GPU would.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace Engine::Art {
+
+using V2 = Vector2;
+
+// A shape: the signed distance (units; negative inside) and a box that holds it.
+struct Shape {
+    std::function<float(V2)> distance;
+    V2 min, max;
+};
+
+Shape Circle(V2 centre, float radius);
+Shape Ellipse(V2 centre, V2 radii);
+// A box with rounded corners, turned by `degrees` about its centre.
+Shape RoundBox(V2 centre, V2 halfSize, float radius, float degrees = 0);
+Shape Capsule(V2 a, V2 b, float radius);
+Shape Polygon(std::vector<V2> points);  // convex or not, any winding
+// The band of width `thickness` centred on the outline of `s`.
+Shape Outline(Shape s, float thickness);
+Shape Union(Shape a, Shape b);
+Shape Intersect(Shape a, Shape b);
+Shape Subtract(Shape a, Shape b);
+// Grows (positive) or shrinks the shape.
+Shape Offset(Shape s, float by);
+
+// Colour at a point.
+using Paint = std::function<Color(V2)>;
+Paint Solid(Color c);
+Paint Linear(V2 from, Color a, V2 to, Color b);
+Paint Radial(V2 centre, float radius, Color inner, Color outer);
+
+Color Rgb(int hex, float alpha = 1.0f);
+Color Mix(Color a, Color b, float t);
+Color Shade(Color c, float factor);  // factor < 1 darkens, > 1 lightens towards white
+
+// Cheap smooth value noise in [0, 1], the same on every machine.
+float Noise(V2 p, uint32_t seed = 0);
+
+// An RGBA image (straight alpha) with a units-to-pixels mapping: unit (0, 0) is the lower-left
+// corner of the image, y points up, one unit spans `pixelsPerUnit` pixels on each axis.
+class Raster {
+public:
+    Raster(int width, int height, V2 pixelsPerUnit);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // The image's size in units.
+    V2 Size() const { return {_width / _ppu.x, _height / _ppu.y}; }
+    // Straight-alpha bytes, rows from the top; valid after Finish().
+    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+    void Finish();
+
+    // Fills the shape; `softness` (units) widens the edge into a blur, for shadows and glows.
+    void Fill(const Shape& shape, const Paint& paint, float softness = 0);
+    void Fill(const Shape& shape, Color color, float softness = 0) { Fill(shape, Solid(color), softness); }
+    // Paints every pixel where `paint` is not fully transparent.
+    void Cover(const Paint& paint);
+
+private:
+    void Blend(int x, int y, Color c, float coverage);
+
+    int _width, _height;
+    V2 _ppu;
+    std::vector<float> _rgba;  // premultiplied while drawing
+    std::vector<uint8_t> _pixels;
+};
+
+} // namespace Engine::Art

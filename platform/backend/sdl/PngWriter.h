@@ -1,0 +1,19 @@
+// A minimal PNG encoder: 8-bit RGBA, one IDAT of zlib "stored" blocks, so it needs no library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine::Png {
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler = 1);
+
+// `rgba` holds `height` rows of `width` pixels, `stride` bytes apart, four bytes per pixel.
+std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stride);
+// Writes the file through a temporary name, so a failed write leaves no half file.
+bool Write(const std::string& path, const uint8_t* rgba, int width, int height, int stride);
+
+} // namespace Engine::Png

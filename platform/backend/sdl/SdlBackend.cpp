@@ -1,0 +1,268 @@
+// The SDL2 window front-end.
+#include "platform/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/backend/sdl/Offscreen.h"
+#include "platform/backend/sdl/SceneRenderer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+struct SdlBackend::State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<OffscreenRenderer> offscreen;
+    std::vector<SDL_GameController*> controllers;
+    std::vector<SDL_Haptic*> haptics;
+    Uint64 origin = 0, lastFrame = 0, frameStart = 0;
+    bool mouseDown = false;
+    SDL_FingerID finger = -1;
+    bool hasFinger = false;
+    bool quit = false;
+
+    double Now() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - origin) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+};
+
+SdlBackend::SdlBackend(SdlOptions options) : _options(std::move(options)), _state(std::make_unique<State>()) {}
+
+SdlBackend::~SdlBackend() {
+    State& s = *_state;
+    s.scene.reset();
+    s.offscreen.reset();
+    for (auto* c : s.controllers) SDL_GameControllerClose(c);
+    for (auto* h : s.haptics) SDL_HapticClose(h);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) {
+        SDL_DestroyWindow(s.window);
+        SDL_Quit();
+    }
+}
+
+bool SdlBackend::IsOpen() const { return _state->window != nullptr && !_state->quit; }
+
+void SdlBackend::Init(Runtime& runtime) {
+    State& s = *_state;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("SdlBackend: can't start SDL video (") + SDL_GetError() + "); try --headless");
+        s.quit = true;
+        return;
+    }
+    // Rumble is optional: a machine without controllers or haptics still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    int sw = std::max(1, _options.screenWidth), sh = std::max(1, _options.screenHeight);
+    _scale = _options.scale;
+    if (_scale <= 0) {
+        SDL_Rect usable{0, 0, 1280, 720};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        _scale = std::min({1.0f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(sh),
+                           0.92f * static_cast<float>(usable.w) / static_cast<float>(sw)});
+        if (_scale <= 0) _scale = 0.35f;
+    }
+    Rect safe = _options.safeArea.value_or(Rect{0, 0, static_cast<float>(sw), static_cast<float>(sh)});
+    _insets = {safe.x, safe.y, static_cast<float>(sw) - safe.x - safe.width, static_cast<float>(sh) - safe.y - safe.height};
+
+    int ww = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * _scale)));
+    int wh = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * _scale)));
+    s.window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                                SDL_WINDOW_RESIZABLE);
+    if (!s.window) {
+        Log::Error(std::string("SdlBackend: can't open a window (") + SDL_GetError() + ")");
+        s.quit = true;
+        return;
+    }
+    if (!_options.softwareRenderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer) {
+        Log::Error(std::string("SdlBackend: no renderer (") + SDL_GetError() + ")");
+        s.quit = true;
+        return;
+    }
+    s.scene = std::make_unique<SceneRenderer>(s.renderer);
+    runtime.SetScreen(sw, sh);
+    runtime.safeArea = safe;
+    s.origin = SDL_GetPerformanceCounter();
+    s.lastFrame = s.origin;
+}
+
+Vector2 SdlBackend::WindowToScreen(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_state->window, &ww, &wh);
+    return {x / _scale, (static_cast<float>(wh) - y) / _scale};
+}
+
+void SdlBackend::Resize(Runtime& runtime, int ww, int wh) {
+    int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(ww) / _scale)));
+    int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(wh) / _scale)));
+    runtime.SetScreen(sw, sh);
+    // The safe area keeps its distances from the edges, as a phone's notch and bars do.
+    float w = std::max(0.0f, static_cast<float>(sw) - _insets.x - _insets.width);
+    float h = std::max(0.0f, static_cast<float>(sh) - _insets.y - _insets.height);
+    runtime.safeArea = {_insets.x, _insets.y, w, h};
+}
+
+void SdlBackend::Pause(Runtime& runtime, bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    runtime.SendApplicationPause(paused);
+}
+
+bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
+    State& s = *_state;
+    if (!s.window || s.quit) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        double now = s.Now();
+        switch (e.type) {
+        case SDL_QUIT: s.quit = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: Resize(runtime, e.window.data1, e.window.data2); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: Pause(runtime, true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED: Pause(runtime, false); break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !s.hasFinger) {
+                s.mouseDown = true;
+                runtime.QueuePointerEvent({PointerPhase::Down, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), now});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (s.mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+                runtime.QueuePointerEvent({PointerPhase::Move, WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), now});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && s.mouseDown) {
+                s.mouseDown = false;
+                runtime.QueuePointerEvent({PointerPhase::Up, WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), now});
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // The first finger down is the primary pointer until it lifts.
+            if (e.type == SDL_FINGERDOWN && !s.hasFinger && !s.mouseDown) {
+                s.hasFinger = true;
+                s.finger = e.tfinger.fingerId;
+            } else if (!s.hasFinger || e.tfinger.fingerId != s.finger) {
+                break;
+            }
+            Vector2 p{e.tfinger.x * static_cast<float>(runtime.screenWidth), (1.0f - e.tfinger.y) * static_cast<float>(runtime.screenHeight)};
+            PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down : e.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move;
+            if (phase == PointerPhase::Up) s.hasFinger = false;
+            runtime.QueuePointerEvent({phase, p, now});
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) s.controllers.push_back(c);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(s.controllers, [&](SDL_GameController* c) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(c);
+                return true;
+            });
+            break;
+        default: break;
+        }
+    }
+    if (s.quit) return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double delta = static_cast<double>(now - s.lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
+    s.lastFrame = now;
+    s.frameStart = now;
+    // A long stall (a dragged window, a debugger) counts as one slow frame, not a leap.
+    realDelta = std::min(delta, 0.25);
+    return true;
+}
+
+void SdlBackend::Render(Runtime& runtime) {
+    State& s = *_state;
+    if (!s.renderer) return;
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    s.scene->DrawFrame(runtime, ow, oh);
+}
+
+void SdlBackend::EndFrame(Runtime& runtime) {
+    State& s = *_state;
+    if (!s.renderer) return;
+    SDL_RenderPresent(s.renderer);
+    int fps = runtime.app.targetFrameRate > 0 ? runtime.app.targetFrameRate : 60;
+    double budget = 1.0 / static_cast<double>(fps);
+    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (;;) {
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frameStart) / freq;
+        double left = budget - spent;
+        if (left <= 0) break;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    }
+}
+
+bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path) {
+    if (!_state->offscreen) _state->offscreen = std::make_unique<OffscreenRenderer>();
+    return _state->offscreen->Screenshot(runtime, path);
+}
+
+bool SdlBackend::Vibrate(int ms) {
+    ++_vibrations;
+    State& s = *_state;
+    bool any = false;
+    for (auto* c : s.controllers) any |= SDL_GameControllerRumble(c, 0xC000, 0xC000, static_cast<Uint32>(ms)) == 0;
+    if (!any && s.haptics.empty()) {
+        for (int i = 0; i < SDL_NumHaptics(); ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (h && SDL_HapticRumbleInit(h) == 0) s.haptics.push_back(h);
+            else if (h) SDL_HapticClose(h);
+        }
+    }
+    if (!any) {
+        for (auto* h : s.haptics) any |= SDL_HapticRumblePlay(h, 0.75f, static_cast<Uint32>(ms)) == 0;
+    }
+    return any;
+}
+
+bool SdlBackend::ParseOption(const std::string& name, const std::string& value, SdlOptions& o) {
+    if (name == "--screen") {
+        int w = 0, h = 0;
+        if (std::sscanf(value.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            o.screenWidth = w;
+            o.screenHeight = h;
+            return true;
+        }
+    } else if (name == "--scale") {
+        float f = 0;
+        if (std::sscanf(value.c_str(), "%f", &f) == 1 && f > 0) {
+            o.scale = f;
+            return true;
+        }
+    } else if (name == "--safe-area") {
+        Rect r;
+        if (std::sscanf(value.c_str(), "%f,%f,%f,%f", &r.x, &r.y, &r.width, &r.height) == 4 && r.width > 0 && r.height > 0) {
+            o.safeArea = r;
+            return true;
+        }
+    }
+    Log::Error("SdlBackend: bad option " + name + " '" + value + "' (use --screen WxH, --scale F, --safe-area X,Y,W,H)");
+    return false;
+}
+
+} // namespace Engine

@@ -1,0 +1,204 @@
+// Layers, groups, graphics and buttons, and the walk that turns them into a draw list.
+#include "platform/engine/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+namespace {
+
+GameObject* ParentObject(const GameObject& o) {
+    Transform* p = o.transform().Parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+constexpr float INVISIBLE = 1e-3f;
+
+} // namespace
+
+// ---- Canvas ----------------------------------------------------------------------------------------
+
+float Canvas::ScaleFactor() const {
+    if (mode != CanvasMode::Screen || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    Runtime* r = Runtime::Current();
+    if (!r || r->screenWidth <= 0 || r->screenHeight <= 0) return 1.0f;
+    float logW = std::log2(static_cast<float>(r->screenWidth) / referenceResolution.x);
+    float logH = std::log2(static_cast<float>(r->screenHeight) / referenceResolution.y);
+    float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logW + (logH - logW) * match);
+}
+
+Rect Canvas::RootRect() const {
+    if (mode == CanvasMode::World) {
+        return {0, 0, worldSize.x * unitsPerWorldUnit, worldSize.y * unitsPerWorldUnit};
+    }
+    Runtime* r = Runtime::Current();
+    float s = ScaleFactor();
+    float w = r ? static_cast<float>(r->screenWidth) : 0.0f;
+    float h = r ? static_cast<float>(r->screenHeight) : 0.0f;
+    return {0, 0, w / s, h / s};
+}
+
+CanvasMapping Canvas::Mapping() const {
+    if (mode == CanvasMode::Screen) return {{0, 0}, ScaleFactor()};
+    Camera* camera = Camera::Main();
+    if (!camera || unitsPerWorldUnit <= 0) return {{0, 0}, 0.0f};
+    Vector3 centre = transform().Position();
+    Vector3 lowerLeft = centre - Vector3{worldSize.x * 0.5f, 0, worldSize.y * 0.5f};
+    Vector3 a = camera->WorldToScreenPoint(lowerLeft);
+    Vector3 b = camera->WorldToScreenPoint(lowerLeft + Vector3{1, 0, 0});
+    float pixelsPerWorldUnit = std::hypot(b.x - a.x, b.y - a.y);
+    return {{a.x, a.y}, pixelsPerWorldUnit / unitsPerWorldUnit};
+}
+
+bool Canvas::IsRootLayer() const {
+    for (GameObject* p = ParentObject(gameObject()); p; p = ParentObject(*p)) {
+        if (p->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+// ---- Button ----------------------------------------------------------------------------------------
+
+const std::string& Button::Name() const { return name.empty() ? gameObject().Name() : name; }
+
+ButtonState Button::State() const {
+    if (!CanBePressed()) return ButtonState::Disabled;
+    return _pressed ? ButtonState::Pressed : ButtonState::Normal;
+}
+
+bool Button::CanBePressed() const {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    const Canvas* layer = nullptr;
+    for (const GameObject* o = &gameObject(); o; o = ParentObject(*o)) {
+        for (auto* g : o->GetComponents<OpacityGroup>()) {
+            if (!g->Enabled()) continue;
+            if (g->alpha <= INVISIBLE) return false;
+            if (auto* cg = dynamic_cast<CanvasGroup*>(g); cg && (!cg->interactable || !cg->blocksRaycasts)) return false;
+        }
+        if (auto* c = o->GetComponent<Canvas>(); c && c->Enabled()) layer = c;
+    }
+    return layer != nullptr;
+}
+
+void Button::Click() { onClick.Invoke(); }
+
+// ---- The draw list --------------------------------------------------------------------------------
+
+namespace {
+
+struct WalkState {
+    Rect rect;              // layer units
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocks = true;
+    Button* button = nullptr;  // nearest pressable button on the path
+};
+
+class LayerWalker {
+public:
+    LayerWalker(UILayerDraw& out, CanvasMapping map) : _out(out), _map(map) {}
+
+    void Visit(const GameObject& o, WalkState s, bool isRoot) {
+        if (!o.ActiveSelf()) return;
+        if (!isRoot) {
+            if (auto* rt = o.GetComponent<RectTransform>()) s.rect = rt->RectIn(s.rect);
+        }
+        for (auto* g : o.GetComponents<OpacityGroup>()) {
+            if (!g->Enabled()) continue;
+            s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            if (auto* cg = dynamic_cast<CanvasGroup*>(g)) {
+                s.interactable = s.interactable && cg->interactable;
+                s.blocks = s.blocks && cg->blocksRaycasts;
+            }
+        }
+        if (s.alpha <= INVISIBLE) return;
+
+        Color tint = Color::White();
+        Button* b = o.GetComponent<Button>();
+        if (b && !b->Enabled()) b = nullptr;
+        if (b) {
+            bool pressable = b->interactable && s.interactable && s.blocks;
+            if (!pressable) {
+                tint = b->disabledTint;
+            } else if (b->IsPressed()) {
+                tint = b->pressedTint;
+                float k = b->pressedScale;
+                s.rect = {s.rect.x + s.rect.width * (1 - k) * 0.5f, s.rect.y + s.rect.height * (1 - k) * 0.5f,
+                          s.rect.width * k, s.rect.height * k};
+            } else {
+                tint = b->normalTint;
+            }
+            s.button = pressable ? b : nullptr;
+            if (pressable) _out.hits.push_back({_map.ToScreen(s.rect), b});
+        }
+
+        Rect screen = _map.ToScreen(s.rect);
+        for (auto& c : o.Components()) {
+            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            if (!graphic || !graphic->Enabled()) continue;
+            Color color = Multiply(graphic->color, tint);
+            color.a *= s.alpha;
+            UIDrawItem item;
+            item.image = dynamic_cast<const Image*>(graphic);
+            item.text = dynamic_cast<const Text*>(graphic);
+            if (!item.image && !item.text) continue;
+            item.rect = screen;
+            item.color = color;
+            item.scale = _map.scale;
+            _out.items.push_back(item);
+            if (graphic->raycastTarget && s.blocks) _out.hits.push_back({screen, s.button});
+        }
+
+        for (GameObject* child : o.transform().Children()) Visit(*child, s, false);
+    }
+
+private:
+    UILayerDraw& _out;
+    CanvasMapping _map;
+};
+
+std::vector<const Canvas*> ShownLayers(const Runtime& runtime) {
+    std::vector<const Canvas*> layers;
+    for (Canvas* c : runtime.FindObjectsOfType<Canvas>()) {
+        if (c->Enabled() && c->IsRootLayer()) layers.push_back(c);
+    }
+    std::stable_sort(layers.begin(), layers.end(), [](const Canvas* a, const Canvas* b) {
+        bool aw = a->mode == CanvasMode::World, bw = b->mode == CanvasMode::World;
+        if (aw != bw) return aw;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return layers;
+}
+
+} // namespace
+
+std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime) {
+    std::vector<UILayerDraw> out;
+    for (const Canvas* canvas : ShownLayers(runtime)) {
+        CanvasMapping map = canvas->Mapping();
+        if (map.scale <= 0) continue;
+        UILayerDraw layer;
+        layer.canvas = canvas;
+        LayerWalker walker(layer, map);
+        WalkState start;
+        start.rect = canvas->RootRect();
+        walker.Visit(canvas->gameObject(), start, true);
+        out.push_back(std::move(layer));
+    }
+    return out;
+}
+
+int LargestSortingOrder(const Runtime& runtime) {
+    int best = 0;
+    for (Canvas* c : runtime.FindObjectsOfType<Canvas>()) best = std::max(best, c->sortingOrder);
+    return best;
+}
+
+} // namespace Engine

@@ -1,0 +1,71 @@
+// The publisher's game-progress reporting: game started and game finished, as JSON lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/JsonLines.h"
+
+namespace Engine::Progress {
+
+using PropertyValue = std::variant<std::string, int64_t, double, bool>;
+using Properties = std::map<std::string, PropertyValue>;
+
+enum class ReportKind { GameStarted, GameFinished };
+
+struct Report {
+    ReportKind Kind = ReportKind::GameStarted;
+    std::string Level;
+    bool LevelCompleted = false;  // finished reports only
+    double Score = 0;             // finished reports only
+    Properties Extra;
+    bool operator==(const Report&) const = default;
+    // {"type":"game_started","level":"0"} or
+    // {"type":"game_finished","level":"0","level_completed":true,"score":1.0,"properties":{...}}
+    nlohmann::json ToJson() const;
+};
+
+// Contract: reports are written to `folder`/progress.jsonl, kept in memory in order and passed to
+// every listener after they are written. Any thread; listeners run outside the lock.
+class Reporter {
+public:
+    using Listener = std::function<void(const Report&)>;
+
+    explicit Reporter(const std::filesystem::path& folder);
+    Reporter(const Reporter&) = delete;
+    Reporter& operator=(const Reporter&) = delete;
+
+    void GameStarted(std::string_view level, const Properties& extra = {});
+    void GameFinished(bool levelCompleted, double score, std::string_view level, const Properties& extra = {});
+
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+    std::vector<Report> Reports() const;
+    const std::filesystem::path& FilePath() const { return _file.Path(); }
+
+    // The process's reporter, in the persistent data folder until another one is installed.
+    // Install before anything holds a reference to the shared reporter.
+    static Reporter& Shared();
+    static void InstallShared(std::unique_ptr<Reporter> reporter);
+
+private:
+    void Publish(Report report);
+
+    Storage::JsonLinesFile _file;
+    mutable std::mutex _mutex;
+    std::vector<Report> _reports;
+    std::vector<std::pair<int, Listener>> _listeners;
+    int _nextListenerId = 1;
+};
+
+} // namespace Engine::Progress

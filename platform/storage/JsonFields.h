@@ -1,0 +1,258 @@
+// Checked reading of the fields of a JSON object, with error lines that name the file and field.
+//
+// Header-only so that data loaders in any library can use it without linking the storage module.
+//
+// Contract: each read leaves the target untouched when the field is absent (so a record keeps its
+// default) or wrong (and then adds one error line "<file>: <field>: <problem>"). Finish() adds an
+// error for every field of the object that no read asked for, which catches misspelt names.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine::Storage {
+
+// "a string", "a number", "an integer", ... as used in error lines.
+inline std::string JsonKindName(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::object: return "an object";
+    case nlohmann::json::value_t::array: return "an array";
+    case nlohmann::json::value_t::string: return "a string";
+    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "an integer";
+    case nlohmann::json::value_t::number_float: return "a number";
+    default: return "an unsupported value";
+    }
+}
+
+// Edit distance, for suggesting the intended field name.
+inline size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Parses `text`, the content of `file`. On a syntax error `error` gets one line naming the file,
+// the line and the column: "<file>: line 3, column 14: malformed JSON: <reason>".
+inline bool ParseJsonText(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        size_t end = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        // The library's text reads "[json.exception...] parse error at ...: <reason>".
+        std::string reason = e.what();
+        if (auto at = reason.find(": "); at != std::string::npos) reason = reason.substr(at + 2);
+        error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                ": malformed JSON: " + reason;
+        return false;
+    }
+}
+
+class JsonFields {
+public:
+    // `object` must be a JSON object; `place` prefixes field names, e.g. "Merge[2]" gives
+    // "Merge[2].Result".
+    JsonFields(std::string file, const nlohmann::json& object, std::vector<std::string>& errors,
+               std::string place = "")
+        : _file(std::move(file)), _object(object), _errors(errors), _place(std::move(place)) {}
+
+    const std::string& File() const { return _file; }
+
+    // The full name of a field as written in error lines.
+    std::string FieldName(std::string_view field) const {
+        return _place.empty() ? std::string(field) : _place + "." + std::string(field);
+    }
+
+    void Error(std::string_view field, std::string_view problem) {
+        _errors.push_back(_file + ": " + FieldName(field) + ": " + std::string(problem));
+    }
+
+    // The field's value, marking the name as known; null when absent.
+    const nlohmann::json* Take(std::string_view field) {
+        _known.insert(std::string(field));
+        auto it = _object.find(field);
+        return it == _object.end() ? nullptr : &*it;
+    }
+
+    // Each returns true when the field was present, valid and stored.
+    bool Float(std::string_view field, float& out) {
+        double value = 0;
+        if (!Number(field, value)) return false;
+        return StoreFloat(field, value, out);
+    }
+
+    bool Double(std::string_view field, double& out) { return Number(field, out); }
+
+    // A non-negative length of time in seconds.
+    bool Duration(std::string_view field, float& out) {
+        double value = 0;
+        if (!Number(field, value)) return false;
+        if (value < 0) {
+            Error(field, "a duration must not be negative, got " + Format(value));
+            return false;
+        }
+        return StoreFloat(field, value, out);
+    }
+
+    bool Int32(std::string_view field, int32_t& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        return ToInt32(*value, field, out);
+    }
+
+    bool Int64(std::string_view field, int64_t& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        if (!value->is_number_integer() ||
+            (value->is_number_unsigned() &&
+             value->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))) {
+            Error(field, "expected an integer, got " + JsonKindName(*value));
+            return false;
+        }
+        out = value->get<int64_t>();
+        return true;
+    }
+
+    bool Bool(std::string_view field, bool& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        if (!value->is_boolean()) {
+            Error(field, "expected a boolean, got " + JsonKindName(*value));
+            return false;
+        }
+        out = value->get<bool>();
+        return true;
+    }
+
+    bool String(std::string_view field, std::string& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        if (!value->is_string()) {
+            Error(field, "expected a string, got " + JsonKindName(*value));
+            return false;
+        }
+        out = value->get<std::string>();
+        return true;
+    }
+
+    bool Int32List(std::string_view field, std::vector<int32_t>& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        if (!value->is_array()) {
+            Error(field, "expected an array, got " + JsonKindName(*value));
+            return false;
+        }
+        std::vector<int32_t> list;
+        for (size_t i = 0; i < value->size(); ++i) {
+            int32_t item = 0;
+            if (!ToInt32((*value)[i], std::string(field) + "[" + std::to_string(i) + "]", item)) return false;
+            list.push_back(item);
+        }
+        out = std::move(list);
+        return true;
+    }
+
+    // An error for each field no read asked for, with the nearest known name as a hint.
+    void Finish() {
+        for (auto it = _object.begin(); it != _object.end(); ++it) {
+            if (_known.count(it.key()) != 0) continue;
+            std::string problem = "unknown field";
+            std::string best;
+            size_t bestDistance = 4;
+            for (const std::string& known : _known) {
+                size_t distance = EditDistance(it.key(), known);
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = known;
+                }
+            }
+            if (!best.empty()) problem += " (did you mean " + best + "?)";
+            Error(it.key(), problem);
+        }
+    }
+
+    // A number as a designer would write it: whole numbers without a fraction.
+    static std::string Format(double value) {
+        if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+            return std::to_string(static_cast<long long>(value));
+        }
+        nlohmann::json number = value;
+        return number.dump();
+    }
+
+private:
+    bool StoreFloat(std::string_view field, double value, float& out) {
+        if (std::fabs(value) > std::numeric_limits<float>::max()) {
+            Error(field, "the number is out of range");
+            return false;
+        }
+        out = static_cast<float>(value);
+        return true;
+    }
+
+    bool Number(std::string_view field, double& out) {
+        const nlohmann::json* value = Take(field);
+        if (value == nullptr) return false;
+        if (!value->is_number()) {
+            Error(field, "expected a number, got " + JsonKindName(*value));
+            return false;
+        }
+        out = value->get<double>();
+        return true;
+    }
+
+    bool ToInt32(const nlohmann::json& value, std::string_view field, int32_t& out) {
+        if (!value.is_number_integer()) {
+            Error(field, "expected an integer, got " + JsonKindName(value));
+            return false;
+        }
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                           : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                 value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!inRange) {
+            Error(field, "the integer is out of range for 32 bits");
+            return false;
+        }
+        out = static_cast<int32_t>(value.get<int64_t>());
+        return true;
+    }
+
+    std::string _file;
+    const nlohmann::json& _object;
+    std::vector<std::string>& _errors;
+    std::string _place;
+    std::set<std::string, std::less<>> _known;
+};
+
+} // namespace Engine::Storage

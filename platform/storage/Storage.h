@@ -1,0 +1,60 @@
+// The persistent data folder, path joining, whole-file reads, atomic file writes and JSON files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/Result.h"
+
+namespace Engine::Storage {
+
+// Name of the app's folder inside the desktop's user-data folder.
+inline constexpr std::string_view APP_FOLDER_NAME = "SushiPuzzle";
+
+// ---- The persistent data folder ---------------------------------------------------------------
+// The folder follows the desktop convention for user data: $XDG_DATA_HOME when it is set to an
+// absolute path, otherwise ~/.local/share, with APP_FOLDER_NAME appended. The game's --data-dir
+// (and every test) overrides it. The folder is not created here; writers create what they need.
+
+// The default folder from the environment, ignoring any override.
+std::filesystem::path DefaultPersistentDataPath();
+// The override when one is set, otherwise the default.
+std::filesystem::path PersistentDataPath();
+void SetPersistentDataPath(std::filesystem::path folder);
+void ClearPersistentDataPath();
+
+// Joins two path texts with the platform's separator; an absolute second part replaces the first.
+std::string Combine(std::string_view first, std::string_view second);
+
+// ---- Files --------------------------------------------------------------------------------------
+// Every failure comes back as an error text that starts with the path concerned.
+
+bool FileExists(const std::filesystem::path& path);
+
+// The whole file as bytes.
+Result<std::string> ReadFile(const std::filesystem::path& path);
+
+// Creates the folder and any missing parents; succeeds when it already exists.
+Status CreateFolders(const std::filesystem::path& folder);
+
+// Replaces the file's content so that a reader, or a crash at any moment, sees either the old
+// content or the new one, never a mix: the text goes to a temporary file in the same folder,
+// which is flushed to disk and then renamed over the target. Missing parent folders are created.
+// On failure the old file is untouched and the temporary file is removed.
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view contents);
+
+// ---- JSON ---------------------------------------------------------------------------------------
+
+// Reads and parses a JSON file; a parse error names the path, line and column.
+Result<nlohmann::json> ReadJson(const std::filesystem::path& path);
+
+// Writes compact JSON (indent < 0) or indented JSON, atomically.
+Status WriteJsonAtomic(const std::filesystem::path& path, const nlohmann::json& value, int indent = -1);
+
+// Parses text that came from `path` (used in error texts only).
+Result<nlohmann::json> ParseJson(std::string_view text, const std::filesystem::path& path);
+
+} // namespace Engine::Storage

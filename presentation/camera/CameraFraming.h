@@ -1,0 +1,80 @@
+// Camera framing: sizing the camera so both boards fit below the toolbar band, the marker at
+// the top of the framed area, the virtual camera rig that drives the rendering camera, and a
+// general axis-by-axis follower.
+#pragma once
+
+#include "game/LevelManager.h"
+#include "platform/engine/Engine.h"
+
+class GridManager;
+
+// The camera rig: its orthographic lens size and position drive the rendering camera after
+// every frame's updates.
+class VirtualCamera : public Engine::Component {
+public:
+    float OrthographicSize = 5.0f;
+    void SetOutput(Engine::Camera* camera) { _output = camera; }
+    void LateUpdate() override;
+
+private:
+    Engine::Ref<Engine::Camera> _output;
+};
+
+class CameraController : public Engine::Component {
+public:
+    void Wire(VirtualCamera* virtualCamera, Engine::Camera* camera) {
+        _virtualCamera = virtualCamera;
+        _camera = camera;
+    }
+    float Offset() const { return _cameraOffset; }
+    void ApplyOrthographicSize();
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Ref<VirtualCamera> _virtualCamera;
+    Engine::Ref<Engine::Camera> _camera;
+    Engine::Rect _safeArea{0, 0, 0, 0};
+    float _cameraOffset = 0;
+    Engine::Ref<GridManager> _gridManager;
+    LevelLoadedSubscription _levelLoaded;
+};
+
+class CameraTopTarget : public Engine::Component {
+public:
+    void ApplyPosition();
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Ref<GridManager> _grid;
+    float _offset = 0;
+    LevelLoadedSubscription _levelLoaded;
+};
+
+class Follow : public Engine::Component {
+public:
+    struct Axis {
+        bool follow = false;
+        float speed = 1;
+        float offset = 0;
+    };
+    void Configure(Engine::GameObject* target, Axis x, Axis y, Axis z);
+    void SetTatget(Engine::GameObject* target);
+    void SetPosition();
+
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    Engine::Ref<Engine::GameObject> _target;
+    float _xSpeed = 1, _ySpeed = 1, _zSpeed = 1;
+    bool _x = false, _y = false, _z = false;
+    float _xOffset = 0, _yOffset = 0, _zOffset = 0;
+};
+
+// The grid of the level scene now loaded, or none.
+GridManager* FindLevelGrid();

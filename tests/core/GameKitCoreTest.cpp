@@ -1,0 +1,78 @@
+// The launch counter: one count per app start, kept on disk across starts.
+#include "core/GameKitCore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/engine/Engine.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/storage/Storage.h"
+
+using NuvraGameKit::Core::GameKitCore;
+
+namespace {
+
+// Each launch is a fresh runtime and a store reopened from the file, as after an app restart.
+class LaunchCounterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Log::SetEcho(false);
+        folder = std::filesystem::temp_directory_path() /
+                 ("core-launches-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        Engine::Storage::SetPersistentDataPath(folder);
+        Engine::Prefs::Store::ResetShared();
+    }
+    void TearDown() override {
+        Engine::Prefs::Store::ResetShared();
+        Engine::Storage::ClearPersistentDataPath();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Runs one app start with `copies` GameKitCore objects for a few frames and a scene reload;
+    // returns the count that the instance reads at the end.
+    int Launch(int copies = 1) {
+        int count = -1;
+        {
+            Engine::Runtime runtime;
+            Engine::HeadlessBackend backend(runtime);
+            runtime.SetBuildScenes({"scenes/GameScene.scene"});
+            runtime.SetSceneBuilder([copies](Engine::Runtime& r, const Engine::Scene&) {
+                for (int i = 0; i < copies; ++i) r.CreateObject("kit")->AddComponent<GameKitCore>();
+                return true;
+            });
+            runtime.LoadScene("GameScene");
+            backend.Advance(3);
+            runtime.LoadScene("GameScene");
+            backend.Advance(3);
+            if (GameKitCore::Instance()) count = GameKitCore::Instance()->GetAppLaunches();
+        }
+        Engine::Prefs::Store::ResetShared();
+        return count;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(LaunchCounterTest, CountsOncePerLaunchAndSurvivesRestarts) {
+    EXPECT_EQ(Launch(), 1) << "an empty store reads 0, so the first launch stores 1";
+    EXPECT_EQ(Launch(), 2);
+    EXPECT_EQ(Launch(), 3);
+    EXPECT_EQ(Engine::Prefs::Store::Shared().GetInt(GameKitCore::APP_LAUNCHES), 3);
+}
+
+TEST_F(LaunchCounterTest, ADuplicateKitDoesNotCountTwice) {
+    EXPECT_EQ(Launch(2), 1);
+}
+
+TEST_F(LaunchCounterTest, ContinuesFromAStoredCount) {
+    std::ofstream(folder / std::string(Engine::Prefs::FILE_NAME)) << R"({"APP_LAUNCHES": 41})";
+    EXPECT_EQ(Launch(), 42);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The real game on the headless backend, with its own data folder and, when a test needs
+// special levels, its own content folder (the shipped settings and templates plus the test's
+// level files).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/game/PlaytestDriver.h"
+#include "board/GridManager.h"
+#include "game/GameBootstrap.h"
+#include "game/GameManager.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/engine/Engine.h"
+
+namespace fs = std::filesystem;
+
+// A fresh temporary folder, removed with the object.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& tag) {
+        static int counter = 0;
+        _path = fs::temp_directory_path() /
+                ("sushi-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(_path);
+        fs::create_directories(_path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+inline void WriteText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    GameTest() : backend(runtime), driver(runtime, backend), data("data") { Engine::Log::SetEcho(false); }
+    ~GameTest() override { runtime.Shutdown(); }
+
+    // Boots the shipped game, or a content folder made of the shipped settings and templates and
+    // these level files (scene name -> file text).
+    void Boot(const std::map<std::string, std::string>& levels = {}) {
+        fs::path contentDir = ShippedContentDir();
+        if (!levels.empty()) {
+            content.emplace("content");
+            contentDir = content->Path();
+            for (const char* sub : {"settings", "templates", "platform", "particles"}) {
+                if (fs::exists(ShippedContentDir() / sub))
+                    fs::copy(ShippedContentDir() / sub, contentDir / sub, fs::copy_options::recursive);
+            }
+            fs::create_directories(contentDir / "scenes");
+            fs::copy(ShippedContentDir() / "scenes" / "GameScene.scene", contentDir / "scenes" / "GameScene.scene");
+            for (const auto& [name, text] : levels) WriteText(contentDir / "scenes" / (name + ".scene"), text);
+        }
+        BootResult boot = BootGame(runtime, {contentDir, data.Path(), developmentBuild, true});
+        ASSERT_TRUE(boot.Ok()) << (boot.errors.empty() ? "" : boot.errors.front());
+    }
+
+    // Runs until the board takes input.
+    void UntilPlay() { driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT"); }
+
+    GameManager& Game() {
+        GameManager* gm = driver.Manager();
+        EXPECT_NE(gm, nullptr);
+        return *gm;
+    }
+    GridManager* Grid() {
+        Engine::GameObject* g = runtime.FindWithTag("Grid");
+        return g ? g->GetComponent<GridManager>() : nullptr;
+    }
+    fs::path SaveFile() const { return data.Path() / "Game" / "game.json"; }
+
+    Engine::Runtime runtime;
+    Engine::HeadlessBackend backend;
+    PlaytestDriver driver;
+    TempFolder data;
+    std::optional<TempFolder> content;
+    bool developmentBuild = false;
+};
