@@ -128,9 +128,9 @@ void BM_SolverStatesPerSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_SolverStatesPerSecond)->Unit(benchmark::kMillisecond);
 
-// A full search of every board reachable on a 6x6 board with five pieces (the target cannot be made).
+// A full search of every board reachable on a 6x6 board with four pieces (the target cannot be made).
 void BM_SolverExhaustive6x6(benchmark::State& state) {
-    SixBySix b(5);
+    SixBySix b(4);
     std::vector<std::optional<BlockType>> impossible(36, BlockType::MISO_SOUP);
     std::size_t explored = 0;
     for (auto _ : state) {

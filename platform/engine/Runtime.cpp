@@ -498,7 +498,7 @@ void Runtime::ApplySingleLoad() {
 
 int Runtime::AddFrameHook(FrameStage stage, std::function<void()> hook) {
     int id = _nextHookId++;
-    _hooks.push_back({id, stage, std::move(hook)});
+    _hooks.push_back({id, stage, std::make_shared<std::function<void()>>(std::move(hook))});
     return id;
 }
 
@@ -510,8 +510,10 @@ void Runtime::RemoveFrameHook(int id) {
 
 void Runtime::RunHooks(FrameStage stage) {
     size_t count = _hooks.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (_hooks[i].stage == stage && _hooks[i].fn) _hooks[i].fn();
+    for (size_t i = 0; i < count && i < _hooks.size(); ++i) {
+        if (_hooks[i].stage != stage || !_hooks[i].fn) continue;
+        std::shared_ptr<std::function<void()>> fn = _hooks[i].fn;  // the list may grow meanwhile
+        (*fn)();
     }
     std::erase_if(_hooks, [](const Hook& h) { return !h.fn; });
 }
@@ -646,10 +648,12 @@ void Runtime::SetScreen(int width, int height) {
 void Runtime::SetQualityLevel(int level) {
     if (qualityLevels.empty()) return;
     qualityLevel = std::clamp(level, 0, static_cast<int>(qualityLevels.size()) - 1);
+    _renderConfig.reset();
 }
 
 const QualityLevel& Runtime::CurrentQuality() const {
     static const QualityLevel fallback{"Default"};
+    if (_renderConfig) return *_renderConfig;
     if (qualityLevels.empty()) return fallback;
     return qualityLevels[static_cast<size_t>(qualityLevel)];
 }

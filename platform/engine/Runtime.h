@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -155,7 +156,11 @@ public:
     bool pointerPressed = false;
 
     void SetScreen(int width, int height);
+    // Sets the quality level index and makes its rendering configuration the active one.
     void SetQualityLevel(int level);
+    // Makes another configuration active while the quality level index stays as it is.
+    void SetRenderConfig(const QualityLevel& config) { _renderConfig = config; }
+    // The rendering configuration in force, which the renderer reads.
     const QualityLevel& CurrentQuality() const;
 
     // ---- Main-thread dispatcher ---------------------------------------------------------------
@@ -189,7 +194,8 @@ private:
     struct Hook {
         int id;
         FrameStage stage;
-        std::function<void()> fn;
+        // Shared so that a hook running while another is added keeps its own function alive.
+        std::shared_ptr<std::function<void()>> fn;
     };
 
     void OnComponentAdded(Component* c);
@@ -234,6 +240,8 @@ private:
     int _nextHookId = 1;
     std::vector<PointerEvent> _queuedPointerEvents;
     std::vector<PointerEvent> _framePointerEvents;
+
+    std::optional<QualityLevel> _renderConfig;
 
     std::mutex _dispatchMutex;
     std::vector<std::function<void()>> _dispatch;

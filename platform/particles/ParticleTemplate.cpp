@@ -24,8 +24,9 @@ void ReadColor(JsonFields& fields, std::string_view field, Color& out) {
     for (size_t i = 0; i < value->size(); ++i) {
         const nlohmann::json& part = (*value)[i];
         if (!part.is_number() || part.get<double>() < 0 || part.get<double>() > 1) {
-            fields.Error(field, "part " + std::to_string(i) + " must be a number from 0 to 1, got " +
-                                    (part.is_number() ? JsonFields::Format(part.get<double>()) : Storage::JsonKindName(part)));
+            fields.Error(std::string(field) + "[" + std::to_string(i) + "]",
+                         "must be a number from 0 to 1, got " +
+                             (part.is_number() ? JsonFields::Format(part.get<double>()) : Storage::JsonKindName(part)));
             return;
         }
         parts[i] = part.get<float>();

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NegativeCount", R"({"Count": -3})", "fx/merge.json: Count: must be at least 0, got -3"},
         BadCase{"ZeroLifetime", R"({"Lifetime": 0})", "fx/merge.json: Lifetime: must be above 0, got 0"},
         BadCase{"ColourPart", R"({"StartColor": [1, 2, 0]})",
-                "fx/merge.json: StartColor: part 1 must be a number from 0 to 1, got 2"},
+                "fx/merge.json: StartColor[1]: must be a number from 0 to 1, got 2"},
         BadCase{"ColourShape", R"({"StartColor": [1, 0]})",
                 "fx/merge.json: StartColor: expected a colour [r, g, b] or [r, g, b, a], got an array of 2"},
         BadCase{"Misspelt", R"({"Cuont": 3})", "fx/merge.json: Cuont: unknown field (did you mean Count?)"},

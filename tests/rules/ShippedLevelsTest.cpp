@@ -28,7 +28,7 @@ TEST(ShippedLevels, EveryLevelValidates) {
     ASSERT_FALSE(files.empty());
     int previousPar = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        char name[32];
+        char name[64];
         std::snprintf(name, sizeof name, "Level_%02zu.scene", i + 1);
         EXPECT_EQ(files[i].filename().string(), name) << "levels are numbered without gaps";
         auto level = LoadLevelFile(files[i], c.Templates);

@@ -176,7 +176,7 @@ TEST(PickCell, LaterCellWinsATie) {
     for (bool leftFirst : {true, false}) {
         ListBoard b;
         b.AddTiles(2, 1);
-        const auto& one = StandardBlockShapes()[0];
+        const BlockShape one = StandardBlockShapes()[0];
         int first = b.AddBlock(BT::HOSSOMAKI_RICE, leftFirst ? 0.f : 1.f, 0, one);
         int second = b.AddBlock(BT::HOSSOMAKI_SALMON, leftFirst ? 1.f : 0.f, 0, one);
         b.Refresh();
@@ -191,7 +191,7 @@ TEST(PickCell, NearestCellOutsideTheLimitTakesNothing) {
     ListBoard b;
     b.AddTile(0.9f, 0.9f);
     b.AddTile(0, 0);
-    const auto& one = StandardBlockShapes()[0];
+    const BlockShape one = StandardBlockShapes()[0];
     b.AddBlock(BT::HOSSOMAKI_SALMON, 0.9f, 0.9f, one);
     b.AddBlock(BT::HOSSOMAKI_RICE, 0, 0, one);
     b.Refresh();

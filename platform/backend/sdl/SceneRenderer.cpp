@@ -221,6 +221,26 @@ void SceneRenderer::DrawSpriteQuad(const std::string& name, const SDL_FPoint c[4
 
 void SceneRenderer::DrawQuad(SDL_Texture* texture, const SDL_FPoint c[4], Color color, SDL_FPoint uv0, SDL_FPoint uv1) {
     SDL_Color sc = ToSdl(color);
+    bool upright = std::abs(c[0].y - c[1].y) < 0.01f && std::abs(c[0].x - c[3].x) < 0.01f && c[1].x > c[0].x &&
+                   c[3].y < c[0].y;
+    if (upright) {
+        // Unturned quads are plain copies: exact in every renderer and the fast path in software.
+        SDL_FRect dst{c[0].x, c[3].y, c[1].x - c[0].x, c[0].y - c[3].y};
+        if (!texture) {
+            SDL_SetRenderDrawColor(_renderer, sc.r, sc.g, sc.b, sc.a);
+            SDL_RenderFillRectF(_renderer, &dst);
+            return;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        SDL_Rect src{static_cast<int>(std::lround(uv0.x * static_cast<float>(tw))), static_cast<int>(std::lround(uv0.y * static_cast<float>(th))),
+                     static_cast<int>(std::lround((uv1.x - uv0.x) * static_cast<float>(tw))),
+                     static_cast<int>(std::lround((uv1.y - uv0.y) * static_cast<float>(th)))};
+        SDL_SetTextureColorMod(texture, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(texture, sc.a);
+        SDL_RenderCopyF(_renderer, texture, &src, &dst);
+        return;
+    }
     // uv0 is the image's upper-left, uv1 its lower-right; corner 0 is the lower-left.
     SDL_Vertex v[4] = {
         {c[0], sc, {uv0.x, uv1.y}},
