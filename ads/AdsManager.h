@@ -3,10 +3,16 @@
 // scenes carry no ad manager yet (the ads kit is not part of it), so every call is skipped.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "core/SingletonComponent.h"
 
 class AdsManager : public NuvraGameKit::Core::SingletonComponent<AdsManager> {
 public:
     virtual void ShowBanner() = 0;
-    virtual void ShowInterstitial() = 0;
+    // Shows an interstitial unless one was shown within the cooldown (or ignoreCooldown is
+    // set); the callback runs when the ad closes or fails to show.
+    virtual void ShowInterstitial(const std::string& placementId, bool ignoreCooldown,
+                                  std::function<void()> closeOrFailCallback) = 0;
 };

@@ -7,6 +7,7 @@
 #include "game/LevelManager.h"
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/ui/GameUI.h"
 
 void Dependencies::Wire(Wiring w) {
     _gameManager = w.gameManager;
@@ -14,7 +15,7 @@ void Dependencies::Wire(Wiring w) {
     _dataPersistentManager = w.dataPersistenceManager;
     _levelManager = w.levelManager;
     _particleManager = w.particleManager;
-    _ui = Engine::Ref<::UI>();
+    _ui = w.ui;
     _cameraController = w.cameraController;
     if (w.settings) _settings = std::move(w.settings);
 }

@@ -8,6 +8,7 @@
 #include "game/SceneUtils.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/LevelSceneBuilder.h"
+#include "presentation/ui/GameUI.h"
 #include "game/settings/SettingsLoader.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/engine/Log.h"
@@ -81,6 +82,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
         BuildLevelScene(r, *level.Value, shared->templates);
         return true;
     });
+    // One UI event dispatcher for the whole run, before the first scene loads.
+    if (!SingleEventSystem::instance) SingleEventSystem::Init(runtime);
     runtime.LoadScene(MAIN_SCENE_NAME);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "game/GameBootstrap.h"
 #include "game/GameManager.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/Offscreen.h"
 #include "platform/engine/Engine.h"
 
 namespace {
@@ -46,8 +47,8 @@ private:
             case ScriptCommand::Kind::Drag: _driver.Drag({c.x1, c.y1}, {c.x2, c.y2}, c.seconds); break;
             case ScriptCommand::Kind::Pause: _runtime.SendApplicationPause(true); break;
             case ScriptCommand::Kind::Resume: _runtime.SendApplicationPause(false); break;
-            case ScriptCommand::Kind::Tap:
-            case ScriptCommand::Kind::Shot: throw PlaytestStop(2, "this build has no screens to tap or draw");
+            case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;
+            case ScriptCommand::Kind::Shot: _driver.Shot(c.text); break;
             case ScriptCommand::Kind::Quit: break;
         }
     }
@@ -106,6 +107,7 @@ int RunHeadless(const GameOptions& options) {
     {
         Engine::Runtime runtime;
         Engine::HeadlessBackend backend(runtime);
+        Engine::InstallSdlScreenshots(backend);
         backend.SetScreen(options.width, options.height);
         if (options.safeArea) backend.SetSafeArea(*options.safeArea);
 

@@ -2,6 +2,7 @@
 #include "app/game/PlaytestDriver.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/UIEvents.h"
 
 void PlaytestDriver::Frame() {
     if (_runtime.time >= _maxSeconds)
@@ -53,4 +54,16 @@ void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double secon
     _backend.Drag(from, to, seconds);
     // Until the release has been delivered.
     AdvanceSeconds(seconds + 2 * _backend.Step());
+}
+
+void PlaytestDriver::Tap(const std::string& buttonName) {
+    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
+    Engine::Button* button = Engine::FindButton(buttonName);
+    if (!centre || !button || !button->CanBePressed())
+        throw PlaytestStop(2, "tap: no shown button named '" + buttonName + "' can be pressed now");
+    Drag(*centre, *centre, 2 * _backend.Step());
+}
+
+void PlaytestDriver::Shot(const std::string& file) {
+    if (!_backend.Screenshot(_runtime, file)) throw PlaytestStop(2, "shot: could not write '" + file + "'");
 }

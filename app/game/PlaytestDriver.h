@@ -32,6 +32,11 @@ public:
     // cell's length toward `direction` over SWIPE_SECONDS and releases.
     void Swipe(float x, float z, SwipeDirection direction);
     void Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds);
+    // Presses and releases a shown button by name, as a finger would; throws (status 2) for an
+    // unknown or hidden button.
+    void Tap(const std::string& buttonName);
+    // Renders the current frame to a PNG; throws (status 2) when it can't.
+    void Shot(const std::string& file);
 
     // The game manager of the main scene now loaded, or none.
     GameManager* Manager() const;

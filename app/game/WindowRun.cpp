@@ -1,9 +1,68 @@
-// Runs the game in a window. Until the window front-end lands this says so and exits.
+// The game in a window, and the one-frame screenshot mode that needs no display.
 #include "app/game/WindowRun.h"
 
 #include <iostream>
 
-int RunWindow(const GameOptions&) {
-    std::cerr << "The window front-end is not part of this build yet; run with --headless (see --help).\n";
-    return 2;
+#include "app/game/PlaytestDriver.h"
+#include "game/GameBootstrap.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/Offscreen.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/engine/Engine.h"
+#include "platform/haptics/HapticsLibrary.h"
+
+namespace {
+
+int Screenshot(const GameOptions& options) {
+    Engine::Runtime runtime;
+    Engine::HeadlessBackend backend(runtime);
+    Engine::InstallSdlScreenshots(backend);
+    backend.SetScreen(options.width, options.height);
+    if (options.safeArea) backend.SetSafeArea(*options.safeArea);
+    BootResult boot = BootGame(runtime, {options.contentDir, options.dataDir, options.dev, true});
+    if (!boot.Ok()) {
+        for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
+        return 2;
+    }
+    PlaytestDriver driver(runtime, backend);
+    try {
+        driver.Until(GameState::WAITING_INPUT, "the first playable frame");
+        driver.AdvanceSeconds(1.2);  // the loading cover has faded and the play display is in
+        driver.Shot(options.screenshot);
+    } catch (const PlaytestStop& stop) {
+        std::cerr << "error: " << stop.what() << "\n";
+        return stop.status;
+    }
+    std::cout << "wrote " << options.screenshot << "\n";
+    return 0;
+}
+
+} // namespace
+
+int RunWindow(const GameOptions& options) {
+    if (!options.screenshot.empty()) return Screenshot(options);
+
+    Engine::SdlOptions sdl;
+    sdl.screenWidth = options.width;
+    sdl.screenHeight = options.height;
+    sdl.safeArea = options.safeArea;
+    if (options.scale) sdl.scale = *options.scale;
+    Engine::SdlBackend backend(sdl);
+
+    Engine::Runtime runtime;
+    backend.Init(runtime);
+    if (!backend.IsOpen()) {
+        std::cerr << "error: could not open a window (is a display available? try --headless or --screenshot FILE)\n";
+        return 1;
+    }
+    BootResult boot = BootGame(runtime, {options.contentDir, options.dataDir, options.dev, false});
+    if (!boot.Ok()) {
+        for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
+        return 2;
+    }
+    Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
+    Engine::RunGameLoop(runtime, backend);
+    Engine::Haptics::Library::Shared().SetDeviceVibrationHook(nullptr);
+    runtime.Shutdown();
+    return 0;
 }

@@ -10,6 +10,8 @@
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/ui/GameUI.h"
+#include "presentation/ui/ScreenBuilder.h"
 #include "platform/particles/ParticleTemplate.h"
 #include "platform/storage/Storage.h"
 #include "services/analytics/FirebaseKit.h"
@@ -139,6 +141,8 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     auto* particles = r.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
     particles->SetParticles(BuildParticleData(content));
 
+    UI* ui = BuildScreens(r);
+
     auto* registry = r.CreateObject("Dependencies")->AddComponent<Dependencies>();
     Dependencies::Wiring wiring;
     wiring.gameManager = gameManager;
@@ -147,6 +151,7 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     wiring.levelManager = levelManager;
     wiring.particleManager = particles;
     wiring.cameraController = cameraController;
+    wiring.ui = ui;
     wiring.settings = content.settings;
     registry->Wire(std::move(wiring));
 }

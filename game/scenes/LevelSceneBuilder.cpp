@@ -89,8 +89,12 @@ GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates
     Board* target = BuildBoard(r, gridObject, "TargetBoard", {level.TargetOrigin().x, 0, level.TargetOrigin().z},
                                level.Target, level.TargetColors, templates);
 
+    // The grid tilts the arrow 90 degrees about x to lay it flat, as a standing picture would
+    // need; our sprites already lie on the board plane, so the picture undoes that tilt.
     GameObject* arrow = r.CreateObject("TutorialArrow", gridObject);
-    auto* arrowSprite = arrow->AddComponent<Engine::SpriteRenderer>();
+    GameObject* arrowPicture = r.CreateObject("Picture", arrow);
+    arrowPicture->transform().SetLocalEulerAngles({-90, 0, 0});
+    auto* arrowSprite = arrowPicture->AddComponent<Engine::SpriteRenderer>();
     arrowSprite->sprite = "tutorial_arrow";
     arrowSprite->sortingOrder = 50;
 

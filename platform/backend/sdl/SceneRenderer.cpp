@@ -238,6 +238,9 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const SDL_FPoint c[4], Color 
                      static_cast<int>(std::lround((uv1.y - uv0.y) * static_cast<float>(th)))};
         SDL_SetTextureColorMod(texture, sc.r, sc.g, sc.b);
         SDL_SetTextureAlphaMod(texture, sc.a);
+        // Opaque art at full opacity (the table) needs no blending, which software pays for.
+        bool opaque = sc.a == 255 && _opaque.count(texture) > 0;
+        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(_renderer, texture, &src, &dst);
         return;
     }
@@ -298,6 +301,10 @@ SDL_Texture* SceneRenderer::Upload(const Art::Raster& raster) {
     if (!tex) return nullptr;
     SDL_UpdateTexture(tex, nullptr, raster.Pixels().data(), raster.Width() * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const auto& px = raster.Pixels();
+    bool opaque = true;
+    for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
+    if (opaque) _opaque.insert(tex);
     return tex;
 }
 
@@ -331,6 +338,7 @@ SDL_Texture* SceneRenderer::RoundedRect(int w, int h, float radius) {
 void SceneRenderer::Evict() {
     for (auto it = _sprites.begin(); it != _sprites.end();) {
         if (_frame - it->second.lastUsed > KEEP_FRAMES) {
+            _opaque.erase(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = _sprites.erase(it);
         } else {

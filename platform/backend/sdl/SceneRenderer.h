@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <SDL.h>
@@ -55,6 +56,7 @@ private:
     SDL_Renderer* _renderer;
     TextRenderer _text;
     std::map<std::string, Baked> _sprites;
+    std::set<SDL_Texture*> _opaque;
     SDL_Texture* _lowRes = nullptr;
     int _lowResW = 0, _lowResH = 0;
     long long _frame = 0;

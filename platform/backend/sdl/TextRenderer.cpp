@@ -1,6 +1,8 @@
 // SDL_ttf text with a run-time font search.
 #include "platform/backend/sdl/TextRenderer.h"
 
+#include "platform/backend/sdl/FontSearch.h"
+
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -18,7 +20,9 @@ constexpr long long KEEP_FRAMES = 180;
 
 } // namespace
 
-std::string TextRenderer::FindFont(bool bold) {
+std::string TextRenderer::FindFont(bool bold) { return FindDejaVuFont(bold); }
+
+std::string FindDejaVuFont(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("SUSHI_FONT_DIR")) dirs.emplace_back(env);

@@ -1,0 +1,43 @@
+// The table around the boards: the first time play begins, the background is stretched over the
+// whole visible area and the chopsticks are placed below the screen centre and scaled to the
+// visible width.
+#pragma once
+
+#include <memory>
+
+#include "core/Subject.h"
+#include "game/GameState.h"
+#include "platform/engine/Engine.h"
+
+class GameEnvironment : public Engine::Component {
+public:
+    // Wiring, done by the main scene's builder before the component's first frame.
+    void Configure(Engine::SpriteRenderer* gameBackground, Engine::SpriteRenderer* chopsticks,
+                   float chopstickCenterOffset = 0.5f, float chopsticScaleFactor = 1.0f);
+
+    bool IsInitialized() const { return _isInitialized; }
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Bind(GameState state);
+    void Initialize();
+
+    float _chopstickCenterOffset = 0.5f;  // world units towards the bottom of the screen (-z)
+    float _chopsticScaleFactor = 1.0f;    // uniform scale per world unit of visible width
+    Engine::Ref<Engine::SpriteRenderer> _gameBackground;
+    Engine::Ref<Engine::SpriteRenderer> _chopsticks;
+    bool _isInitialized = false;
+    std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
+};
+
+inline constexpr const char* TABLE_BACKGROUND_SPRITE = "table_background";
+inline constexpr const char* CHOPSTICKS_SPRITE = "chopsticks";
+inline constexpr int TABLE_BACKGROUND_SORTING_ORDER = -20;
+inline constexpr int CHOPSTICKS_SORTING_ORDER = -10;
+
+// Builds the environment's object with the background and the chopsticks as its children and
+// configures it; returns the object that carries the component.
+Engine::GameObject* AddGameEnvironment(Engine::Runtime& runtime, float chopstickCenterOffset,
+                                       float chopsticScaleFactor);

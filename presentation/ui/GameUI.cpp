@@ -1,0 +1,170 @@
+// Layers by game state, fades, coins, buttons and the single event dispatcher.
+#include "presentation/ui/GameUI.h"
+
+#include <algorithm>
+
+#include "ads/AdsManager.h"
+#include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "platform/engine/UIEvents.h"
+#include "platform/tween/Tweens.h"
+#include "presentation/ui/CoinFormat.h"
+
+void UI::Wire(const Wiring& w) {
+    Loading = w.loading, Game = w.game, LevelCompleted = w.levelCompleted, LevelFailed = w.levelFailed;
+    Coins = w.coins, Fps = w.fps, Settings = w.settings;
+    _nextLevelButton = w.nextLevelButton, _restartLevelButton = w.restartLevelButton;
+    _settingsOpenButton = w.settingsOpenButton, _settingsCloseButton = w.settingsCloseButton;
+    _coinsText = w.coinsText;
+    _loadingGroup = w.loadingGroup, _gameGroup = w.gameGroup, _coinsGroup = w.coinsGroup;
+    _toolbar = w.toolbar;
+    _settingsMenu = w.settingsMenu;
+}
+
+void UI::Start() {
+    _canvasList = {Loading.Get(), Game.Get(), LevelCompleted.Get(), LevelFailed.Get(), Coins.Get()};
+
+    auto interstitial = [] {
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial("next_level", false, nullptr);
+    };
+    if (auto* next = _nextLevelButton.Get()) {
+        next->onClick.Add(interstitial);
+        next->onClick.Add([] { Dependencies::GameManager().NextLevel(); });
+    }
+    if (auto* restart = _restartLevelButton.Get()) {
+        restart->onClick.Add(interstitial);
+        Engine::Ref<UI> self(this);
+        restart->onClick.Add([self] {
+            if (self) self->Retry();
+        });
+    }
+    Engine::Ref<SettingsMenu> menu = _settingsMenu;
+    if (auto* open = _settingsOpenButton.Get()) open->onClick.Add([menu] {
+        if (menu) menu->gameObject().SetActive(true);
+    });
+    if (auto* close = _settingsCloseButton.Get()) close->onClick.Add([menu] {
+        if (menu) menu->gameObject().SetActive(false);
+    });
+
+    GameManager& gm = Dependencies::GameManager();
+    _gameStateObserver = gm.State().Subscribe([this](GameState s) { BindGameState(s); });
+    _coinObserver = gm.Coins().Subscribe([this](int coins) {
+        if (Engine::Text* text = _coinsText.Get()) text->text = FormatCoins(coins);
+    });
+
+    bool dev = Engine::Application::isDevelopmentBuild();
+    const DebugSettings& debug = Dependencies::DebugSettings();
+    if (Engine::GameObject* fps = Fps.Get()) fps->SetActive(dev && debug.ShowFps);
+    bool showSettings = dev && debug.DebugSettingsMenu && !Dependencies::SceneSettings().UseDebugLevel;
+    if (Engine::GameObject* settings = Settings.Get()) settings->SetActive(showSettings);
+    if (showSettings) {
+        if (SettingsMenu* m = _settingsMenu.Get()) m->Initialize();
+    }
+}
+
+void UI::OnDestroy() {
+    if (_gameStateObserver) _gameStateObserver->Dispose();
+    _gameStateObserver = nullptr;
+    if (_coinObserver) _coinObserver->Dispose();
+    _coinObserver = nullptr;
+}
+
+void UI::SetShown(Engine::GameObject* layer, bool shown) {
+    if (!layer || layer->ActiveSelf() == shown) return;
+    layer->SetActive(shown);
+    OnLayerChanged.Invoke(layer->Name(), shown);
+}
+
+void UI::UpdateCanvasGroupsVisibility(const std::vector<Engine::GameObject*>& toShow) {
+    for (Engine::GameObject* layer : _canvasList) {
+        SetShown(layer, std::find(toShow.begin(), toShow.end(), layer) != toShow.end());
+    }
+}
+
+void UI::BindGameState(GameState gameState) {
+    switch (gameState) {
+        case GameState::LOADING: UpdateCanvasGroupsVisibility({Loading.Get()}); break;
+        case GameState::WAITING_INPUT:
+        case GameState::MOVING:
+            if (Loading && Loading->ActiveSelf()) {
+                if (Engine::CanvasGroup* group = _loadingGroup.Get()) {
+                    Engine::Ref<UI> self(this);
+                    Engine::Tweens::Fade(*group, 0.0f, Dependencies::GameSettings().LoadingFadeDuration)
+                        .OnComplete([self] {
+                            if (self) self->Reveal();
+                        });
+                }
+            } else {
+                UpdateCanvasGroupsVisibility({Game.Get(), Coins.Get()});
+            }
+            break;
+        case GameState::LEVEL_COMPLETED: UpdateCanvasGroupsVisibility({LevelCompleted.Get()}); break;
+        case GameState::LEVEL_FAILED: UpdateCanvasGroupsVisibility({LevelFailed.Get(), Coins.Get()}); break;
+    }
+}
+
+void UI::Reveal() {
+    Engine::CanvasGroup* coins = _coinsGroup.Get();
+    Engine::CanvasGroup* game = _gameGroup.Get();
+    if (coins) coins->alpha = 0;
+    if (game) game->alpha = 0;
+    UpdateCanvasGroupsVisibility({Game.Get(), Coins.Get()});
+    float duration = Dependencies::GameSettings().LoadingFadeDuration;
+    if (coins) Engine::Tweens::Fade(*coins, 1.0f, duration);
+    if (game) Engine::Tweens::Fade(*game, 1.0f, duration);
+}
+
+void UI::Retry() {
+    Engine::CanvasGroup* group = _loadingGroup.Get();
+    if (!group) {
+        Dependencies::GameManager().RetryLevel();
+        return;
+    }
+    group->alpha = 0;
+    SetShown(Loading.Get(), true);
+    Engine::Tweens::Fade(*group, 1.0f, Dependencies::GameSettings().LoadingFadeDuration).OnComplete([] {
+        if (Dependencies::Instance()) Dependencies::GameManager().RetryLevel();
+    });
+}
+
+Engine::Vector3 UI::ToolbarHeight() const {
+    Engine::RectTransform* toolbar = _toolbar.Get();
+    if (!toolbar) return {};
+    Engine::Vector3 p = toolbar->transform().Position();
+    Engine::Rect r = toolbar->ScreenRect();
+    return {p.x, p.y - r.height * 0.5f, p.z};
+}
+
+// ---- SingleEventSystem -------------------------------------------------------------------------
+
+void SingleEventSystem::Init(Engine::Runtime& runtime) {
+    Engine::GameObject* o = runtime.CreateObject("SingleEventSystem");
+    runtime.DontDestroyOnLoad(o);
+    o->AddComponent<Engine::EventSystem>();
+    instance = o->AddComponent<SingleEventSystem>();
+}
+
+void SingleEventSystem::OnEnable() {
+    _handler = runtime().SceneLoaded().Add(
+        [this](const Engine::Scene& scene, Engine::LoadSceneMode mode) { HandleSceneLoaded(scene, mode); });
+}
+
+void SingleEventSystem::OnDisable() {
+    runtime().SceneLoaded().Remove(_handler);
+    _handler = 0;
+}
+
+bool SingleEventSystem::IsInPersistentScene(const Engine::EventSystem& dispatcher) {
+    return dispatcher.gameObject().SceneHandle() == Engine::PERSISTENT_SCENE;
+}
+
+void SingleEventSystem::HandleSceneLoaded(const Engine::Scene&, Engine::LoadSceneMode) {
+    std::vector<Engine::EventSystem*> dispatchers;
+    for (Engine::EventSystem* d : runtime().FindObjectsOfType<Engine::EventSystem>()) {
+        if (d->IsActiveAndEnabled() && !d->gameObject().IsDestroyRequested()) dispatchers.push_back(d);
+    }
+    if (dispatchers.size() < 2) return;
+    for (Engine::EventSystem* d : dispatchers) {
+        if (!IsInPersistentScene(*d)) runtime().Destroy(&d->gameObject());
+    }
+}

@@ -1,0 +1,202 @@
+// The screens' objects, in layers.
+#include "presentation/ui/ScreenBuilder.h"
+
+#include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "platform/engine/UI.h"
+#include "platform/engine/UILayout.h"
+#include "presentation/ui/GameUI.h"
+#include "presentation/ui/LevelLabel.h"
+#include "presentation/ui/SafeArea.h"
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::RectTransform;
+using Engine::Runtime;
+using Engine::Vector2;
+
+constexpr Vector2 REFERENCE{1080, 2400};
+const Color CREAM{1.0f, 0.97f, 0.90f, 1};
+const Color INK{0.20f, 0.12f, 0.10f, 1};
+const Color SALMON{0.93f, 0.45f, 0.33f, 1};
+const Color NORI{0.16f, 0.22f, 0.18f, 1};
+const Color DIM{0.08f, 0.05f, 0.04f, 0.55f};
+
+struct Layer {
+    GameObject* root;
+    Engine::CanvasGroup* group;
+    GameObject* safe;  // the part inside the safe area
+};
+
+Layer MakeLayer(Runtime& r, const std::string& name, int order) {
+    GameObject* root = r.CreateObject(name);
+    auto* canvas = root->AddComponent<Engine::Canvas>();
+    canvas->sortingOrder = order;
+    canvas->referenceResolution = REFERENCE;
+    canvas->matchWidthOrHeight = 0.5f;
+    auto* group = root->AddComponent<Engine::CanvasGroup>();
+    GameObject* safe = r.CreateObject("SafeArea", root);
+    safe->AddComponent<RectTransform>();
+    safe->AddComponent<SafeArea>();
+    return {root, group, safe};
+}
+
+GameObject* Box(Runtime& r, GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
+                Vector2 position = {}) {
+    GameObject* o = r.CreateObject(name, parent);
+    o->AddComponent<RectTransform>()->Place(anchor, size, position);
+    return o;
+}
+
+Engine::Image* Fill(GameObject* o, Color color, const std::string& sprite = "", float corner = 0) {
+    auto* image = o->AddComponent<Engine::Image>();
+    image->color = color;
+    image->sprite = sprite;
+    image->cornerRadius = corner;
+    return image;
+}
+
+Engine::Text* Label(Runtime& r, GameObject* parent, const std::string& text, float size, Color color,
+                    bool bold = true, Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter) {
+    GameObject* o = r.CreateObject("Text", parent);
+    o->AddComponent<RectTransform>();
+    auto* t = o->AddComponent<Engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    t->alignment = align;
+    return t;
+}
+
+Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& name, const std::string& caption,
+                           Vector2 anchor, Vector2 size, Vector2 position, Color color, const std::string& icon = "") {
+    GameObject* o = Box(r, parent, name, anchor, size, position);
+    Fill(o, color, "button")->raycastTarget = true;
+    auto* button = o->AddComponent<Engine::Button>();
+    button->name = name;
+    if (!icon.empty()) {
+        GameObject* i = Box(r, o, "Icon", {0, 0.5f}, {size.y * 0.55f, size.y * 0.55f}, {size.y * 0.5f, 0});
+        Fill(i, CREAM, icon);
+    }
+    if (!caption.empty()) {
+        Engine::Text* t = Label(r, o, caption, size.y * 0.38f, CREAM);
+        // Leave the icon its own room at the left.
+        if (!icon.empty()) t->gameObject().GetComponent<RectTransform>()->Stretch(size.y * 0.8f, 0, size.y * 0.15f, 0);
+    }
+    return button;
+}
+
+// A dimmed backdrop with a rounded card in the middle and a title on it.
+GameObject* Card(Runtime& r, Layer& layer, const std::string& title, const std::string& subtitle) {
+    GameObject* dim = r.CreateObject("Dim", layer.root);
+    dim->AddComponent<RectTransform>();
+    Fill(dim, DIM)->raycastTarget = true;  // shields the board below
+    layer.safe->transform().SetParent(&layer.root->transform());  // keep the safe area on top
+    GameObject* card = Box(r, layer.safe, "Card", {0.5f, 0.55f}, {860, 820});
+    Fill(card, CREAM, "panel");
+    GameObject* head = Box(r, card, "Title", {0.5f, 1}, {760, 160}, {0, -130});
+    Label(r, head, title, 96, INK);
+    GameObject* sub = Box(r, card, "Subtitle", {0.5f, 1}, {760, 100}, {0, -250});
+    Label(r, sub, subtitle, 48, {0.45f, 0.33f, 0.27f, 1}, false);
+    return card;
+}
+
+} // namespace
+
+UI* BuildScreens(Runtime& r) {
+    UI::Wiring w;
+
+    // The play display: a toolbar across the top of the safe area.
+    Layer game = MakeLayer(r, "Game", 0);
+    GameObject* toolbar = r.CreateObject("Toolbar", game.safe);
+    auto* toolbarRect = toolbar->AddComponent<RectTransform>();
+    toolbarRect->TopBand(200);
+    GameObject* bar = Box(r, toolbar, "Bar", {0.5f, 0.5f}, {1040, 170});
+    Fill(bar, {0.99f, 0.95f, 0.86f, 0.92f}, "panel");
+    Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {300, 120}, {170, 0},
+                                        {0.55f, 0.32f, 0.26f, 1}, "icon_close");
+    giveUp->onClick.Add([] {
+        if (Dependencies::Instance()) Dependencies::GameManager().LevelFailed();
+    });
+    GameObject* levelLabel = Box(r, bar, "Level", {0.5f, 0.5f}, {360, 120});
+    levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 56, INK));
+    w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
+
+    // The coin counter, at the right end of the toolbar.
+    Layer coins = MakeLayer(r, "Coins", 5);
+    GameObject* pill = Box(r, coins.safe, "Counter", {1, 1}, {250, 110}, {-160, -100});
+    Fill(pill, NORI, "button");
+    GameObject* coinIcon = Box(r, pill, "Coin", {0, 0.5f}, {80, 80}, {55, 0});
+    Fill(coinIcon, Color::White(), "coin");
+    GameObject* coinTextBox = Box(r, pill, "Amount", {0.5f, 0.5f}, {140, 90}, {30, 0});
+    w.coinsText = Label(r, coinTextBox, "0", 50, CREAM);
+    w.coins = coins.root, w.coinsGroup = coins.group;
+
+    // The completed screen.
+    Layer completed = MakeLayer(r, "LevelCompleted", 10);
+    GameObject* doneCard = Card(r, completed, "Order served!", "Every piece where the order wants it");
+    w.nextLevelButton = MakeButton(r, doneCard, BUTTON_NEXT, "Next order", {0.5f, 0}, {560, 150}, {0, 150}, SALMON,
+                                   "icon_next");
+    w.levelCompleted = completed.root;
+
+    // The failed screen.
+    Layer failed = MakeLayer(r, "LevelFailed", 10);
+    GameObject* failCard = Card(r, failed, "Order dropped", "Take a breath and plate it again");
+    w.restartLevelButton = MakeButton(r, failCard, BUTTON_RESTART, "Try again", {0.5f, 0}, {560, 150}, {0, 150},
+                                      SALMON, "icon_restart");
+    w.levelFailed = failed.root;
+
+    // The loading cover, above everything but the development tools.
+    Layer loading = MakeLayer(r, "Loading", 20);
+    GameObject* cover = r.CreateObject("Cover", loading.root);
+    cover->AddComponent<RectTransform>();
+    // Not a hit area: the board takes swipes as soon as play begins, while the cover fades.
+    Fill(cover, {0.55f, 0.16f, 0.14f, 1});
+    loading.safe->transform().SetParent(&loading.root->transform());
+    GameObject* logo = Box(r, loading.safe, "Logo", {0.5f, 0.6f}, {420, 420});
+    Fill(logo, Color::White(), "hossomaki_with_salmon");
+    GameObject* title = Box(r, loading.safe, "Title", {0.5f, 0.45f}, {1000, 180});
+    Label(r, title, "Sushi Order", 130, CREAM);
+    GameObject* hint = Box(r, loading.safe, "Hint", {0.5f, 0.37f}, {1000, 100});
+    Label(r, hint, "Preparing the counter...", 52, {1, 0.86f, 0.78f, 1}, false);
+    w.loading = loading.root, w.loadingGroup = loading.group;
+
+    // The frame-rate read-out of development builds.
+    Layer fps = MakeLayer(r, "Fps", 30);
+    GameObject* fpsBox = Box(r, fps.safe, "FpsText", {0, 0}, {220, 70}, {130, 60});
+    Label(r, fpsBox, "0", 40, {0.2f, 1, 0.4f, 1}, true, Engine::TextAnchor::MiddleLeft);
+    // FPSDISPLAYER_PENDING
+    w.fps = fps.root;
+
+    // The level menu of development builds.
+    Layer settings = MakeLayer(r, "Settings", 25);
+    w.settingsOpenButton = MakeButton(r, settings.safe, BUTTON_DEBUG_OPEN, "", {1, 0}, {110, 110}, {-90, 90},
+                                      {0.25f, 0.25f, 0.3f, 0.85f}, "icon_settings");
+    GameObject* menuObject = Box(r, settings.safe, "Menu", {0.5f, 0.5f}, {980, 1500});
+    Fill(menuObject, {0.12f, 0.12f, 0.15f, 0.94f}, "panel")->raycastTarget = true;
+    GameObject* menuTitle = Box(r, menuObject, "Title", {0.5f, 1}, {900, 120}, {0, -90});
+    Label(r, menuTitle, "Jump to level", 64, CREAM);
+    w.settingsCloseButton = MakeButton(r, menuObject, BUTTON_DEBUG_CLOSE, "", {1, 1}, {110, 110}, {-80, -80},
+                                       {0.55f, 0.25f, 0.25f, 1}, "icon_close");
+    GameObject* grid = Box(r, menuObject, "Levels", {0.5f, 0.5f}, {900, 1200}, {0, -60});
+    auto* menu = menuObject->AddComponent<SettingsMenu>();
+    Engine::ObjectTemplate buttonTemplate{"LevelDebugButton", [](Runtime& rt) {
+                                              GameObject* b = rt.CreateObject("LevelDebugButton");
+                                              b->AddComponent<RectTransform>()->Place({0, 1}, {150, 120});
+                                              Fill(b, SALMON, "button")->raycastTarget = true;
+                                              auto* button = b->AddComponent<Engine::Button>();
+                                              Engine::Text* t = Label(rt, b, "", 52, CREAM);
+                                              b->AddComponent<LevelDebugButton>()->Wire(button, t);
+                                              return b;
+                                          }};
+    menu->Wire(buttonTemplate, grid);
+    w.settings = settings.root, w.settingsMenu = menu;
+
+    GameObject* uiObject = r.CreateObject("UI");
+    auto* ui = uiObject->AddComponent<UI>();
+    ui->Wire(w);
+    return ui;
+}

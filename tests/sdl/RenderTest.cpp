@@ -1,0 +1,179 @@
+// Off-screen drawing of a small scene: the PNG has the screen's size and shows each thing in
+// its colour at the place the camera and the layout put it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/Offscreen.h"
+#include "platform/backend/sdl/SpriteArt.h"
+#include "platform/backend/sdl/FontSearch.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UI.h"
+#include "platform/engine/UIEvents.h"
+#include "tests/sdl/PngReader.h"
+
+namespace Engine {
+namespace {
+
+constexpr Color RED{0.9f, 0.1f, 0.1f, 1};
+constexpr Color BLUE{0.1f, 0.2f, 0.9f, 1};
+constexpr Color BACKGROUND{0.1f, 0.6f, 0.2f, 1};
+
+void ExpectColour(const uint8_t* px, Color c, const char* what) {
+    EXPECT_NEAR(px[0], c.r * 255, 6) << what;
+    EXPECT_NEAR(px[1], c.g * 255, 6) << what;
+    EXPECT_NEAR(px[2], c.b * 255, 6) << what;
+}
+
+struct RenderScene : ::testing::Test {
+    Runtime rt;
+    HeadlessBackend backend{rt};
+    CanvasGroup* hudGroup = nullptr;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sushi_sdl_" + std::to_string(::getpid()));
+
+    // A 200 x 400 screen; the camera sees 10 world units top to bottom (5 across), centred on
+    // the origin, so one unit is 40 pixels.
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        backend.SetScreen(200, 400);
+        GameObject* cam = rt.CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 10, 0});
+        cam->transform().SetLocalEulerAngles({90, 0, 0});
+        auto* camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 5;
+        camera->backgroundColor = BACKGROUND;
+
+        // A plain red 1 x 1 quad at world (1, 0, 2): screen (140, 280).
+        GameObject* piece = rt.CreateObject("Piece");
+        piece->transform().SetPosition({1, 0, 2});
+        piece->AddComponent<SpriteRenderer>()->color = RED;
+
+        // A layer with a blue button in the lower-left corner and a label on it.
+        GameObject* hud = rt.CreateObject("Hud");
+        hud->AddComponent<Canvas>();
+        hudGroup = hud->AddComponent<CanvasGroup>();
+        GameObject* button = rt.CreateObject("Play", hud);
+        button->AddComponent<RectTransform>()->Place({0, 0}, {80, 40}, {10, 10}, {0, 0});
+        button->AddComponent<Image>()->color = BLUE;
+        button->AddComponent<Button>();
+        GameObject* label = rt.CreateObject("Label", button);
+        label->AddComponent<RectTransform>();
+        auto* text = label->AddComponent<Text>();
+        text->text = "Play";
+        text->fontSize = 20;
+        backend.Advance(1);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    test::DecodedPng Shot() {
+        std::string path = (dir / "frame.png").string();
+        EXPECT_TRUE(backend.Screenshot(rt, path));
+        std::string error;
+        auto png = test::ReadStoredPng(path, error);
+        EXPECT_TRUE(png.has_value()) << error;
+        return png.value_or(test::DecodedPng{});
+    }
+};
+
+TEST_F(RenderScene, ScreenshotShowsSpritesAndLayersWhereTheyBelong) {
+    InstallSdlScreenshots(backend);
+    for (float renderScale : {1.0f, 0.5f}) {
+        rt.qualityLevels = {{"Test", renderScale, 64, true}};
+        test::DecodedPng png = Shot();
+        ASSERT_EQ(png.width, 200);
+        ASSERT_EQ(png.height, 400);
+        ExpectColour(png.AtScreen(140, 280), RED, "piece centre");
+        ExpectColour(png.AtScreen(124, 264), RED, "inside the piece's lower-left corner");
+        ExpectColour(png.AtScreen(164, 280), BACKGROUND, "right of the piece");
+        ExpectColour(png.AtScreen(100, 200), BACKGROUND, "screen centre");
+        ExpectColour(png.AtScreen(14, 14), BLUE, "button corner");
+        ExpectColour(png.AtScreen(100, 30), BACKGROUND, "right of the button");
+    }
+}
+
+TEST_F(RenderScene, LabelTextIsDrawnOverTheButton) {
+    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
+    InstallSdlScreenshots(backend);
+    test::DecodedPng png = Shot();
+    int light = 0;
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 10; x < 90; ++x) light += png.AtScreen(x, y)[1] > 200 ? 1 : 0;
+    }
+    EXPECT_GT(light, 20) << "white glyphs on the blue button";
+}
+
+TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
+    OffscreenRenderer offscreen;
+    hudGroup->alpha = 0;
+    ASSERT_TRUE(offscreen.Render(rt));
+    ExpectColour(offscreen.Pixels().AtScreen(14, 14), BACKGROUND, "hidden layer");
+
+    // A second quad over the piece with a higher sorting order covers it; a lower one doesn't.
+    GameObject* cover = rt.CreateObject("Cover");
+    cover->transform().SetPosition({1, 0, 2});
+    auto* sprite = cover->AddComponent<SpriteRenderer>();
+    sprite->color = BLUE;
+    for (auto [order, expected] : {std::pair{1, BLUE}, std::pair{-1, RED}}) {
+        sprite->sortingOrder = order;
+        ASSERT_TRUE(offscreen.Render(rt));
+        ExpectColour(offscreen.Pixels().AtScreen(140, 280), expected, "overlap");
+    }
+}
+
+TEST_F(RenderScene, TurnedSpritesFollowTheirWorldRotation) {
+    OffscreenRenderer offscreen;
+    GameObject* bar = rt.CreateObject("Bar");
+    bar->transform().SetPosition({-1, 0, -2});
+    auto* s = bar->AddComponent<SpriteRenderer>();
+    s->color = BLUE;
+    s->size = {2, 0.5f};  // 80 x 20 pixels lying along x
+    ASSERT_TRUE(offscreen.Render(rt));
+    ExpectColour(offscreen.Pixels().AtScreen(60 + 30, 120), BLUE, "along x before turning");
+    bar->transform().SetLocalEulerAngles({0, 90, 0});
+    ASSERT_TRUE(offscreen.Render(rt));
+    Image32 turned = offscreen.Pixels();
+    ExpectColour(turned.AtScreen(60 + 30, 120), BACKGROUND, "no longer along x");
+    ExpectColour(turned.AtScreen(60, 120 + 30), BLUE, "now along z");
+}
+
+TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
+    const char* kinds[] = {
+        "HossomakiRice", "HossomakiSalmon", "HossomakiAvocado", "HossomakiTuna", "HossomakiTunaAvocado",
+        "HossomakiWithSalmon", "HossomakiWithAvocado", "HossomakiWithTuna", "HossomakiWithTunaAvocado",
+        "NigiriRiceHorizontal", "NigiriRiceVertical", "NigiriSalmonHorizontal", "NigiriWithSalmonHorizontal",
+        "NigiriSalmonVertical", "NigiriWithSalmonVertical", "NigiriTamagoHorizontal", "NigiriWithTamagoHorizontal",
+        "NigiriTamagoVertical", "NigiriWithTamagoVertical", "NigiriTunaHorizontal", "NigiriWithTunaHorizontal",
+        "NigiriTunaVertical", "NigiriWithTunaVertical", "NigiriShrimpHorizontal", "NigiriWithShrimpHorizontal",
+        "NigiriShrimpVertical", "NigiriWithShrimpVertical", "MisoSoup"};
+    const auto& reg = Art::SpriteRegistry::Builtin();
+    std::vector<std::vector<uint8_t>> seen;
+    for (const char* kind : kinds) {
+        const Art::SpriteEntry* e = reg.Find(kind);
+        ASSERT_NE(e, nullptr) << kind;
+        bool vertical = e->name.ends_with("_vertical");
+        bool twoCells = e->name.starts_with("nigiri");
+        EXPECT_EQ(e->natural.x, twoCells && !vertical ? 2 : 1) << kind;
+        EXPECT_EQ(e->natural.y, twoCells && vertical ? 2 : 1) << kind;
+        Art::Raster r = Art::SpriteRegistry::Bake(*e, static_cast<int>(e->natural.x * 48), static_cast<int>(e->natural.y * 48), 48);
+        size_t opaque = 0;
+        for (size_t i = 3; i < r.Pixels().size(); i += 4) opaque += r.Pixels()[i] > 128;
+        EXPECT_GT(opaque, r.Pixels().size() / 4 / 5) << kind << " covers a fifth of its box at least";
+        // No two kinds share a picture.
+        for (const auto& other : seen) EXPECT_NE(other, r.Pixels()) << kind;
+        seen.push_back(r.Pixels());
+    }
+    EXPECT_EQ(reg.Find("nigiri_with_salmon_horizontal"), reg.Find("NigiriWithSalmonHorizontal"));
+    for (const char* other : {"tile_light", "tile_dark", "board_underlay", "board_shadow", "photo_frame",
+                              "table_background", "chopsticks", "tutorial_arrow", "finger_trail", "coin", "particle",
+                              "panel", "button"}) {
+        EXPECT_NE(reg.Find(other), nullptr) << other;
+    }
+}
+
+} // namespace
+} // namespace Engine
