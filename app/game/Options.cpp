@@ -47,7 +47,7 @@ std::string GameUsage(const std::string& program) {
            "\n"
            "  --headless          run the whole game with no window, driven by a script\n"
            "  --script FILE       headless: the playtest script ('-' reads standard input)\n"
-           "  --trace FILE        headless: write a JSON-lines trace ('-' for standard output)\n"
+           "  --trace FILE        write a JSON-lines trace of what happens ('-' for standard output)\n"
            "  --max-seconds S     headless: stop after S seconds of game time (default 120)\n"
            "  --screenshot FILE   render the first playable frame to a PNG without a display\n"
            "  --data-dir DIR      folder for the save file and preferences\n"

@@ -1,9 +1,12 @@
 // The game in a window, and the one-frame screenshot mode that needs no display.
 #include "app/game/WindowRun.h"
 
+#include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/game/PlaytestDriver.h"
+#include "app/game/Trace.h"
 #include "game/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
@@ -61,7 +64,22 @@ int RunWindow(const GameOptions& options) {
         return 2;
     }
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
+    std::ofstream traceFile;
+    std::unique_ptr<Trace> trace;
+    if (!options.trace.empty()) {
+        std::ostream* out = &std::cout;
+        if (options.trace != "-") {
+            traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+            if (!traceFile) {
+                std::cerr << "error: cannot write the trace '" << options.trace << "'\n";
+                return 2;
+            }
+            out = &traceFile;
+        }
+        trace = std::make_unique<Trace>(runtime, out);
+    }
     Engine::RunGameLoop(runtime, backend);
+    trace.reset();
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook(nullptr);
     runtime.Shutdown();
     return 0;

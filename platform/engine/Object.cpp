@@ -87,6 +87,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _owner.PropagateActive(wasActive);
 }
 
+void Transform::SetAsLastSibling() {
+    GameObject* parent = _owner._parent;
+    if (!parent) return;
+    std::erase(parent->_children, &_owner);
+    parent->_children.push_back(&_owner);
+}
+
 const std::vector<GameObject*>& Transform::Children() const { return _owner._children; }
 int Transform::ChildCount() const { return static_cast<int>(_owner._children.size()); }
 Transform* Transform::GetChild(int index) const {

@@ -101,6 +101,8 @@ public:
     Transform* Parent() const;
     // Keeps the world position when worldPositionStays, as a scene graph re-parent does.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Moves this object to the end of its parent's children, so it is drawn after its siblings.
+    void SetAsLastSibling();
     const std::vector<GameObject*>& Children() const;
     int ChildCount() const;
     Transform* GetChild(int index) const;

@@ -94,13 +94,13 @@ GameObject* Card(Runtime& r, Layer& layer, const std::string& title, const std::
     GameObject* dim = r.CreateObject("Dim", layer.root);
     dim->AddComponent<RectTransform>();
     Fill(dim, DIM)->raycastTarget = true;  // shields the board below
-    layer.safe->transform().SetParent(&layer.root->transform());  // keep the safe area on top
+    layer.safe->transform().SetAsLastSibling();  // the card draws above the backdrop
     GameObject* card = Box(r, layer.safe, "Card", {0.5f, 0.55f}, {860, 820});
     Fill(card, CREAM, "panel");
     GameObject* head = Box(r, card, "Title", {0.5f, 1}, {760, 160}, {0, -130});
     Label(r, head, title, 96, INK);
     GameObject* sub = Box(r, card, "Subtitle", {0.5f, 1}, {760, 100}, {0, -250});
-    Label(r, sub, subtitle, 48, {0.45f, 0.33f, 0.27f, 1}, false);
+    Label(r, sub, subtitle, 42, {0.45f, 0.33f, 0.27f, 1}, false);
     return card;
 }
 
@@ -155,7 +155,7 @@ UI* BuildScreens(Runtime& r) {
     cover->AddComponent<RectTransform>();
     // Not a hit area: the board takes swipes as soon as play begins, while the cover fades.
     Fill(cover, {0.55f, 0.16f, 0.14f, 1});
-    loading.safe->transform().SetParent(&loading.root->transform());
+    loading.safe->transform().SetAsLastSibling();
     GameObject* logo = Box(r, loading.safe, "Logo", {0.5f, 0.6f}, {420, 420});
     Fill(logo, Color::White(), "hossomaki_with_salmon");
     GameObject* title = Box(r, loading.safe, "Title", {0.5f, 0.45f}, {1000, 180});

@@ -126,6 +126,8 @@ struct FailedCheckCase {
     const char* error;
 };
 
+void PrintTo(const FailedCheckCase& c, std::ostream* os) { *os << c.name; }
+
 class FailedCheckTest : public AnalyticsTest, public ::testing::WithParamInterface<FailedCheckCase> {};
 
 TEST_P(FailedCheckTest, LogsOneErrorAndNoEventIsEverSent) {

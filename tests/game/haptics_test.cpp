@@ -66,6 +66,8 @@ struct OverlapCase {
     bool secondPlays;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
 class MergeOverlapTest : public HapticsTest, public ::testing::WithParamInterface<OverlapCase> {};
 
 TEST_P(MergeOverlapTest, SecondMergeTenthOfASecondLaterIsDroppedWhileTheFirstStillRuns) {
@@ -131,6 +133,8 @@ Capabilities Without(bool Capabilities::*flag) {
     c.*flag = false;
     return c;
 }
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
 class DeviceSupportTest : public HapticsTest, public ::testing::WithParamInterface<DeviceCase> {};
 
@@ -221,6 +225,8 @@ struct LoopCase {
     float timer;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
 class LoopFallbackTest : public HapticsTest, public ::testing::WithParamInterface<LoopCase> {};
 
 TEST_P(LoopFallbackTest, LoopOrFallbackPreset) {
@@ -234,7 +240,9 @@ TEST_P(LoopFallbackTest, LoopOrFallbackPreset) {
     if (c.withClip) clip = Clip{"purr", 0.3f};
     haptics->StartLoopEffect(clip, PresetType::LightImpact);
     EXPECT_EQ(Kinds(), c.calls);
-    if (!c.calls.empty() && c.calls[0] == CallKind::PlayPreset) EXPECT_EQ(Lib().Calls()[0].Preset, PresetType::LightImpact);
+    if (!c.calls.empty() && c.calls[0] == CallKind::PlayPreset) {
+        EXPECT_EQ(Lib().Calls()[0].Preset, PresetType::LightImpact);
+    }
     EXPECT_FLOAT_EQ(haptics->TimeToCurrentEffectEnd(), c.timer);
 }
 

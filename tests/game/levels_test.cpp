@@ -75,6 +75,8 @@ struct SavedIndexCase {
     const char* scene;
 };
 
+void PrintTo(const SavedIndexCase& c, std::ostream* os) { *os << c.index << " -> " << c.scene; }
+
 class LevelNameTest : public LevelsTest, public ::testing::WithParamInterface<SavedIndexCase> {};
 
 TEST_P(LevelNameTest, SavedIndexLoadsTheSceneOfItsOneBasedNumber) {
@@ -182,6 +184,8 @@ struct ExclusionCase {
     bool sameAsNoExclusion;      // every index picks what it picks with an empty list
 };
 
+void PrintTo(const ExclusionCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplayExclusionTest : public ReplayPickTest, public ::testing::WithParamInterface<ExclusionCase> {};
 
 TEST_P(ReplayExclusionTest, ExcludedNumbersAreNeverPicked) {
@@ -195,9 +199,13 @@ TEST_P(ReplayExclusionTest, ExcludedNumbersAreNeverPicked) {
     std::set<std::string> seen(picks.begin(), picks.end());
     for (int number : c.neverPicked) EXPECT_FALSE(seen.count(LevelScene(number))) << LevelScene(number);
     for (int number = 1; number <= c.levels; ++number) {
-        if (!c.neverPicked.count(number)) EXPECT_TRUE(seen.count(LevelScene(number))) << LevelScene(number) << " never picked";
+        if (!c.neverPicked.count(number)) {
+            EXPECT_TRUE(seen.count(LevelScene(number))) << LevelScene(number) << " never picked";
+        }
     }
-    if (c.sameAsNoExclusion) EXPECT_EQ(picks, unrestricted);
+    if (c.sameAsNoExclusion) {
+        EXPECT_EQ(picks, unrestricted);
+    }
     // Indices inside the level list are never affected by the exclusions.
     for (int i = 0; i < c.levels; ++i) EXPECT_EQ(levels->GetLevelName(i), LevelScene(i + 1));
 }
@@ -309,9 +317,11 @@ struct DebugLevelCase {
     const char* name;
     bool developmentBuild;
     const char* sceneSettings;
-    const char* loaded;  // the level scene the game loads for the saved index 2
-    bool playable;
+    const char* scene;  // the level scene asked for with the saved index 2
+    bool exists;        // whether the build has that scene
 };
+
+void PrintTo(const DebugLevelCase& c, std::ostream* os) { *os << c.name; }
 
 class DebugLevelTest : public LevelsTest, public ::testing::WithParamInterface<DebugLevelCase> {};
 
@@ -325,19 +335,22 @@ TEST_P(DebugLevelTest, DevelopmentBuildWithTheSwitchLoadsTheDebugSceneForEveryIn
     Engine::LogCapture log;
     BootLevels(3, {{"SceneSettings", c.sceneSettings}}, {{"DebugLevel", debug.Text()}});
     driver.AdvanceSeconds(3);
-    EXPECT_EQ(LoadedLevelScenes(), std::vector<std::string>{c.loaded});
-    EXPECT_EQ(driver.InState(GameState::WAITING_INPUT), c.playable);
-    if (!c.playable) {
+    if (c.exists) {
+        EXPECT_EQ(LoadedLevelScenes(), std::vector<std::string>{c.scene});
+        EXPECT_TRUE(driver.InState(GameState::WAITING_INPUT));
+    } else {
+        EXPECT_TRUE(LoadedLevelScenes().empty());
         EXPECT_TRUE(driver.InState(GameState::LOADING));
-        EXPECT_TRUE(log.ContainsError(std::string("Scene '") + c.loaded + "'")) << "the missing scene is named";
+        EXPECT_TRUE(log.ContainsError(std::string("Scene '") + c.scene + "'")) << "the missing scene is named";
     }
-    const bool shortcut = std::string(c.loaded) != "Level_03";
+    const bool shortcut = std::string(c.scene) != "Level_03";
     for (int index : {0, 2, 3, 50}) {
         std::string name = Levels().GetLevelName(index);
-        if (shortcut)
-            EXPECT_EQ(name, c.loaded) << index;
-        else
+        if (shortcut) {
+            EXPECT_EQ(name, c.scene) << index;
+        } else {
             EXPECT_EQ(name.rfind("Level_", 0), 0u) << index << ": " << name;
+        }
     }
 }
 

@@ -1,0 +1,332 @@
+// The headless playtest front-end: a scripted run of the real game, its trace, its exit status
+// and messages, the command line, and the launch counter across separate runs of the program.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game/HeadlessRun.h"
+#include "app/game/Options.h"
+#include "platform/engine/Log.h"
+#include "tests/services/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Collects what is written to std::cerr while alive.
+class CerrCapture {
+public:
+    CerrCapture() : _old(std::cerr.rdbuf(_buffer.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(_old); }
+    std::string Text() const { return _buffer.str(); }
+
+private:
+    std::ostringstream _buffer;
+    std::streambuf* _old;
+};
+
+// One headless run in this process, in a temporary folder of its own.
+class PlaytestTest : public ::testing::Test {
+protected:
+    PlaytestTest() { Engine::Log::SetEcho(false); }
+
+    fs::path DataDir() const { return temp.Path() / "data"; }
+    fs::path TraceFile() const { return temp.Path() / "trace.jsonl"; }
+
+    GameOptions Options(const std::string& script) {
+        WriteText(temp.Path() / "play.script", script);
+        GameOptions o;
+        o.headless = true;
+        o.dataDir = DataDir().string();
+        o.script = (temp.Path() / "play.script").string();
+        o.trace = TraceFile().string();
+        return o;
+    }
+    int Run(const GameOptions& options) {
+        CerrCapture capture;
+        int status = RunHeadless(options);
+        errors = capture.Text();
+        return status;
+    }
+    int Run(const std::string& script) { return Run(Options(script)); }
+
+    std::vector<json> Trace() const {
+        std::vector<json> lines;
+        std::istringstream in(ReadText(TraceFile()));
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+    std::vector<json> TraceOf(const std::string& event) const {
+        std::vector<json> out;
+        for (const json& l : Trace()) {
+            if (l["event"] == event) out.push_back(l);
+        }
+        return out;
+    }
+
+    TempFolder temp;
+    std::string errors;
+};
+
+// The stored solution of the shipped first level, as script lines.
+std::string SolutionOfTheFirstLevel(int& moves) {
+    json level = json::parse(ReadText(fs::path(SUSHI_CONTENT_DIR) / "scenes" / "Level_01.scene"));
+    std::string lines;
+    moves = 0;
+    for (const json& step : level.at("Solution")) {
+        lines += "swipe " + std::to_string(step[0].get<int>()) + " " + std::to_string(step[1].get<int>()) + " " +
+                 step[2].get<std::string>() + "\n";
+        ++moves;
+    }
+    return lines;
+}
+
+TEST_F(PlaytestTest, FreshInstallSolvesTheFirstLevelAndTracesEveryStep) {
+    int moves = 0;
+    std::string solution = SolutionOfTheFirstLevel(moves);
+    ASSERT_GT(moves, 0);
+    ASSERT_EQ(Run("until WAITING_INPUT\n" + solution + "until LEVEL_COMPLETED\n"), 0) << errors;
+    EXPECT_EQ(errors, "");
+
+    std::vector<json> trace = Trace();
+    ASSERT_FALSE(trace.empty());
+    // Game time and frames never go back.
+    for (size_t i = 1; i < trace.size(); ++i) {
+        EXPECT_GE(trace[i]["t"].get<double>(), trace[i - 1]["t"].get<double>()) << trace[i].dump();
+        EXPECT_GE(trace[i]["frame"].get<long long>(), trace[i - 1]["frame"].get<long long>());
+    }
+
+    std::vector<std::string> states;
+    for (const json& l : TraceOf("state")) states.push_back(l["value"]);
+    std::vector<std::string> expected{"LOADING"};
+    for (int i = 0; i < moves; ++i) expected.insert(expected.end(), {"WAITING_INPUT", "MOVING"});
+    expected.push_back("LEVEL_COMPLETED");
+    EXPECT_EQ(states, expected);
+
+    std::vector<std::string> analytics;
+    for (const json& l : TraceOf("analytics")) analytics.push_back(l["name"]);
+    EXPECT_EQ(analytics, (std::vector<std::string>{"level_started_0", "level_completed_0"}));
+
+    std::vector<json> progress = TraceOf("progress");
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0]["kind"], "started");
+    EXPECT_EQ(progress[0]["level"], "0");
+    EXPECT_EQ(progress[1]["kind"], "finished");
+    EXPECT_EQ(progress[1]["level"], "0");
+    EXPECT_EQ(progress[1]["completed"], true);
+
+    // Every move ends in one tap; the one that merges also bursts. They fall between the move's
+    // MOVING and the next state change.
+    int merges = 0;
+    int moveIndex = -1;
+    std::vector<int> tapsPerMove(static_cast<size_t>(moves), 0), burstsPerMove(static_cast<size_t>(moves), 0);
+    for (const json& l : trace) {
+        if (l["event"] == "state") moveIndex = l["value"] == "MOVING" ? moveIndex + 1 : moveIndex;
+        bool inMove = moveIndex >= 0 && moveIndex < moves;
+        if (l["event"] == "haptic" && l["effect"] == "PlayPreset" && inMove) ++tapsPerMove[static_cast<size_t>(moveIndex)];
+        if (l["event"] == "particle" && l["type"] == "MERGE") {
+            ++merges;
+            if (inMove) ++burstsPerMove[static_cast<size_t>(moveIndex)];
+        }
+    }
+    for (int i = 0; i < moves; ++i) EXPECT_EQ(tapsPerMove[static_cast<size_t>(i)], 1) << "move " << i + 1;
+    EXPECT_EQ(merges, 1) << "the first level's order is one roll";
+    EXPECT_EQ(burstsPerMove.back(), 1) << "the last move makes the roll";
+    std::vector<json> wins;
+    for (const json& l : TraceOf("particle")) {
+        if (l["type"] == "WIN") wins.push_back(l);
+    }
+    EXPECT_EQ(wins.size(), 1u);
+    bool winBuzz = false;
+    for (const json& l : TraceOf("haptic")) winBuzz |= l["effect"] == "PlayConstant" && l["duration"] == 0.5;
+    EXPECT_TRUE(winBuzz);
+
+    std::vector<json> saves = TraceOf("save");
+    ASSERT_FALSE(saves.empty());
+    EXPECT_EQ(saves.back()["text"], R"({"Level":1,"Coins":0})");
+    EXPECT_EQ(ReadText(DataDir() / "Game" / "game.json"), R"({"Level":1,"Coins":0})");
+}
+
+struct StopCase {
+    const char* name;
+    const char* script;
+    double maxSeconds;
+    int status;
+    const char* message;  // part of what goes to stderr; "" for nothing
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaytestStopTest : public PlaytestTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(PlaytestStopTest, ExitStatusAndMessageNameTheLine) {
+    const StopCase& c = GetParam();
+    GameOptions o = Options(c.script);
+    o.maxSeconds = c.maxSeconds;
+    EXPECT_EQ(Run(o), c.status) << errors;
+    if (*c.message)
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    else
+        EXPECT_EQ(errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PlaytestStopTest,
+    ::testing::Values(
+        StopCase{"UntilNeverMet", "until WAITING_INPUT\nuntil LEVEL_FAILED\n", 120, 1,
+                 "line 2: until LEVEL_FAILED timed out after 30 s"},
+        StopCase{"UntilCompletedAfterHalfTheSolution", "until WAITING_INPUT\nswipe 2 0 up\nuntil LEVEL_COMPLETED\n", 120,
+                 1, "line 3: until LEVEL_COMPLETED"},
+        StopCase{"OutOfGameTime", "# a long wait\n\nwait 10\n", 3, 1, "line 3: stopped after"},
+        StopCase{"QuitEndsTheScript", "until WAITING_INPUT\nquit\nuntil LEVEL_FAILED\n", 120, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadLineCase {
+    const char* name;
+    const char* script;
+    int line;
+};
+
+void PrintTo(const BadLineCase& c, std::ostream* os) { *os << c.name; }
+
+class BadScriptTest : public PlaytestTest, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(BadScriptTest, ExitsTwoBeforeRunningAndNamesTheLine) {
+    const BadLineCase& c = GetParam();
+    GameOptions o = Options(c.script);
+    EXPECT_EQ(Run(o), 2);
+    EXPECT_NE(errors.find(o.script + ": line " + std::to_string(c.line) + ": "), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(TraceFile())) << "the game never started";
+    EXPECT_FALSE(fs::exists(DataDir() / "prefs.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScriptTest,
+    ::testing::Values(BadLineCase{"UnknownCommand", "wait 1\njump 3\n", 2},
+                      BadLineCase{"NegativeWait", "# warm up\nwait -1\n", 2},
+                      BadLineCase{"WaitNotANumber", "wait soon\n", 1},
+                      BadLineCase{"UnknownState", "\n\n\nuntil SLEEPING\n", 4},
+                      BadLineCase{"UnknownDirection", "until WAITING_INPUT\nswipe 2 0 sideways\n", 2},
+                      BadLineCase{"SwipeMissingDirection", "swipe 2 0\n", 1},
+                      BadLineCase{"DragTooFewNumbers", "wait 1\nwait 1\ndrag 1 2 3 4\n", 3},
+                      BadLineCase{"QuitWithArgument", "quit now\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaytestTest, MissingScriptFileExitsTwo) {
+    GameOptions o = Options("");
+    o.script = (temp.Path() / "nowhere.script").string();
+    EXPECT_EQ(Run(o), 2);
+    EXPECT_NE(errors.find("cannot read the script '" + o.script + "'"), std::string::npos) << errors;
+}
+
+// ---- The command line ---------------------------------------------------------------------
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;  // part of the message; nullptr when the arguments are good
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionsTest : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(OptionsTest, BadArgumentsAreNamed) {
+    const ArgsCase& c = GetParam();
+    ParsedOptions parsed = ParseGameOptions(c.args);
+    if (!c.error) {
+        EXPECT_TRUE(parsed.options.has_value()) << parsed.error;
+        EXPECT_EQ(parsed.error, "");
+        return;
+    }
+    EXPECT_FALSE(parsed.options.has_value());
+    EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, OptionsTest,
+    ::testing::Values(
+        ArgsCase{"Nothing", {}, nullptr},
+        ArgsCase{"FullHeadless", {"--headless", "--script", "-", "--trace", "t.jsonl", "--data-dir", "d", "--screen",
+                                  "720x1280", "--safe-area", "0,40,720,1200", "--max-seconds", "5", "--dev"}, nullptr},
+        ArgsCase{"UnknownOption", {"--headles"}, "unknown option '--headles'"},
+        ArgsCase{"DataDirWithoutFolder", {"--headless", "--data-dir"}, "--data-dir needs a folder"},
+        ArgsCase{"DataDirEmpty", {"--data-dir", ""}, "--data-dir needs a folder"},
+        ArgsCase{"ScriptWithoutFile", {"--script"}, "--script needs a file"},
+        ArgsCase{"TraceWithoutFile", {"--trace"}, "--trace needs a file"},
+        ArgsCase{"ScreenNotWxH", {"--screen", "1080"}, "--screen needs WxH in pixels, e.g. 1080x2400 (got '1080')"},
+        ArgsCase{"ScreenZero", {"--screen", "0x2400"}, "(got '0x2400')"},
+        ArgsCase{"ScreenHuge", {"--screen", "100000x2400"}, "(got '100000x2400')"},
+        ArgsCase{"ScreenTrailing", {"--screen", "1080x2400px"}, "(got '1080x2400px')"},
+        ArgsCase{"SafeAreaThreeNumbers", {"--safe-area", "0,0,100"}, "--safe-area needs X,Y,W,H"},
+        ArgsCase{"SafeAreaOffScreen", {"--safe-area", "0,0,1081,2400"}, "--safe-area must lie within the screen"},
+        ArgsCase{"SafeAreaOffASmallerScreen", {"--safe-area", "0,0,1080,2400", "--screen", "720x1280"},
+                 "--safe-area must lie within the screen"},
+        ArgsCase{"ScaleZero", {"--scale", "0"}, "--scale needs a number above 0 and at most 8 (got '0')"},
+        ArgsCase{"ScaleTooBig", {"--scale", "9"}, "(got '9')"},
+        ArgsCase{"MaxSecondsNegative", {"--max-seconds", "-1"}, "--max-seconds needs a positive number"},
+        ArgsCase{"MaxSecondsWord", {"--max-seconds", "ten"}, "(got 'ten')"},
+        ArgsCase{"MaxSecondsMissing", {"--headless", "--max-seconds"}, "--max-seconds needs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionsValues, GoodArgumentsSetTheirFields) {
+    ParsedOptions parsed = ParseGameOptions(
+        {"--headless", "--data-dir", "d", "--screen", "720x1280", "--safe-area", "0,40,720,1200", "--max-seconds", "5"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const GameOptions& o = *parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.dev);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    ASSERT_TRUE(o.safeArea);
+    EXPECT_EQ(o.safeArea->y, 40.0f);
+    EXPECT_EQ(o.safeArea->height, 1200.0f);
+    EXPECT_EQ(o.maxSeconds, 5.0);
+}
+
+// ---- Launches of the program ----------------------------------------------------------------
+
+// The game program sits in the build tree next to this test's folder.
+fs::path GameProgram() { return fs::read_symlink("/proc/self/exe").parent_path() / ".." / "app" / "game" / "sushi"; }
+
+int RunProgram(const std::vector<std::string>& args) {
+    std::string command = "'" + GameProgram().string() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >/dev/null 2>&1";
+    int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+int LaunchCount(const fs::path& dataDir) {
+    json prefs = json::parse(ReadText(dataDir / "prefs.json"));
+    return prefs.at("APP_LAUNCHES").get<int>();
+}
+
+TEST(LaunchCounterTest, EachRunOfTheProgramCountsOneLaunch) {
+    ASSERT_TRUE(fs::exists(GameProgram())) << GameProgram();
+    TempFolder temp;
+    fs::path data = temp.Path() / "data";
+    WriteText(temp.Path() / "launch.script", "wait 0.1\n");
+    std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--script",
+                                  (temp.Path() / "launch.script").string()};
+    ASSERT_EQ(RunProgram(args), 0);
+    EXPECT_EQ(LaunchCount(data), 1);
+    ASSERT_EQ(RunProgram(args), 0);
+    ASSERT_EQ(RunProgram(args), 0);
+    EXPECT_EQ(LaunchCount(data), 3);
+    // A bad command line starts nothing and counts nothing.
+    EXPECT_EQ(RunProgram({"--headless", "--data-dir", data.string(), "--bogus"}), 2);
+    EXPECT_EQ(LaunchCount(data), 3);
+}
+
+} // namespace
