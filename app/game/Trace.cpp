@@ -11,7 +11,10 @@
 #include "platform/engine/Log.h"
 #include "platform/haptics/HapticsLibrary.h"
 #include "platform/progress/ProgressReporter.h"
+#include "platform/engine/UI.h"
+#include "presentation/camera/CameraFraming.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/ui/GameUI.h"
 
 struct Trace::Subscriptions {
     int logSink = 0;
@@ -23,6 +26,11 @@ struct Trace::Subscriptions {
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> state;
     Engine::Ref<ParticleManager> particles;
     int particleListener = 0;
+    Engine::Ref<UI> ui;
+    int layerListener = 0;
+    Engine::Ref<CameraController> camera;
+    int cameraListener = 0;
+    int buttons = 0;
 };
 
 Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
@@ -50,6 +58,8 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
         }
         Write("progress", std::move(f));
     });
+    _subs->buttons = Engine::Button::AnyClicked.Add(
+        [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->haptics = Engine::Haptics::Library::Shared().AddListener([this](const Engine::Haptics::Call& c) {
         nlohmann::ordered_json f = {{"effect", std::string(Engine::Haptics::CallKindName(c.Kind))}};
         if (c.Preset) f["preset"] = std::string(Engine::Haptics::PresetTypeName(*c.Preset));
@@ -68,6 +78,9 @@ Trace::~Trace() {
     Engine::Haptics::Library::Shared().RemoveListener(_subs->haptics);
     if (_subs->state) _subs->state->Dispose();
     if (ParticleManager* p = _subs->particles.Get()) p->OnPlayed.Remove(_subs->particleListener);
+    if (UI* ui = _subs->ui.Get()) ui->OnLayerChanged.Remove(_subs->layerListener);
+    if (CameraController* c = _subs->camera.Get()) c->OnFramed.Remove(_subs->cameraListener);
+    Engine::Button::AnyClicked.Remove(_subs->buttons);
 }
 
 void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode) {
@@ -80,6 +93,20 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
     if (!managers.empty()) {
         _subs->state = managers.front()->State().Subscribe(
             [this](GameState s) { Write("state", {{"value", std::string(GameStateName(s))}}); });
+    }
+    auto uis = _runtime.FindObjectsOfType<UI>();
+    if (!uis.empty()) {
+        _subs->ui = uis.front();
+        _subs->layerListener = uis.front()->OnLayerChanged.Add([this](const std::string& layer, bool shown) {
+            Write("ui", {{"layer", layer}, {"shown", shown}});
+        });
+    }
+    auto cameras = _runtime.FindObjectsOfType<CameraController>();
+    if (!cameras.empty()) {
+        _subs->camera = cameras.front();
+        _subs->cameraListener = cameras.front()->OnFramed.Add([this](float size, float offset) {
+            Write("camera", {{"orthographicSize", size}, {"offset", offset}});
+        });
     }
     auto particles = _runtime.FindObjectsOfType<ParticleManager>();
     if (!particles.empty()) {

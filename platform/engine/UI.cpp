@@ -87,7 +87,10 @@ bool Button::CanBePressed() const {
     return layer != nullptr;
 }
 
-void Button::Click() { onClick.Invoke(); }
+void Button::Click() {
+    AnyClicked.Invoke(*this);
+    onClick.Invoke();
+}
 
 // ---- The draw list --------------------------------------------------------------------------------
 

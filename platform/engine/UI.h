@@ -125,6 +125,8 @@ public:
     bool CanBePressed() const;
     // Runs the listeners (no checks; the dispatcher and ClickButton check first).
     void Click();
+    // Raised before the listeners of any button's click, for traces and analytics.
+    static inline Event<const Button&> AnyClicked;
 
 private:
     friend class EventSystem;

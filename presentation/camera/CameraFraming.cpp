@@ -62,6 +62,7 @@ void CameraController::ApplyOrthographicSize() {
     else
         size = (hs - _cameraOffset) * static_cast<float>(grid->Width()) / (sw - settings.CameraBorderOffset) * 0.5f;
     rig->OrthographicSize = size;
+    OnFramed.Invoke(size, _cameraOffset);
 }
 
 // ---- CameraTopTarget -------------------------------------------------------------------------

@@ -29,6 +29,9 @@ public:
     float Offset() const { return _cameraOffset; }
     void ApplyOrthographicSize();
 
+    // Raised after each sizing with the orthographic size and the offset.
+    Engine::Event<float, float> OnFramed;
+
     void Start() override;
     void Update() override;
     void OnDestroy() override;

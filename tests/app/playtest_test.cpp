@@ -124,15 +124,16 @@ TEST_F(PlaytestTest, FreshInstallSolvesTheFirstLevelAndTracesEveryStep) {
     EXPECT_EQ(progress[1]["level"], "0");
     EXPECT_EQ(progress[1]["completed"], true);
 
-    // Every move ends in one tap; the one that merges also bursts. They fall between the move's
-    // MOVING and the next state change.
+    // Every move ends in one haptic and the one that merges also bursts, between the move's MOVING
+    // and the next state change. The winning move's haptic is the win buzz: the merge tap that
+    // follows it is refused while the buzz runs.
     int merges = 0;
     int moveIndex = -1;
     std::vector<int> tapsPerMove(static_cast<size_t>(moves), 0), burstsPerMove(static_cast<size_t>(moves), 0);
     for (const json& l : trace) {
         if (l["event"] == "state") moveIndex = l["value"] == "MOVING" ? moveIndex + 1 : moveIndex;
         bool inMove = moveIndex >= 0 && moveIndex < moves;
-        if (l["event"] == "haptic" && l["effect"] == "PlayPreset" && inMove) ++tapsPerMove[static_cast<size_t>(moveIndex)];
+        if (l["event"] == "haptic" && inMove) ++tapsPerMove[static_cast<size_t>(moveIndex)];
         if (l["event"] == "particle" && l["type"] == "MERGE") {
             ++merges;
             if (inMove) ++burstsPerMove[static_cast<size_t>(moveIndex)];

@@ -1,0 +1,165 @@
+// The screens follow the game state with their fades; the coin counter's short form; safe-area
+// anchors; the camera size for tall and wide boards.
+#include "GameFixture.h"
+#include "LevelText.h"
+#include "game/Dependencies.h"
+#include "platform/engine/UI.h"
+#include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/CoinFormat.h"
+#include "presentation/ui/GameUI.h"
+#include "presentation/ui/SafeArea.h"
+
+namespace {
+
+Engine::GameObject* LayerNamed(Engine::Runtime& r, const std::string& name) {
+    for (Engine::GameObject* o : r.RootObjects()) {
+        if (o->Name() == name && o->GetComponent<Engine::Canvas>()) return o;
+    }
+    return nullptr;
+}
+
+class ScreensTest : public GameTest {
+protected:
+    std::string Shown() {
+        std::string s;
+        for (const char* name : {"Loading", "Game", "LevelCompleted", "LevelFailed", "Coins"}) {
+            Engine::GameObject* layer = LayerNamed(runtime, name);
+            if (layer && layer->ActiveSelf()) s += (s.empty() ? "" : "+") + std::string(name);
+        }
+        return s;
+    }
+    float Alpha(const char* name) { return LayerNamed(runtime, name)->GetComponent<Engine::CanvasGroup>()->alpha; }
+};
+
+TEST_F(ScreensTest, LayersFollowTheStateAndFadeBetweenLoadingAndPlay) {
+    Boot();
+    driver.Frame();
+    driver.Frame();
+    EXPECT_EQ(Shown(), "Loading");
+    UntilPlay();
+    // Play has begun, but the loading cover only starts fading out.
+    EXPECT_EQ(Shown(), "Loading");
+    driver.AdvanceSeconds(0.25);
+    EXPECT_GT(Alpha("Loading"), 0.0f);
+    EXPECT_LT(Alpha("Loading"), 1.0f);
+    driver.AdvanceSeconds(0.3);
+    EXPECT_EQ(Shown(), "Game+Coins");
+    EXPECT_LT(Alpha("Game"), 1.0f) << "the play display fades in after the cover is gone";
+    driver.AdvanceSeconds(0.6);
+    EXPECT_FLOAT_EQ(Alpha("Game"), 1.0f);
+    EXPECT_FLOAT_EQ(Alpha("Coins"), 1.0f);
+
+    // The grid submits WAITING_INPUT again after every move: nothing fades then.
+    Game().WaitInput();
+    EXPECT_EQ(Shown(), "Game+Coins");
+    EXPECT_FLOAT_EQ(Alpha("Game"), 1.0f);
+
+    Game().LevelFailed();
+    EXPECT_EQ(Shown(), "LevelFailed+Coins");
+    Game().LevelCompleted();
+    EXPECT_EQ(Shown(), "LevelCompleted");
+}
+
+TEST_F(ScreensTest, RestartFadesTheCoverInOverTheFailedScreenThenReloads) {
+    Boot();
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    Game().LevelFailed();
+    driver.Tap("restart");
+    EXPECT_EQ(Shown(), "Loading+LevelFailed+Coins");
+    driver.AdvanceSeconds(0.7);
+    EXPECT_EQ(Shown(), "Loading") << "the main scene was reloaded";
+    UntilPlay();
+    EXPECT_EQ(Game().CurrentLevelIndex().Value(), 0);
+}
+
+TEST_F(ScreensTest, GiveUpButtonFailsTheLevelAndCoinsShowTheirShortForm) {
+    WriteText(SaveFile(), R"({"Level":0,"Coins":1500})");
+    Boot();
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    Engine::Text* coins = nullptr;
+    for (auto* t : LayerNamed(runtime, "Coins")->GetComponentsInChildren<Engine::Text>()) coins = t;
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->text, "1.5K");
+    driver.Tap("giveup");
+    EXPECT_TRUE(Game().IsLevelFailed());
+}
+
+TEST(CoinFormatTest, ShortForms) {
+    struct Case {
+        int coins;
+        const char* text;
+    };
+    for (Case c : {Case{-5, "-5"}, Case{0, "0"}, Case{999, "999"}, Case{1000, "1.0K"}, Case{1500, "1.5K"},
+                   Case{999999, "1000.0K"}, Case{1000000, "1.0M"}, Case{2147483647, "2.1B"}}) {
+        EXPECT_EQ(FormatCoins(c.coins), c.text) << c.coins;
+    }
+}
+
+TEST_F(ScreensTest, DevelopmentToolsShowOnlyInDevelopmentBuilds) {
+    Boot();
+    UntilPlay();
+    EXPECT_FALSE(LayerNamed(runtime, "Settings")->ActiveSelf());
+    EXPECT_FALSE(LayerNamed(runtime, "Fps")->ActiveSelf());
+}
+
+TEST_F(GameTest, SafeAreaAnchorsSpanExactlyTheSafeArea) {
+    backend.SetScreen(1080, 2400);
+    backend.SetSafeArea({0, 100, 1080, 2220});
+    Boot();
+    driver.Frame();
+    driver.Frame();
+    auto areas = runtime.FindObjectsOfType<SafeArea>();
+    ASSERT_FALSE(areas.empty());
+    EXPECT_FLOAT_EQ(areas[0]->MinAnchor().x, 0.0f);
+    EXPECT_FLOAT_EQ(areas[0]->MinAnchor().y, 0.041666668f);
+    EXPECT_FLOAT_EQ(areas[0]->MaxAnchor().x, 1.0f);
+    EXPECT_FLOAT_EQ(areas[0]->MaxAnchor().y, 0.96666664f);
+
+    // A rotation or a new notch moves them on the next frame.
+    backend.SetSafeArea({0, 0, 1080, 2400});
+    driver.Frame();
+    EXPECT_FLOAT_EQ(areas[0]->MaxAnchor().y, 1.0f);
+}
+
+struct FramingCase {
+    const char* name;
+    int width, height;
+    bool heightRule;  // both boards and the gap are higher than the board is wide
+};
+
+class CameraFramingTest : public GameTest, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(CameraFramingTest, CameraFitsBothBoardsBelowTheToolbar) {
+    const FramingCase& c = GetParam();
+    LevelText level;
+    level.width = c.width;
+    level.height = c.height;
+    level.game.assign(static_cast<size_t>(c.height), std::string(static_cast<size_t>(c.width), '.'));
+    level.target = level.game;
+    level.game[0][0] = 'r';
+    level.target[0][1] = 'r';
+    Boot({{"Level_01", level.Text()}});
+    UntilPlay();
+    driver.Frame();
+    CameraController* controller = Dependencies::CameraController();
+    ASSERT_NE(controller, nullptr);
+    float offset = controller->Offset();
+    float size = Engine::Camera::Main()->orthographicSize;
+    float boards = 2.0f + 2.0f * static_cast<float>(c.height);
+    if (c.heightRule) {
+        EXPECT_FLOAT_EQ(size, (boards + offset) * 0.5f);
+    } else {
+        float hs = static_cast<float>(Engine::Screen::height());
+        float sw = Engine::Screen::safeArea().width;
+        EXPECT_FLOAT_EQ(size, (hs - offset) * static_cast<float>(c.width) / (sw - 1.0f) * 0.5f);
+    }
+    EXPECT_GT(offset, 3.0f) << "the offset holds the border, the gap and the toolbar band";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CameraFramingTest,
+                         ::testing::Values(FramingCase{"SixBySix", 6, 6, true}, FramingCase{"EightByThree", 8, 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
