@@ -37,6 +37,8 @@ void GridManager::SetLayout(Layout layout) {
     _gameBoard = layout.gameBoard;
     _targetBoard = layout.targetBoard;
     _tutorialArrow = layout.tutorialArrow;
+    _shapes = std::move(layout.shapes);
+    _par = layout.par;
 }
 
 Engine::Vector3 GridManager::TargetGridPosition() const {
@@ -190,13 +192,22 @@ void GridManager::Tutorial(BlockChild* blockChild, SwipeDirection direction) {
 void GridManager::ShowTutorial() {
     if (!IsTutorialStep()) return;
     const TutorialStep& step = _tutorialSteps[static_cast<size_t>(Dependencies::GameManager().MovesCount())];
-    Engine::GameObject* arrow = _tutorialArrow.Get();
-    if (!arrow || _arrowShown || step.SwipePositions.empty()) return;
+    if (!_tutorialArrow || _arrowShown || step.SwipePositions.empty()) return;
     Engine::Vector2 sum{};
     for (const auto& p : step.SwipePositions) sum = sum + p;
-    Engine::Vector2 mean = sum / static_cast<float>(step.SwipePositions.size());
-    arrow->transform().SetPosition({mean.x, 0, mean.y});
-    ArrowPose pose = PoseOf(step.SwipeDirection);
+    PointArrow(sum / static_cast<float>(step.SwipePositions.size()), step.SwipeDirection);
+}
+
+void GridManager::ShowHint(Engine::Vector2 block, SwipeDirection direction) {
+    HideTutorialFeedback();
+    PointArrow(block, direction);
+}
+
+void GridManager::PointArrow(Engine::Vector2 at, SwipeDirection direction) {
+    Engine::GameObject* arrow = _tutorialArrow.Get();
+    if (!arrow) return;
+    arrow->transform().SetPosition({at.x, 0, at.y});
+    ArrowPose pose = PoseOf(direction);
     arrow->transform().SetEulerAngles({90, pose.turn, 0});
     const GameSettings& s = Dependencies::GameSettings();
     Engine::Tweens::PunchPosition(arrow->transform(), pose.bounce * s.TutorialArrowBounceDistance,

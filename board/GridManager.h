@@ -9,6 +9,7 @@
 
 #include "board/BoardModel.h"
 #include "board/SwipeDirection.h"
+#include "board/rules/BlockShapes.h"
 #include "board/rules/MergeRules.h"
 #include "board/rules/TutorialStep.h"
 #include "core/Subject.h"
@@ -26,6 +27,10 @@ public:
         Board* gameBoard = nullptr;
         Board* targetBoard = nullptr;
         Engine::GameObject* tutorialArrow = nullptr;
+        // The block shapes of the level's templates (the hint's solver needs them) and the
+        // fewest moves that win the level, when the level file states it.
+        std::shared_ptr<const BlockShapes> shapes;
+        std::optional<int> par;
     };
     void SetLayout(Layout layout);
 
@@ -36,6 +41,13 @@ public:
     Board* GameBoard() const { return _gameBoard.Get(); }
     Board* TargetBoard() const { return _targetBoard.Get(); }
     const std::vector<TutorialStep>& TutorialSteps() const { return _tutorialSteps; }
+    const BlockShapes* Shapes() const { return _shapes.get(); }
+    std::optional<int> Par() const { return _par; }
+    const MergeLookup& Merges() const { return _merges; }
+
+    // Shows the arrow over the block at `block` pointing `direction`, as a hint: it hides with
+    // the next swipe and does not restrict swipes.
+    void ShowHint(Engine::Vector2 block, SwipeDirection direction);
     Engine::GameObject* TutorialArrow() const { return _tutorialArrow.Get(); }
 
     // The touch-down point on the board plane (y = 0) and the swipe's direction.
@@ -61,6 +73,7 @@ private:
     void Bind(GameState state);
     void Tutorial(BlockChild* blockChild, SwipeDirection direction);
     void ShowTutorial();
+    void PointArrow(Engine::Vector2 at, SwipeDirection direction);
     void HideTutorialFeedback();
     void FinishSwipe();
 
@@ -72,6 +85,8 @@ private:
     Engine::Ref<Board> _targetBoard;
     Engine::Ref<Engine::GameObject> _tutorialArrow;
     bool _arrowShown = false;
+    std::shared_ptr<const BlockShapes> _shapes;
+    std::optional<int> _par;
     MergeLookup _merges;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
 };

@@ -107,6 +107,8 @@ GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates
     layout.gameBoard = game;
     layout.targetBoard = target;
     layout.tutorialArrow = arrow;
+    layout.shapes = std::make_shared<const BlockShapes>(templates.Shapes);
+    layout.par = level.Par;
     grid->SetLayout(std::move(layout));
     return gridObject;
 }

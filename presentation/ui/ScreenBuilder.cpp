@@ -6,6 +6,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/HintControl.h"
 #include "presentation/ui/LevelLabel.h"
 #include "presentation/ui/SafeArea.h"
 
@@ -82,7 +83,7 @@ Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& na
         Fill(i, CREAM, icon);
     }
     if (!caption.empty()) {
-        Engine::Text* t = Label(r, o, caption, size.y * 0.38f, CREAM);
+        Engine::Text* t = Label(r, o, caption, size.y * 0.34f, CREAM);
         // Leave the icon its own room at the left.
         if (!icon.empty()) t->gameObject().GetComponent<RectTransform>()->Stretch(size.y * 0.8f, 0, size.y * 0.15f, 0);
     }
@@ -116,13 +117,23 @@ UI* BuildScreens(Runtime& r) {
     toolbarRect->TopBand(200);
     GameObject* bar = Box(r, toolbar, "Bar", {0.5f, 0.5f}, {1040, 170});
     Fill(bar, {0.99f, 0.95f, 0.86f, 0.92f}, "panel");
-    Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {300, 120}, {170, 0},
+    Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {270, 120}, {150, 0},
                                         {0.55f, 0.32f, 0.26f, 1}, "icon_close");
     giveUp->onClick.Add([] {
         if (Dependencies::Instance()) Dependencies::GameManager().LevelFailed();
     });
-    GameObject* levelLabel = Box(r, bar, "Level", {0.5f, 0.5f}, {360, 120});
-    levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 56, INK));
+    Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Hint", {0, 0.5f}, {230, 120}, {640, 0},
+                                      {0.30f, 0.45f, 0.35f, 1}, "icon_hint");
+    GameObject* stuck = Box(r, game.safe, "Stuck", {0.5f, 0.5f}, {900, 420});
+    Fill(stuck, CREAM, "panel")->raycastTarget = true;
+    GameObject* stuckText = Box(r, stuck, "Message", {0.5f, 1}, {820, 200}, {0, -120});
+    Engine::Text* stuckLabel = Label(r, stuckText, "This order can't be finished any more.", 50, INK);
+    stuckLabel->wrap = true;
+    Engine::Button* stuckRestart = MakeButton(r, stuck, BUTTON_HINT_RESTART, "Start over", {0.5f, 0}, {480, 130},
+                                              {0, 110}, SALMON, "icon_restart");
+    game.root->AddComponent<HintControl>()->Wire(hintButton, stuck, stuckRestart);
+    GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {200, 120}, {410, 0});
+    levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 50, INK));
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
 
     // The coin counter, at the right end of the toolbar.
@@ -138,6 +149,15 @@ UI* BuildScreens(Runtime& r) {
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);
     GameObject* doneCard = Card(r, completed, "Order served!", "Every piece where the order wants it");
+    GameObject* movesBox = Box(r, doneCard, "Moves", {0.5f, 0.5f}, {760, 90}, {0, -115});
+    Engine::Text* movesText = Label(r, movesBox, "", 54, INK);
+    std::vector<Engine::Image*> stars;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* star = Box(r, doneCard, "Star", {0.5f, 0.5f}, {150, 150},
+                               {static_cast<float>(i - 1) * 170.0f, 10.0f + (i == 1 ? 25.0f : 0.0f)});
+        stars.push_back(Fill(star, Color::White(), "star"));
+    }
+    doneCard->AddComponent<LevelResult>()->Wire(movesText, stars);
     w.nextLevelButton = MakeButton(r, doneCard, BUTTON_NEXT, "Next order", {0.5f, 0}, {560, 150}, {0, 150}, SALMON,
                                    "icon_next");
     w.levelCompleted = completed.root;

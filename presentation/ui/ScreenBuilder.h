@@ -14,5 +14,7 @@ UI* BuildScreens(Engine::Runtime& runtime);
 inline constexpr const char* BUTTON_NEXT = "next";
 inline constexpr const char* BUTTON_RESTART = "restart";
 inline constexpr const char* BUTTON_GIVE_UP = "giveup";
+inline constexpr const char* BUTTON_HINT = "hint";
+inline constexpr const char* BUTTON_HINT_RESTART = "hint_restart";
 inline constexpr const char* BUTTON_DEBUG_OPEN = "debug_open";
 inline constexpr const char* BUTTON_DEBUG_CLOSE = "debug_close";

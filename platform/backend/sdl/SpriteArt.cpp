@@ -162,6 +162,25 @@ void AddDressingSprites(SpriteRegistry& reg) {
     reg.Add({"particle", {1, 1}, 0, [](Raster& r, V2) {
         r.Fill(Circle({0.5f, 0.5f}, 0.32f), Radial({0.5f, 0.5f}, 0.5f, Color{1, 1, 1, 1}, Color{1, 1, 1, 0.2f}), 0.12f);
     }});
+    // A five-pointed star for the completed screen's rating; tinted grey for a missing star.
+    reg.Add({"star", {1, 1}, 0, [](Raster& r, V2) {
+        std::vector<V2> points;
+        for (int i = 0; i < 10; ++i) {
+            float a = 3.14159265f * 0.5f + static_cast<float>(i) * 3.14159265f / 5.0f;
+            float radius = i % 2 == 0 ? 0.46f : 0.2f;
+            points.push_back({0.5f + radius * std::cos(a), 0.47f + radius * std::sin(a)});
+        }
+        Shape star = Polygon(points);
+        r.Fill(Offset(star, 0.03f), Color{0, 0, 0, 0.25f}, 0.04f);
+        r.Fill(star, Linear({0.3f, 0.9f}, Rgb(0xFFF0A0), {0.7f, 0.1f}, Rgb(0xF2B134)));
+        r.Fill(Outline(star, 0.025f), Rgb(0xC98A1B));
+    }});
+    // A light bulb for the hint button.
+    reg.Add({"icon_hint", {1, 1}, 0, [](Raster& r, V2) {
+        r.Fill(Circle({0.5f, 0.6f}, 0.26f), Color::White());
+        r.Fill(RoundBox({0.5f, 0.27f}, {0.12f, 0.09f}, 0.04f), Color::White());
+        r.Fill(RoundBox({0.5f, 0.15f}, {0.08f, 0.03f}, 0.03f), Color::White());
+    }});
     reg.Add({"coin", {1, 1}, 0, [](Raster& r, V2) {
         V2 c{0.5f, 0.5f};
         r.Fill(Circle(c + V2{0.02f, -0.03f}, 0.44f), SHADOW, 0.04f);

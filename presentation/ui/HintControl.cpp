@@ -1,0 +1,92 @@
+// Hints and the completed screen's rating.
+#include "presentation/ui/HintControl.h"
+
+#include <algorithm>
+
+#include "board/GridManager.h"
+#include "board/HintAdvisor.h"
+#include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/GameUI.h"
+
+void HintControl::Start() {
+    if (auto* hint = _hintButton.Get()) {
+        Engine::Ref<HintControl> self(this);
+        hint->onClick.Add([self] {
+            if (self) self->ShowHint();
+        });
+    }
+    if (auto* restart = _restartButton.Get()) {
+        restart->onClick.Add([] {
+            if (UI* ui = Dependencies::UI()) ui->Retry();
+        });
+    }
+    if (auto* panel = _stuckPanel.Get()) panel->SetActive(false);
+    // A swipe, a win or a give-up takes the message away.
+    _gameStateObserver = Dependencies::GameManager().State().Subscribe([this](GameState s) {
+        if (s != GameState::WAITING_INPUT) {
+            if (auto* panel = _stuckPanel.Get()) panel->SetActive(false);
+        }
+    });
+}
+
+void HintControl::OnDestroy() {
+    if (_gameStateObserver) _gameStateObserver->Dispose();
+    _gameStateObserver = nullptr;
+}
+
+void HintControl::ShowHint() {
+    GameManager& gm = Dependencies::GameManager();
+    GridManager* grid = FindLevelGrid();
+    if (!grid || !gm.IsWaitingInput()) return;
+    Hint hint = AdviseNextMove(*grid, gm.MovesCount());
+    switch (hint.kind) {
+        case Hint::Kind::MOVE:
+            grid->ShowHint(hint.block, hint.direction);
+            _lastAnswer = Answer::ARROW;
+            break;
+        case Hint::Kind::UNWINNABLE:
+            if (auto* panel = _stuckPanel.Get()) panel->SetActive(true);
+            _lastAnswer = Answer::STUCK;
+            break;
+        case Hint::Kind::WON:
+        case Hint::Kind::NOT_FOUND:
+            _lastAnswer = Answer::NOTHING_FOUND;
+            Engine::Log::Info("Hint: no move found for this board");
+            break;
+    }
+}
+
+int LevelResult::StarsFor(int moves, int par) {
+    if (par <= 0 || moves <= par) return 3;
+    if (moves <= par + std::max(1, par / 2)) return 2;
+    return 1;
+}
+
+void LevelResult::Start() {
+    _gameStateObserver = Dependencies::GameManager().State().Subscribe([this](GameState s) {
+        if (s == GameState::LEVEL_COMPLETED) Show();
+    });
+}
+
+void LevelResult::OnDestroy() {
+    if (_gameStateObserver) _gameStateObserver->Dispose();
+    _gameStateObserver = nullptr;
+}
+
+void LevelResult::Show() {
+    int moves = Dependencies::GameManager().MovesCount();
+    GridManager* grid = FindLevelGrid();
+    std::optional<int> par = grid ? grid->Par() : std::nullopt;
+    _shownStars = par ? StarsFor(moves, *par) : 3;
+    if (Engine::Text* t = _movesText.Get()) {
+        t->text = "Moves " + std::to_string(moves) + (par ? "  \xC2\xB7  Par " + std::to_string(*par) : std::string());
+    }
+    for (size_t i = 0; i < _stars.size(); ++i) {
+        if (Engine::Image* star = _stars[i].Get()) {
+            bool earned = static_cast<int>(i) < _shownStars;
+            star->color = earned ? Engine::Color::White() : Engine::Color{0.35f, 0.3f, 0.28f, 0.45f};
+        }
+    }
+}
