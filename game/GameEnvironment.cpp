@@ -73,6 +73,8 @@ Engine::GameObject* AddGameEnvironment(Engine::Runtime& runtime, float chopstick
     chopsticks->sprite = CHOPSTICKS_SPRITE;
     // The sprite is four times as long as it is wide; its length lies along z.
     chopsticks->size = {0.25f, 1.0f};
+    // Laid across the table between the two boards, at a slight slant.
+    chopsticksObject->transform().SetLocalEulerAngles({0, 78, 0});
     chopsticks->sortingOrder = CHOPSTICKS_SORTING_ORDER;
     root->AddComponent<GameEnvironment>()->Configure(background, chopsticks, chopstickCenterOffset,
                                                      chopsticScaleFactor);

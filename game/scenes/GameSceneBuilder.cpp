@@ -6,10 +6,12 @@
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
+#include "game/GameEnvironment.h"
 #include "game/LevelManager.h"
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/performance/PerformanceManager.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/ScreenBuilder.h"
 #include "platform/particles/ParticleTemplate.h"
@@ -26,6 +28,7 @@ void BuildGlobalServices(Runtime& r) {
     r.CreateObject("HapticManager")->AddComponent<HapticManager>();
     r.CreateObject("FirebaseKit")->AddComponent<NuvraGameKit::Firebase::FirebaseKit>();
     r.CreateObject("GameKitCore")->AddComponent<NuvraGameKit::Core::GameKitCore>();
+    r.CreateObject("PerformanceManager")->AddComponent<PerformanceManager>();
 }
 
 std::vector<ParticleData> BuildParticleData(const GameContent& content) {
@@ -104,6 +107,8 @@ std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, 
 
 void BuildGameScene(Runtime& r, const GameContent& content) {
     BuildGlobalServices(r);
+
+    AddGameEnvironment(r, content.mainScene.chopstickCenterOffset, content.mainScene.chopsticScaleFactor);
 
     GameObject* cameraObject = r.CreateObject("Main Camera");
     cameraObject->SetTag("MainCamera");

@@ -8,6 +8,7 @@
 #include "board/BoardModel.h"
 #include "board/GridManager.h"
 #include "board/Tags.h"
+#include "presentation/dressing/BoardDressing.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ std::string SpriteNameOf(BlockType kind) {
     return name;
 }
 
-Board* BuildBoard(Runtime& r, GameObject* parent, const std::string& name, Engine::Vector3 origin,
-                  const LevelBoard& data, const BoardColors& colors, const BlockTemplates& templates) {
+Board* BuildBoard(Runtime& r, GameObject* parent, const std::string& name, Engine::Vector3 origin, const Level& level,
+                  const LevelBoard& data, const BoardColors& colors, const BoardDressing& dressing,
+                  const BlockTemplates& templates) {
     GameObject* boardObject = r.CreateObject(name, parent);
     boardObject->transform().SetLocalPosition(origin);
     GameObject* tiles = r.CreateObject("Tiles", boardObject);
@@ -43,6 +45,9 @@ Board* BuildBoard(Runtime& r, GameObject* parent, const std::string& name, Engin
         tile->SetColor(colors.TileColor(square.x, square.z));
         board->AddTile(tile);
     }
+    if (dressing.Bottom) AddBoardBottom(r, boardObject, level.Width, level.Height, colors.Bottom);
+    if (dressing.Shadow) AddBoardShadow(r, boardObject, level.Width);
+    if (dressing.Photo) AddBoardPhoto(r, boardObject, level.Width, level.Height);
     for (const LevelPiece& piece : data.Pieces) {
         GameObject* b = Engine::Instantiate(MakeBlockTemplate(piece.Kind, templates), {}, {}, &blocks->transform());
         if (b) b->transform().SetLocalPosition({static_cast<float>(piece.X), 0, static_cast<float>(piece.Z)});
@@ -84,10 +89,10 @@ Engine::ObjectTemplate MakeBlockTemplate(BlockType kind, const BlockTemplates& t
 GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates& templates) {
     GameObject* gridObject = r.CreateObject("Grid");
     gridObject->SetTag(Tags::GRID);
-    Board* game = BuildBoard(r, gridObject, "GameBoard", {level.GameOrigin().x, 0, level.GameOrigin().z}, level.Game,
-                             level.GameColors, templates);
-    Board* target = BuildBoard(r, gridObject, "TargetBoard", {level.TargetOrigin().x, 0, level.TargetOrigin().z},
-                               level.Target, level.TargetColors, templates);
+    Board* game = BuildBoard(r, gridObject, "GameBoard", {level.GameOrigin().x, 0, level.GameOrigin().z}, level,
+                             level.Game, level.GameColors, level.GameDressing, templates);
+    Board* target = BuildBoard(r, gridObject, "TargetBoard", {level.TargetOrigin().x, 0, level.TargetOrigin().z}, level,
+                               level.Target, level.TargetColors, level.TargetDressing, templates);
 
     // The grid tilts the arrow 90 degrees about x to lay it flat, as a standing picture would
     // need; our sprites already lie on the board plane, so the picture undoes that tilt.

@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
+#include "presentation/performance/FPSDisplayer.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
 #include "presentation/ui/LevelLabel.h"
@@ -187,8 +188,12 @@ UI* BuildScreens(Runtime& r) {
     // The frame-rate read-out of development builds.
     Layer fps = MakeLayer(r, "Fps", 30);
     GameObject* fpsBox = Box(r, fps.safe, "FpsText", {0, 0}, {220, 70}, {130, 60});
-    Label(r, fpsBox, "0", 40, {0.2f, 1, 0.4f, 1}, true, Engine::TextAnchor::MiddleLeft);
-    // FPSDISPLAYER_PENDING
+    auto* fpsText = fpsBox->AddComponent<Engine::Text>();
+    fpsText->fontSize = 40;
+    fpsText->color = {0.2f, 1, 0.4f, 1};
+    fpsText->bold = true;
+    fpsText->alignment = Engine::TextAnchor::MiddleLeft;
+    fpsBox->AddComponent<FPSDisplayer>();
     w.fps = fps.root;
 
     // The level menu of development builds.

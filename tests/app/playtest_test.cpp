@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"UntilNeverMet", "until WAITING_INPUT\nuntil LEVEL_FAILED\n", 120, 1,
                  "line 2: until LEVEL_FAILED timed out after 30 s"},
-        StopCase{"UntilCompletedAfterHalfTheSolution", "until WAITING_INPUT\nswipe 2 0 up\nuntil LEVEL_COMPLETED\n", 120,
-                 1, "line 3: until LEVEL_COMPLETED"},
+        StopCase{"UntilCompletedAfterHalfTheSolution",
+                 "until WAITING_INPUT\nswipe 2 0 up\nuntil LEVEL_COMPLETED\n", 120, 1, "line 3: until LEVEL_COMPLETED"},
         StopCase{"OutOfGameTime", "# a long wait\n\nwait 10\n", 3, 1, "line 3: stopped after"},
         StopCase{"QuitEndsTheScript", "until WAITING_INPUT\nquit\nuntil LEVEL_FAILED\n", 120, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -280,8 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionsValues, GoodArgumentsSetTheirFields) {
-    ParsedOptions parsed = ParseGameOptions(
-        {"--headless", "--data-dir", "d", "--screen", "720x1280", "--safe-area", "0,40,720,1200", "--max-seconds", "5"});
+    ParsedOptions parsed = ParseGameOptions({"--headless", "--data-dir", "d", "--screen", "720x1280", "--safe-area",
+                                             "0,40,720,1200", "--max-seconds", "5"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const GameOptions& o = *parsed.options;
     EXPECT_TRUE(o.headless);

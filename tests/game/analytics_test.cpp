@@ -188,7 +188,8 @@ TEST_F(AnalyticsTest, EmptyAndUnknownEntriesAreSkippedAndTheListIsReadWhenSent) 
 
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0].Parameters,
-              (std::vector<Parameter>{{"name", std::string("salmon")}, {"moves", int64_t{9007199254740993}}, {"ratio", 0.25}}));
+              (std::vector<Parameter>{
+                  {"name", std::string("salmon")}, {"moves", int64_t{9007199254740993}}, {"ratio", 0.25}}));
 }
 
 TEST_F(AnalyticsTest, ExampleScreenSendsTheTypedTestEvent) {

@@ -220,7 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, ReplayExclusionTest,
     ::testing::Values(ExclusionCase{"FirstTwoWithDuplicate", 30, {1, 2, 2}, {1, 2}, false},
                       ExclusionCase{"EveryLevel", 30, OneTo(30), {}, true},
-                      ExclusionCase{"EveryLevelAndMore", 30, [] { auto v = OneTo(30); v.push_back(31); return v; }(), {}, true},
+                      ExclusionCase{"EveryLevelAndMore", 30,
+                                    [] {
+                                        auto v = OneTo(30);
+                                        v.push_back(31);
+                                        return v;
+                                    }(),
+                                    {}, true},
                       ExclusionCase{"NumbersNamingNoLevel", 30, {0, 31, -4, 1000}, {}, true},
                       ExclusionCase{"Empty", 30, {}, {}, true},
                       // Duplicates count once, so three copies of one number exclude it even with
@@ -231,9 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelsTest, PastTheLastLevelTheGameLoadsTheReplayPick) {
-    // The shipped settings keep the first level out of the replay.
     SaveLevel(40);
-    BootLevels(3);
+    BootLevels(3, {{"LevelSettings", R"({"ExcludedLevelsFromReplay": [1]})"}});
     UntilPlay();
     ASSERT_EQ(LoadedLevelScenes().size(), 1u);
     std::string loaded = LoadedLevelScenes().front();
@@ -357,7 +362,8 @@ TEST_P(DebugLevelTest, DevelopmentBuildWithTheSwitchLoadsTheDebugSceneForEveryIn
 INSTANTIATE_TEST_SUITE_P(
     Builds, DebugLevelTest,
     ::testing::Values(
-        DebugLevelCase{"DevelopmentWithSwitch", true, R"({"Disabled": true, "UseDebugLevel": true})", "DebugLevel", true},
+        DebugLevelCase{"DevelopmentWithSwitch", true, R"({"Disabled": true, "UseDebugLevel": true})", "DebugLevel",
+                       true},
         DebugLevelCase{"ReleaseWithSwitch", false, R"({"UseDebugLevel": true})", "Level_03", true},
         DebugLevelCase{"DevelopmentWithoutSwitch", true, R"({"UseDebugLevel": false})", "Level_03", true},
         // The name is taken as it is; nothing checks first that such a scene exists.
