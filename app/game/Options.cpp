@@ -55,6 +55,7 @@ std::string GameUsage(const std::string& program) {
            "  --screen WxH        screen size in pixels (default 1080x2400)\n"
            "  --safe-area X,Y,W,H safe area in pixels from the lower-left corner\n"
            "  --scale F           window scale (default: fit the desktop)\n"
+           "  --frames N          window: close after N frames (smoke tests, start-up timing)\n"
            "  --dev               development build: level menu and frame-rate display\n"
            "  --help              show this help\n"
            "\n"
@@ -103,6 +104,11 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 8)
                 return {std::nullopt, "--scale needs a number above 0 and at most 8 (got '" + v + "')"};
             o.scale = static_cast<float>(d);
+        } else if (a == "--frames") {
+            int n = 0;
+            if (!value(v) || !ParseInt(v, n) || n <= 0)
+                return {std::nullopt, "--frames needs a positive number of frames (got '" + v + "')"};
+            o.frames = n;
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseDouble(v, o.maxSeconds) || o.maxSeconds <= 0)
                 return {std::nullopt, "--max-seconds needs a positive number of seconds (got '" + v + "')"};

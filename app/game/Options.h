@@ -20,6 +20,7 @@ struct GameOptions {
     std::optional<Engine::Rect> safeArea;
     std::optional<float> scale;  // window scale; default fits the desktop
     double maxSeconds = 120;
+    long long frames = 0;        // window: stop after this many frames (0: run until closed)
     bool help = false;
 };
 

@@ -78,7 +78,7 @@ int RunWindow(const GameOptions& options) {
         }
         trace = std::make_unique<Trace>(runtime, out);
     }
-    Engine::RunGameLoop(runtime, backend);
+    Engine::RunGameLoop(runtime, backend, options.frames);
     trace.reset();
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook(nullptr);
     runtime.Shutdown();

@@ -116,7 +116,8 @@ UI* BuildScreens(Runtime& r) {
     GameObject* toolbar = r.CreateObject("Toolbar", game.safe);
     auto* toolbarRect = toolbar->AddComponent<RectTransform>();
     toolbarRect->TopBand(200);
-    GameObject* bar = Box(r, toolbar, "Bar", {0.5f, 0.5f}, {1040, 170});
+    GameObject* bar = r.CreateObject("Bar", toolbar);
+    bar->AddComponent<RectTransform>()->Stretch(20, 15, 20, 15);
     Fill(bar, {0.99f, 0.95f, 0.86f, 0.92f}, "panel");
     Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {270, 120}, {150, 0},
                                         {0.55f, 0.32f, 0.26f, 1}, "icon_close");
@@ -139,12 +140,12 @@ UI* BuildScreens(Runtime& r) {
 
     // The coin counter, at the right end of the toolbar.
     Layer coins = MakeLayer(r, "Coins", 5);
-    GameObject* pill = Box(r, coins.safe, "Counter", {1, 1}, {250, 110}, {-160, -100});
+    GameObject* pill = Box(r, coins.safe, "Counter", {1, 1}, {270, 110}, {-165, -100});
     Fill(pill, NORI, "button");
     GameObject* coinIcon = Box(r, pill, "Coin", {0, 0.5f}, {80, 80}, {55, 0});
     Fill(coinIcon, Color::White(), "coin");
-    GameObject* coinTextBox = Box(r, pill, "Amount", {0.5f, 0.5f}, {140, 90}, {30, 0});
-    w.coinsText = Label(r, coinTextBox, "0", 50, CREAM);
+    GameObject* coinTextBox = Box(r, pill, "Amount", {0.5f, 0.5f}, {160, 90}, {40, 0});
+    w.coinsText = Label(r, coinTextBox, "0", 44, CREAM);
     w.coins = coins.root, w.coinsGroup = coins.group;
 
     // The completed screen.
