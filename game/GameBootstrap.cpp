@@ -19,6 +19,24 @@
 
 std::filesystem::path ShippedContentDir() { return SUSHI_CONTENT_DIR; }
 
+namespace {
+
+// A platform stand-in's data file is optional: without one the defaults serve. A file that is
+// there must load, or its error joins the others.
+template <class Config, class Loader>
+std::optional<Config> LoadOptionalConfig(const std::filesystem::path& file, Loader load,
+                                         std::vector<std::string>& errors) {
+    if (!std::filesystem::exists(file)) return Config{};
+    auto loaded = load(file);
+    if (!loaded) {
+        errors.push_back(loaded.Error());
+        return std::nullopt;
+    }
+    return loaded.Value();
+}
+
+} // namespace
+
 BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     BootResult result;
     std::filesystem::path content = config.contentDir.empty() ? ShippedContentDir() : config.contentDir;
@@ -31,22 +49,10 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     for (auto& e : LoadMainScene(content, mainScene)) result.errors.push_back(std::move(e));
 
     std::filesystem::path platformDir = content / "platform";
-    std::optional<Engine::Analytics::Config> analyticsConfig = Engine::Analytics::Config{};
-    if (std::filesystem::exists(platformDir / "analytics.json")) {
-        auto loaded = Engine::Analytics::LoadConfig(platformDir / "analytics.json");
-        if (loaded)
-            analyticsConfig = loaded.Value();
-        else
-            result.errors.push_back(loaded.Error());
-    }
-    std::optional<Engine::Haptics::Config> hapticsConfig = Engine::Haptics::Config{};
-    if (std::filesystem::exists(platformDir / "haptics.json")) {
-        auto loaded = Engine::Haptics::LoadConfig(platformDir / "haptics.json");
-        if (loaded)
-            hapticsConfig = loaded.Value();
-        else
-            result.errors.push_back(loaded.Error());
-    }
+    auto analyticsConfig = LoadOptionalConfig<Engine::Analytics::Config>(
+        platformDir / "analytics.json", Engine::Analytics::LoadConfig, result.errors);
+    auto hapticsConfig = LoadOptionalConfig<Engine::Haptics::Config>(platformDir / "haptics.json",
+                                                                      Engine::Haptics::LoadConfig, result.errors);
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
 

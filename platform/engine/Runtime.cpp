@@ -62,23 +62,6 @@ void ReportUnobservedTaskError(std::exception_ptr e) {
 }
 } // namespace detail
 
-// ---- SceneLoadedEvent --------------------------------------------------------------------------
-
-int SceneLoadedEvent::Add(Handler h) {
-    int id = _nextId++;
-    _handlers.push_back({id, std::move(h)});
-    return id;
-}
-
-void SceneLoadedEvent::Remove(int id) {
-    std::erase_if(_handlers, [id](const Entry& e) { return e.id == id; });
-}
-
-void SceneLoadedEvent::Raise(const Scene& scene, LoadSceneMode mode) {
-    std::vector<Entry> copy = _handlers;
-    for (auto& e : copy) e.handler(scene, mode);
-}
-
 // ---- Runtime -----------------------------------------------------------------------------------
 
 Runtime::Runtime() {
@@ -477,7 +460,7 @@ void Runtime::BuildScene(const std::string& name, LoadSceneMode mode) {
     }
     EndBuild();
     _buildingScene = previous;
-    if (ok) _sceneLoaded.Raise(scene, mode);
+    if (ok) _sceneLoaded.Invoke(scene, mode);
 }
 
 void Runtime::ApplySingleLoad() {

@@ -26,6 +26,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -131,6 +133,18 @@ public:
     void Step(double realDelta);
     int AddFrameHook(FrameStage stage, std::function<void()> hook);
     void RemoveFrameHook(int id);
+    // A service of this runtime (the tween registry, the input system): made on first use with
+    // the runtime, ticked every frame at `stage`, and gone with the runtime.
+    template <class T>
+    std::shared_ptr<T> Service(FrameStage stage, void (T::*tick)()) {
+        auto& slot = _services[std::type_index(typeid(T))];
+        if (!slot) {
+            auto service = std::make_shared<T>(*this);
+            AddFrameHook(stage, [service, tick] { ((*service).*tick)(); });
+            slot = service;
+        }
+        return std::static_pointer_cast<T>(slot);
+    }
     void QueuePointerEvent(const PointerEvent& e);
     const std::vector<PointerEvent>& FramePointerEvents() const { return _framePointerEvents; }
     void SendApplicationPause(bool paused);
@@ -242,6 +256,7 @@ private:
     std::vector<PointerEvent> _framePointerEvents;
 
     std::optional<QualityLevel> _renderConfig;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _services;
 
     std::mutex _dispatchMutex;
     std::vector<std::function<void()>> _dispatch;

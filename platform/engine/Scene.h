@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Event.h"
+
 namespace Engine {
 
 class Runtime;
@@ -34,21 +36,6 @@ struct AsyncOperation {
 
 // Handlers can be added and removed at any time, also from inside a handler; a handler removed
 // during a notification that has already begun is still called in that notification.
-class SceneLoadedEvent {
-public:
-    using Handler = std::function<void(const Scene&, LoadSceneMode)>;
-    int Add(Handler h);
-    void Remove(int id);
-    void Raise(const Scene& scene, LoadSceneMode mode);
-    size_t Count() const { return _handlers.size(); }
-
-private:
-    struct Entry {
-        int id;
-        Handler handler;
-    };
-    std::vector<Entry> _handlers;
-    int _nextId = 1;
-};
+using SceneLoadedEvent = Event<const Scene&, LoadSceneMode>;
 
 } // namespace Engine

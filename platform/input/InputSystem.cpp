@@ -11,20 +11,7 @@ namespace Engine {
 std::shared_ptr<InputSystem> InputSystem::Current() {
     Runtime* runtime = Runtime::Current();
     assert(runtime && "input needs a Runtime; create one before enabling action maps");
-    // The runtime owns the system through its input hook, so the system goes with the runtime.
-    static std::weak_ptr<InputSystem> s_system;
-    static Runtime* s_owner = nullptr;
-    std::shared_ptr<InputSystem> system = s_system.lock();
-    if (!system || s_owner != runtime) {
-        system = std::make_shared<InputSystem>(*runtime);
-        runtime->AddFrameHook(FrameStage::Input, [system] {
-            std::shared_ptr<InputSystem> keep = system;  // the hook list may move during the walk
-            keep->ProcessFrameEvents();
-        });
-        s_system = system;
-        s_owner = runtime;
-    }
-    return system;
+    return runtime->Service<InputSystem>(FrameStage::Input, &InputSystem::ProcessFrameEvents);
 }
 
 int InputSystem::AddClaimer(int priority, PointerClaimer claimer) {

@@ -123,19 +123,7 @@ private:
 TweenRegistry& Registry() {
     Runtime* runtime = Runtime::Current();
     assert(runtime && "tweens need a Runtime; create one before starting or killing tweens");
-    static std::weak_ptr<TweenRegistry> s_registry;
-    static Runtime* s_owner = nullptr;
-    std::shared_ptr<TweenRegistry> registry = s_registry.lock();
-    if (!registry || s_owner != runtime) {
-        registry = std::make_shared<TweenRegistry>(*runtime);
-        runtime->AddFrameHook(FrameStage::Tweens, [registry] {
-            std::shared_ptr<TweenRegistry> keep = registry;  // the hook list may move during the walk
-            keep->Advance();
-        });
-        s_registry = registry;
-        s_owner = runtime;
-    }
-    return *registry;
+    return *runtime->Service<TweenRegistry>(FrameStage::Tweens, &TweenRegistry::Advance);
 }
 
 } // namespace
