@@ -48,6 +48,7 @@ private:
             case ScriptCommand::Kind::Pause: _runtime.SendApplicationPause(true); break;
             case ScriptCommand::Kind::Resume: _runtime.SendApplicationPause(false); break;
             case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;
+            case ScriptCommand::Kind::Key: _driver.Key(c.text); break;
             case ScriptCommand::Kind::Shot: _driver.Shot(c.text); break;
             case ScriptCommand::Kind::Quit: break;
         }

@@ -67,3 +67,8 @@ void PlaytestDriver::Tap(const std::string& buttonName) {
 void PlaytestDriver::Shot(const std::string& file) {
     if (!_backend.Screenshot(_runtime, file)) throw PlaytestStop(2, "shot: could not write '" + file + "'");
 }
+
+void PlaytestDriver::Key(const std::string& name) {
+    _runtime.QueueKeyEvent({name, false});
+    Frame();
+}

@@ -35,6 +35,8 @@ public:
     // Presses and releases a shown button by name, as a finger would; throws (status 2) for an
     // unknown or hidden button.
     void Tap(const std::string& buttonName);
+    // Presses a key for one frame.
+    void Key(const std::string& name);
     // Renders the current frame to a PNG; throws (status 2) when it can't.
     void Shot(const std::string& file);
 

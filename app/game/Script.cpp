@@ -79,9 +79,12 @@ ParsedScript ParseScript(const std::string& text) {
             c.x1 = static_cast<float>(*v[0]), c.y1 = static_cast<float>(*v[1]);
             c.x2 = static_cast<float>(*v[2]), c.y2 = static_cast<float>(*v[3]);
             c.seconds = *v[4];
-        } else if (verb == "tap" || verb == "shot") {
-            if (argc != 1) return fail(verb + " takes one " + (verb == "tap" ? "button name" : "file"));
-            c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Shot;
+        } else if (verb == "tap" || verb == "shot" || verb == "key") {
+            if (argc != 1)
+                return fail(verb + " takes one " + (verb == "tap" ? "button name" : verb == "key" ? "key name" : "file"));
+            c.kind = verb == "tap" ? ScriptCommand::Kind::Tap
+                     : verb == "key" ? ScriptCommand::Kind::Key
+                                     : ScriptCommand::Kind::Shot;
             c.text = w[1];
         } else if (verb == "pause" || verb == "resume" || verb == "quit") {
             if (argc != 0) return fail(verb + " takes no arguments");

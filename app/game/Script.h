@@ -6,6 +6,7 @@
 //                          one cell's length toward left/right/up/down over 0.1 s, release
 //   drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels from the lower-left corner over S seconds
 //   tap NAME               press the named button
+//   key NAME               press a key (Tab, Left, Right, Up, Down, Return, Space, H, ...)
 //   shot FILE              render the current frame to a PNG
 //   pause / resume         the app's pause notification
 //   quit                   stop here
@@ -19,7 +20,7 @@
 #include "game/GameState.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Until, Swipe, Drag, Tap, Shot, Pause, Resume, Quit };
+    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;

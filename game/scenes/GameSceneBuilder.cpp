@@ -2,6 +2,7 @@
 #include "game/scenes/GameSceneBuilder.h"
 
 #include "board/InputManager.h"
+#include "board/KeyboardPlay.h"
 #include "core/GameKitCore.h"
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
@@ -142,6 +143,16 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     trail->SetActive(false);
     auto* input = inputObject->AddComponent<InputManager>();
     input->SetTrail(trail);
+
+    GameObject* keyboard = r.CreateObject("KeyboardPlay");
+    GameObject* marker = r.CreateObject("Selection", keyboard);
+    auto* markerSprite = marker->AddComponent<Engine::SpriteRenderer>();
+    markerSprite->sprite = "finger_trail";
+    markerSprite->size = {1.6f, 1.6f};
+    markerSprite->color = {1.0f, 0.85f, 0.4f, 1};
+    markerSprite->sortingOrder = 5;
+    marker->SetActive(false);
+    keyboard->AddComponent<KeyboardPlay>()->SetMarker(marker);
 
     auto* particles = r.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
     particles->SetParticles(BuildParticleData(content));

@@ -542,6 +542,8 @@ void Runtime::Step(double realDelta) {
         if (e.phase == PointerPhase::Down) pointerPressed = true;
         if (e.phase == PointerPhase::Up) pointerPressed = false;
     }
+    _frameKeys.swap(_queuedKeys);
+    _queuedKeys.clear();
     RunHooks(FrameStage::Input);
 
     // 3. Scene loads.

@@ -42,6 +42,13 @@ enum class FrameStage { Input, Tweens, Render, EndOfFrame };
 
 enum class PointerPhase { Down, Move, Up };
 
+// A key pressed on a desktop keyboard, by name: "Left", "Right", "Up", "Down", "Tab", "Space",
+// "Return", "Escape" and letters as upper-case "A" to "Z".
+struct KeyEvent {
+    std::string key;
+    bool shift = false;
+};
+
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Move;
     Vector2 position;  // pixels from the lower-left corner
@@ -146,6 +153,9 @@ public:
         return std::static_pointer_cast<T>(slot);
     }
     void QueuePointerEvent(const PointerEvent& e);
+    void QueueKeyEvent(KeyEvent e) { _queuedKeys.push_back(std::move(e)); }
+    // The keys pressed since the previous frame, readable during this frame.
+    const std::vector<KeyEvent>& FrameKeyEvents() const { return _frameKeys; }
     const std::vector<PointerEvent>& FramePointerEvents() const { return _framePointerEvents; }
     void SendApplicationPause(bool paused);
     // Destroys everything (calling OnDestroy) and every pending task frame.
@@ -254,6 +264,8 @@ private:
     int _nextHookId = 1;
     std::vector<PointerEvent> _queuedPointerEvents;
     std::vector<PointerEvent> _framePointerEvents;
+    std::vector<KeyEvent> _queuedKeys;
+    std::vector<KeyEvent> _frameKeys;
 
     std::optional<QualityLevel> _renderConfig;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _services;

@@ -128,6 +128,13 @@ bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
         double now = s.Now();
         switch (e.type) {
         case SDL_QUIT: s.quit = true; break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            std::string name = SDL_GetKeyName(e.key.keysym.sym);
+            if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+            runtime.QueueKeyEvent({name, (e.key.keysym.mod & KMOD_SHIFT) != 0});
+            break;
+        }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: Resize(runtime, e.window.data1, e.window.data2); break;

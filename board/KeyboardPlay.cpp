@@ -1,0 +1,83 @@
+// Keys to swipes and button presses.
+#include "board/KeyboardPlay.h"
+
+#include <algorithm>
+
+#include "board/GridManager.h"
+#include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "platform/engine/UI.h"
+#include "platform/engine/UIEvents.h"
+#include "presentation/camera/CameraFraming.h"
+
+namespace {
+
+std::vector<Block*> BlocksInOrder(const Board& board) {
+    std::vector<Block*> blocks;
+    for (BlockChild* cell : board.BlocksChildrenList()) {
+        Block* b = cell->Block();
+        if (b && std::find(blocks.begin(), blocks.end(), b) == blocks.end()) blocks.push_back(b);
+    }
+    return blocks;
+}
+
+bool PressIfShown(const char* name) {
+    Engine::Button* button = Engine::FindButton(name);
+    if (!button || !button->CanBePressed()) return false;
+    button->Click();
+    return true;
+}
+
+} // namespace
+
+void KeyboardPlay::Select(int step) {
+    GridManager* grid = FindLevelGrid();
+    if (!grid || !grid->GameBoard()) return;
+    std::vector<Block*> blocks = BlocksInOrder(*grid->GameBoard());
+    if (blocks.empty()) return;
+    auto it = std::find(blocks.begin(), blocks.end(), _selected.Get());
+    int n = static_cast<int>(blocks.size());
+    int index = it == blocks.end() ? (step > 0 ? 0 : n - 1) : (static_cast<int>(it - blocks.begin()) + step + n) % n;
+    _selected = blocks[static_cast<size_t>(index)];
+}
+
+void KeyboardPlay::Swipe(SwipeDirection direction) {
+    GridManager* grid = FindLevelGrid();
+    if (!grid || !Dependencies::GameManager().IsWaitingInput()) return;
+    if (!_selected) Select(1);
+    Block* block = _selected.Get();
+    if (!block) return;
+    Engine::Vector3 p = block->transform().Position();
+    grid->ShiftBlock({p.x, 0, p.z}, direction);
+}
+
+void KeyboardPlay::Update() {
+    for (const Engine::KeyEvent& key : runtime().FrameKeyEvents()) {
+        _used = true;
+        const std::string& k = key.key;
+        if (k == "Tab") Select(key.shift ? -1 : 1);
+        else if (k == "Left") Swipe(SwipeDirection::LEFT);
+        else if (k == "Right") Swipe(SwipeDirection::RIGHT);
+        else if (k == "Up") Swipe(SwipeDirection::UP);
+        else if (k == "Down") Swipe(SwipeDirection::DOWN);
+        else if (k == "H") PressIfShown("hint");
+        else if (k == "Return" || k == "Space") {
+            if (!PressIfShown("next")) PressIfShown("restart");
+        }
+    }
+}
+
+void KeyboardPlay::LateUpdate() {
+    Engine::GameObject* marker = _marker.Get();
+    if (!marker) return;
+    Block* block = _selected.Get();
+    bool show = _used && block && Dependencies::Instance() && !Dependencies::GameManager().IsLevelCompleted() &&
+                !Dependencies::GameManager().IsLevelFailed();
+    if (marker->ActiveSelf() != show) marker->SetActive(show);
+    if (!show) return;
+    // Over the middle of the piece's cells.
+    Engine::Vector3 sum{};
+    for (BlockChild* c : block->BlocksChildren()) sum += c->transform().Position();
+    Engine::Vector3 centre = sum / static_cast<float>(std::max<size_t>(1, block->BlocksChildren().size()));
+    marker->transform().SetPosition({centre.x, 0.05f, centre.z});
+}

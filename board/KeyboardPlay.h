@@ -1,0 +1,25 @@
+// Keyboard play on the desktop: Tab (Shift+Tab) picks the next (previous) piece, the arrow keys
+// swipe it, H asks for a hint, Return or Space presses the next-level or restart button when
+// one is shown. A glow under the picked piece appears once the keyboard is used.
+#pragma once
+
+#include "board/BoardModel.h"
+#include "board/SwipeDirection.h"
+#include "platform/engine/Engine.h"
+
+class KeyboardPlay : public Engine::Component {
+public:
+    void SetMarker(Engine::GameObject* marker) { _marker = marker; }
+    void Update() override;
+    void LateUpdate() override;
+
+    Block* Selected() const { return _selected.Get(); }
+
+private:
+    void Select(int step);
+    void Swipe(SwipeDirection direction);
+
+    Engine::Ref<Engine::GameObject> _marker;
+    Engine::Ref<Block> _selected;
+    bool _used = false;
+};
