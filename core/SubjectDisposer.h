@@ -19,9 +19,13 @@ public:
     size_t Count() const { return _observers.size(); }
 
     void OnDestroy() override;
+    // A disposer on an object that was never active never wakes, so the engine skips its
+    // OnDestroy; whatever is left is disposed here instead, errors dropped.
+    ~SubjectDisposer() override;
 
 private:
     std::vector<std::shared_ptr<IDisposer>> _observers;
+    bool _walked = false;
 };
 
 } // namespace NuvraGameKit::Core

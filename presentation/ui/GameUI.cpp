@@ -131,8 +131,13 @@ Engine::Vector3 UI::ToolbarHeight() const {
     Engine::RectTransform* toolbar = _toolbar.Get();
     if (!toolbar) return {};
     Engine::Vector3 p = toolbar->transform().Position();
+    // The rectangle's own height, in the layer's units rather than screen pixels.
+    float scale = 1.0f;
+    for (Engine::GameObject* o = &toolbar->gameObject(); o; o = o->transform().Parent() ? &o->transform().Parent()->gameObject() : nullptr) {
+        if (auto* canvas = o->GetComponent<Engine::Canvas>()) scale = canvas->ScaleFactor();
+    }
     Engine::Rect r = toolbar->ScreenRect();
-    return {p.x, p.y - r.height * 0.5f, p.z};
+    return {p.x, p.y - r.height / scale * 0.5f, p.z};
 }
 
 // ---- SingleEventSystem -------------------------------------------------------------------------
@@ -140,6 +145,7 @@ Engine::Vector3 UI::ToolbarHeight() const {
 void SingleEventSystem::Init(Engine::Runtime& runtime) {
     Engine::GameObject* o = runtime.CreateObject("SingleEventSystem");
     runtime.DontDestroyOnLoad(o);
+    // The run's one dispatcher lives here, in the persistent scene; any a scene brings is surplus.
     o->AddComponent<Engine::EventSystem>();
     instance = o->AddComponent<SingleEventSystem>();
 }

@@ -91,3 +91,25 @@ TEST_F(SubjectDisposerTest, ReceiverLogsEachCountUntilItsObjectIsDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+// A disposer attached while its object is inactive never wakes; destroying the object must
+// still end the subscription.
+TEST(SubjectDisposerInactive, DisposesWhenTheObjectWasNeverActive) {
+    Engine::Runtime runtime;
+    Engine::HeadlessBackend backend(runtime);
+    NuvraGameKit::Core::BehaviorSubject<int> subject{0};
+    int calls = 0;
+    Engine::GameObject* o = runtime.CreateObject("sleeper");
+    auto* owner = o->AddComponent<Engine::Component>();
+    o->SetActive(false);
+    NuvraGameKit::Extensions::SubjectExt::DisposeOnDestroy(subject.Subscribe([&](int) { ++calls; }), *owner);
+    calls = 0;
+    runtime.Destroy(o);
+    backend.Advance(1);
+    subject.Submit(1);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace

@@ -92,7 +92,9 @@ TEST(CoinFormatTest, ShortForms) {
         const char* text;
     };
     for (Case c : {Case{-5, "-5"}, Case{0, "0"}, Case{999, "999"}, Case{1000, "1.0K"}, Case{1500, "1.5K"},
-                   Case{999999, "1000.0K"}, Case{1000000, "1.0M"}, Case{2147483647, "2.1B"}}) {
+                   Case{999999, "1000.0K"}, Case{1000000, "1.0M"}, Case{2147483647, "2.1B"},
+                   // Halves go away from zero, on the quotient as a float shows it.
+                   Case{1050, "1.1K"}, Case{1250, "1.3K"}, Case{1250000, "1.3M"}, Case{1049, "1.0K"}}) {
         EXPECT_EQ(FormatCoins(c.coins), c.text) << c.coins;
     }
 }
