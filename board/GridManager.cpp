@@ -11,6 +11,14 @@
 
 namespace {
 
+// The part of a block that shakes and punches: its picture. Scaling the block itself would move
+// its cells off the whole-number grid while the tween plays, and a merge in that time would
+// link the tiles wrongly (the links are matched by exact position).
+Engine::Transform& PictureOf(Block& block) {
+    if (auto* sprite = block.gameObject().GetComponentInChildren<Engine::SpriteRenderer>()) return sprite->transform();
+    return block.transform();
+}
+
 // Turn about the vertical axis and bounce of the tutorial arrow, by direction.
 struct ArrowPose {
     float turn;
@@ -146,7 +154,7 @@ void GridManager::EndOfSlide(Engine::Ref<Block> blockRef, std::optional<PendingM
     board->Refresh();
     if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayShake();
     const GameSettings& s = Dependencies::GameSettings();
-    Engine::Tweens::ShakeScale(block->transform(), s.BlockShakeDuration,
+    Engine::Tweens::ShakeScale(PictureOf(*block), s.BlockShakeDuration,
                                {s.BlockShakeStrength, s.BlockShakeStrength, s.BlockShakeStrength},
                                s.BlockShakeVibrato, s.BlockShakeRandomness, true, Engine::ShakeRandomness::Full);
     FinishSwipe();
@@ -157,7 +165,10 @@ void GridManager::Merge(BlockType mergeBlock, Block* first, Block* second) {
     Engine::Vector3 where = second->transform().Position();
     Engine::GameObject* merged = board->MergeBlocks(mergeBlock, first, second);
     Dependencies::ParticleManager().PlayParticle(ParticleType::MERGE, {where.x, 1.0f, where.z});
-    if (merged) Engine::Tweens::PunchScale(merged->transform(), {1.3f, 1.3f, 1.3f}, 0.4f, 10, 1.0f);
+    if (merged) {
+        if (Block* mergedBlock = merged->GetComponent<Block>())
+            Engine::Tweens::PunchScale(PictureOf(*mergedBlock), {1.3f, 1.3f, 1.3f}, 0.4f, 10, 1.0f);
+    }
     FinishSwipe();
 }
 

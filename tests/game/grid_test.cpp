@@ -159,4 +159,22 @@ TEST_F(GridTest, TutorialIgnoresOtherSwipesAndMovesTheArrowOn) {
     EXPECT_NEAR(arrow->transform().EulerAngles().y, 0, 1e-4);
 }
 
+TEST_F(GridTest, MergeWhileANeighbourStillShakesCompletesTheOrder) {
+    LevelText level;
+    level.width = 4;
+    level.height = 3;
+    level.game = {"NN..", "....", "rs.."};
+    level.target = {"..NN", "....", ".w.."};
+    BootLevel(level);
+    Grid()->ShiftBlock({0, 0, 2}, SwipeDirection::RIGHT);
+    driver.AdvanceSeconds(0.55);
+    ASSERT_EQ(Game().State().Value(), GameState::WAITING_INPUT);
+    driver.AdvanceSeconds(0.05);  // the nigiri is still shaking
+    Grid()->ShiftBlock({0, 0, 0}, SwipeDirection::RIGHT);
+    EXPECT_TRUE(Game().IsLevelCompleted());
+    int linked = 0;
+    for (Tile* t : Grid()->GameBoard()->TilesList()) linked += t->BlockChild() ? 1 : 0;
+    EXPECT_EQ(linked, 3);
+}
+
 } // namespace
