@@ -139,9 +139,7 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
     }
     fields.Finish();
     if (!errors.empty()) {
-        std::string text;
-        for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
-        return Storage::Result<Config>::Fail(text);
+        return Storage::Result<Config>::Fail(errors);
     }
     return config;
 }

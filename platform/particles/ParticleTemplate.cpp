@@ -105,9 +105,7 @@ Storage::Result<ParticleEffectDescription> ParseParticleEffect(const nlohmann::j
     ParticleEffectDescription description;
     ReadEffect(root, file, "", errors, description);
     if (!errors.empty()) {
-        std::string text;
-        for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
-        return R::Fail(text);
+        return R::Fail(errors);
     }
     return description;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace Engine::Storage {
 
@@ -32,6 +33,12 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : _state(std::in_place_index<0>, std::move(value)) {}
     static Result Fail(std::string error) { return Result(std::in_place_index<1>, std::move(error)); }
+    // Every error line of a load that found several problems, one per line.
+    static Result Fail(const std::vector<std::string>& errors) {
+        std::string text;
+        for (const std::string& error : errors) text += (text.empty() ? "" : "\n") + error;
+        return Fail(std::move(text));
+    }
 
     bool IsOk() const { return _state.index() == 0; }
     explicit operator bool() const { return IsOk(); }
