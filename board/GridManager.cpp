@@ -19,20 +19,16 @@ Engine::Transform& PictureOf(Block& block) {
     return block.transform();
 }
 
-// Turn about the vertical axis and bounce of the tutorial arrow, by direction.
-struct ArrowPose {
-    float turn;
-    Engine::Vector3 bounce;
-};
-
-ArrowPose PoseOf(SwipeDirection d) {
+// Turn of the tutorial arrow about the vertical axis, by direction; it bounces along the
+// direction's step.
+float ArrowTurn(SwipeDirection d) {
     switch (d) {
-        case SwipeDirection::LEFT: return {270, {-1, 0, 0}};
-        case SwipeDirection::RIGHT: return {90, {1, 0, 0}};
-        case SwipeDirection::UP: return {0, {0, 0, 1}};
-        case SwipeDirection::DOWN: return {180, {0, 0, -1}};
+        case SwipeDirection::LEFT: return 270;
+        case SwipeDirection::RIGHT: return 90;
+        case SwipeDirection::UP: return 0;
+        case SwipeDirection::DOWN: return 180;
     }
-    return {0, {0, 0, 1}};
+    return 0;
 }
 
 } // namespace
@@ -218,10 +214,10 @@ void GridManager::PointArrow(Engine::Vector2 at, SwipeDirection direction) {
     Engine::GameObject* arrow = _tutorialArrow.Get();
     if (!arrow) return;
     arrow->transform().SetPosition({at.x, 0, at.y});
-    ArrowPose pose = PoseOf(direction);
-    arrow->transform().SetEulerAngles({90, pose.turn, 0});
+    arrow->transform().SetEulerAngles({90, ArrowTurn(direction), 0});
+    BoardPoint step = StepOf(direction);
     const GameSettings& s = Dependencies::GameSettings();
-    Engine::Tweens::PunchPosition(arrow->transform(), pose.bounce * s.TutorialArrowBounceDistance,
+    Engine::Tweens::PunchPosition(arrow->transform(), Engine::Vector3{step.x, 0, step.z} * s.TutorialArrowBounceDistance,
                                   s.TutorialArrowBounceDuration, 0, 1.0f, false)
         .SetLoops(Engine::ENDLESS);
     arrow->SetActive(true);

@@ -1,6 +1,7 @@
 // Player-like input for headless runs.
 #include "app/game/PlaytestDriver.h"
 
+#include "board/rules/SwipeRules.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
 
@@ -38,13 +39,8 @@ void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
     Engine::Camera* cam = Engine::Camera::Main();
     if (!cam) throw PlaytestStop(2, "swipe: there is no main camera");
     Engine::Vector3 world{x, 0, z};
-    Engine::Vector3 step{};
-    switch (direction) {
-        case SwipeDirection::LEFT: step = {-1, 0, 0}; break;
-        case SwipeDirection::RIGHT: step = {1, 0, 0}; break;
-        case SwipeDirection::UP: step = {0, 0, 1}; break;
-        case SwipeDirection::DOWN: step = {0, 0, -1}; break;
-    }
+    BoardPoint cell = StepOf(direction);
+    Engine::Vector3 step{cell.x, 0, cell.z};
     Engine::Vector3 a = cam->WorldToScreenPoint(world);
     Engine::Vector3 b = cam->WorldToScreenPoint(world + step);
     Drag({a.x, a.y}, {b.x, b.y}, SWIPE_SECONDS);
