@@ -15,7 +15,7 @@
 #include "app/game/HeadlessRun.h"
 #include "app/game/Options.h"
 #include "platform/engine/Log.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

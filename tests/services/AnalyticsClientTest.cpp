@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/analytics/AnalyticsClient.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 using Analytics::DependencyStatus;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/haptics/HapticsLibrary.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 using Haptics::Call;

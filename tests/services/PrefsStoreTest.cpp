@@ -5,7 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/prefs/PrefsStore.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 

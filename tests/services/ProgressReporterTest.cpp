@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/progress/ProgressReporter.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/Storage.h"
-#include "tests/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 

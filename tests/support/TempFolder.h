@@ -1,4 +1,4 @@
-// A fresh folder per test, removed afterwards, and small file helpers for the services tests.
+// A fresh folder per test, removed afterwards, and small file helpers shared by the test suites.
 #pragma once
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sushi-services-XXXXXX").string();
+    explicit TempFolder(const std::string& tag = "test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("sushi-" + tag + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         _path = pattern;
     }
