@@ -1,11 +1,18 @@
 // The compact value board and the application of a resolved swipe to it.
 #include "board/rules/ValueBoard.h"
 
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 BoardLayout::BoardLayout(int width, int height, BoardPoint origin, const std::vector<GridSquare>& tiles,
                          const BlockShapes& shapes)
-    : _width(width), _height(height), _origin(origin), _shapes(&shapes) {
+    : _width(width),
+      _height(height),
+      _origin(origin),
+      _shapes(&shapes),
+      _widthF(static_cast<float>(width)),
+      _heightF(static_cast<float>(height)) {
     assert(width >= 1 && height >= 1 && width <= VALUE_BOARD_MAX_SIDE && height <= VALUE_BOARD_MAX_SIDE &&
            "a value board is 1 to 8 squares on each side");
     for (int s = 0; s < width * height; ++s) {
@@ -27,31 +34,55 @@ BoardLayout::BoardLayout(int width, int height, BoardPoint origin, const std::ve
             _delta[static_cast<size_t>(k)][i] = shape.Cells[i].dz * width + shape.Cells[i].dx;
         }
         _anchorCell[static_cast<size_t>(k)] = shape.AnchorIndex();
+        _cellCount[static_cast<size_t>(k)] = shape.Cells.size();
+    }
+    // Bytes of other kinds never occur on a board; their entries stay 0 and false.
+    for (int b = 1; b < 256; ++b) {
+        const int kind = (b & 31) - 1;
+        const int cell = b >> 5;
+        if (kind < 0 || kind >= BLOCK_TYPE_COUNT) continue;
+        _byteDelta[static_cast<size_t>(b)] = static_cast<int8_t>(_delta[static_cast<size_t>(kind)][static_cast<size_t>(cell)]);
+        _anchorByte[static_cast<size_t>(b)] = cell == _anchorCell[static_cast<size_t>(kind)];
     }
 }
 
-bool ValueBoard::Place(BlockType kind, int x, int z) {
+namespace {
+
+// Place on bare bytes: the one copy shared by ValueBoard::Place and ApplyTo.
+bool PlaceOn(const BoardLayout& layout, ValueBoard::Squares& squares, BlockType kind, int x, int z) {
     auto k = static_cast<int>(kind);
     if (k < 0 || k >= BLOCK_TYPE_COUNT) return false;
-    const BlockShape& shape = _layout->Shapes()[static_cast<size_t>(k)];
-    FixedList<int, BLOCK_MAX_CELLS> squares;
+    const BlockShape& shape = layout.Shapes()[static_cast<size_t>(k)];
+    FixedList<int, BLOCK_MAX_CELLS> cells;
     for (const CellOffset& o : shape.Cells) {
-        int s = _layout->SquareAt(x + o.dx, z + o.dz);
-        if (s < 0 || !_layout->HasTile(s) || _squares[static_cast<size_t>(s)] != 0) return false;
-        squares.push_back(s);
+        int s = layout.SquareAt(x + o.dx, z + o.dz);
+        if (s < 0 || !layout.HasTile(s) || squares[static_cast<size_t>(s)] != 0) return false;
+        cells.push_back(s);
     }
-    for (std::size_t i = 0; i < squares.size(); ++i) {
-        _squares[static_cast<size_t>(squares[i])] = static_cast<uint8_t>((k + 1) | (static_cast<int>(i) << 5));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        squares[static_cast<size_t>(cells[i])] = static_cast<uint8_t>((k + 1) | (static_cast<int>(i) << 5));
     }
     return true;
 }
 
+}  // namespace
+
+bool ValueBoard::Place(BlockType kind, int x, int z) { return PlaceOn(*_layout, _squares, kind, x, z); }
+
 FixedList<ValueBoard::BlockId, VALUE_BOARD_MAX_SQUARES> ValueBoard::Blocks() const {
     FixedList<BlockId, VALUE_BOARD_MAX_SQUARES> blocks;
-    const int n = _layout->Squares();
-    for (int s = 0; s < n; ++s) {
-        uint8_t b = _squares[static_cast<size_t>(s)];
-        if (b != 0 && (b >> 5) == _layout->AnchorCell((b & 31) - 1)) blocks.push_back(static_cast<BlockId>(s));
+    // Eight squares at a time: only the filled ones are looked up.
+    const auto n = static_cast<std::size_t>(_layout->Squares());
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        uint64_t word;
+        std::memcpy(&word, _squares.data() + w * 8, 8);
+        constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t filled = (((word & LOW7) + LOW7) | word) & ~LOW7;  // the top bit of each nonzero byte
+        while (filled) {
+            const auto s = static_cast<std::size_t>(w * 8 + static_cast<std::size_t>(std::countr_zero(filled)) / 8);
+            if (s < n && _layout->IsAnchorByte(_squares[s])) blocks.push_back(static_cast<BlockId>(s));
+            filled &= filled - 1;
+        }
     }
     return blocks;
 }
@@ -71,24 +102,36 @@ ValueBoard::CellId ValueBoard::CellAt(std::size_t i) const {
 }
 
 std::optional<ValueBoard> Apply(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide) {
-    if (slide.Outcome == SlideOutcome::NOTHING_MOVED) return board;
-    ValueBoard::Squares squares = board.Bytes();
-    const std::size_t n = board.BlockCellCount(block);
+    ValueBoard::Squares squares;
+    if (!ApplyTo(board, block, slide, squares)) return std::nullopt;
+    return ValueBoard(board.Layout(), squares);
+}
+
+bool ApplyTo(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide,
+             ValueBoard::Squares& out) {
+    assert(&out != &board.Bytes() && "ApplyTo reads the board while it writes `out`");
+    const ValueBoard::Squares& in = board.Bytes();
+    out = in;
+    if (slide.Outcome == SlideOutcome::NOTHING_MOVED) return true;
+    const BoardLayout& layout = board.Layout();
+    // `out` may not alias the board, but the compiler cannot know: read the block once.
+    const int kind = static_cast<int>(board.Kind(block));
+    const std::size_t n = layout.CellCount(kind);
     if (slide.Merge) {
         const ValueBoard::BlockId other = slide.Merge->Other;
-        for (std::size_t i = 0; i < n; ++i) squares[board.BlockCellAt(block, i)] = 0;
-        for (std::size_t i = 0, m = board.BlockCellCount(other); i < m; ++i) squares[board.BlockCellAt(other, i)] = 0;
-        ValueBoard next(board.Layout(), squares);
-        const BoardLayout& layout = board.Layout();
-        if (!next.Place(slide.Merge->Result, layout.X(other), layout.Z(other))) return std::nullopt;
-        return next;
+        const int otherKind = static_cast<int>(board.Kind(other));
+        const std::size_t m = layout.CellCount(otherKind);
+        for (std::size_t i = 0; i < n; ++i) out[static_cast<std::size_t>(block + layout.Delta(kind, static_cast<int>(i)))] = 0;
+        for (std::size_t i = 0; i < m; ++i) out[static_cast<std::size_t>(other + layout.Delta(otherKind, static_cast<int>(i)))] = 0;
+        return PlaceOn(layout, out, slide.Merge->Result, layout.X(other), layout.Z(other));
     }
-    FixedList<uint8_t, BLOCK_MAX_CELLS> bytes;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto c = board.BlockCellAt(block, i);
-        bytes.push_back(squares[c]);
-        squares[c] = 0;
+    std::array<uint8_t, BLOCK_MAX_CELLS> bytes{};
+    const std::size_t cells = n < BLOCK_MAX_CELLS ? n : BLOCK_MAX_CELLS;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const auto c = static_cast<std::size_t>(block + layout.Delta(kind, static_cast<int>(i)));
+        bytes[i] = in[c];
+        out[c] = 0;
     }
-    for (std::size_t i = 0; i < n; ++i) squares[slide.NextTiles[i]] = bytes[i];
-    return ValueBoard(board.Layout(), squares);
+    for (std::size_t i = 0; i < cells; ++i) out[slide.NextTiles[i]] = bytes[i];
+    return true;
 }

@@ -51,6 +51,14 @@ public:
     // Grid-index distance from a block's anchor to its cell number `cell`.
     int Delta(int kind, int cell) const { return _delta[static_cast<size_t>(kind)][static_cast<size_t>(cell)]; }
     int AnchorCell(int kind) const { return _anchorCell[static_cast<size_t>(kind)]; }
+    std::size_t CellCount(int kind) const { return _cellCount[static_cast<size_t>(kind)]; }
+
+    // The same answers looked up by a square's byte, for the board's hot paths: the distance
+    // from the byte's cell back to its block's anchor, and whether the byte is an anchor's.
+    int DeltaOfByte(uint8_t b) const { return _byteDelta[b]; }
+    bool IsAnchorByte(uint8_t b) const { return _anchorByte[b]; }
+    float WidthF() const { return _widthF; }
+    float HeightF() const { return _heightF; }
 
 private:
     int _width;
@@ -65,6 +73,11 @@ private:
     std::array<BoardPoint, VALUE_BOARD_MAX_SQUARES> _position{};
     std::array<std::array<int, 8>, BLOCK_TYPE_COUNT> _delta{};
     std::array<int, BLOCK_TYPE_COUNT> _anchorCell{};
+    std::array<std::size_t, BLOCK_TYPE_COUNT> _cellCount{};
+    std::array<int8_t, 256> _byteDelta{};
+    std::array<bool, 256> _anchorByte{};
+    float _widthF;
+    float _heightF;
 };
 
 class ValueBoard {
@@ -94,13 +107,12 @@ public:
     CellId CellAt(std::size_t i) const;
     BoardPoint CellPosition(CellId c) const { return _layout->Position(c); }
     BlockId BlockOf(CellId c) const {
-        uint8_t b = _squares[c];
-        return static_cast<BlockId>(c - _layout->Delta((b & 31) - 1, b >> 5));
+        return static_cast<BlockId>(c - _layout->DeltaOfByte(_squares[c]));
     }
     TileId TileOf(CellId c) const { return c; }
     BlockType Kind(BlockId k) const { return static_cast<BlockType>((_squares[k] & 31) - 1); }
     BoardPoint BlockPosition(BlockId k) const { return _layout->Position(k); }
-    std::size_t BlockCellCount(BlockId k) const { return _layout->Shapes()[static_cast<size_t>(Kind(k))].Cells.size(); }
+    std::size_t BlockCellCount(BlockId k) const { return _layout->CellCount(static_cast<int>(Kind(k))); }
     CellId BlockCellAt(BlockId k, std::size_t i) const {
         return static_cast<CellId>(k + _layout->Delta(static_cast<int>(Kind(k)), static_cast<int>(i)));
     }
@@ -117,10 +129,8 @@ public:
         const float fx = p.x - o.x + 0.5f;
         const float fz = p.z - o.z + 0.5f;
         // Only the square whose centre lies within half a cell can be within 0.00001 of the point.
-        if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(_layout->Width()) && fz < static_cast<float>(_layout->Height()))) {
-            return std::nullopt;
-        }
-        const int s = _layout->SquareAt(static_cast<int>(fx), static_cast<int>(fz));
+        if (!(fx >= 0 && fz >= 0 && fx < _layout->WidthF() && fz < _layout->HeightF())) return std::nullopt;
+        const int s = static_cast<int>(fz) * _layout->Width() + static_cast<int>(fx);
         if (!_layout->HasTile(s)) return std::nullopt;
         const BoardPoint q = _layout->Position(s);
         const float dx = q.x - p.x;
@@ -140,3 +150,7 @@ private:
 // when the merged shape would leave the tiles or overlap another block. NOTHING_MOVED returns
 // the board unchanged.
 std::optional<ValueBoard> Apply(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide);
+// Apply writing the board's bytes to `out` instead (`out` may not be the board's own bytes);
+// false, with `out` unspecified, where Apply returns none.
+bool ApplyTo(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide,
+             ValueBoard::Squares& out);

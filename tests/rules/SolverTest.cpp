@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "board/rules/Solver.h"
 #include "tests/rules/BoardPicture.h"
@@ -113,6 +114,30 @@ TEST(Solve, TutorialMovesComeFirstAndCountEvenWhenNothingMoves) {
     const std::vector<TutorialStep> winning = {{{{3, 0}}, SD::LEFT}, {{{0, 0}}, SD::UP}};
     auto quick = Solve(game.board, kinds, MergeLookup(TABLE), winning);
     EXPECT_EQ(quick.Moves, (std::vector<SolverMove>{{{3, 0}, SD::LEFT}}));
+}
+
+// An exhaustive search keeps every reachable board exactly once, however far its tables had to
+// grow: the count matches a plain search over a std::set that uses the rules directly.
+TEST(Solve, SeesEveryReachableBoardOnceThroughTableGrowth) {
+    PictureBoard game = DrawBoard({"r..t", "....", "n...", "...a"}, LEGEND);
+    const MergeLookup merges(TABLE);
+    std::set<ValueBoard::Squares> seen{game.board.Bytes()};
+    std::vector<ValueBoard::Squares> queue{game.board.Bytes()};
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const ValueBoard board(game.board.Layout(), queue[head]);
+        for (auto block : board.Blocks()) {
+            for (SD dir : {SD::LEFT, SD::RIGHT, SD::UP, SD::DOWN}) {
+                auto next = Apply(board, block, ResolveSlide(board, block, dir, merges));
+                if (next && seen.insert(next->Bytes()).second) queue.push_back(next->Bytes());
+            }
+        }
+    }
+    ASSERT_GT(seen.size(), 10'000u) << "enough boards to grow the solver's tables several times";
+    const std::vector<std::optional<BlockType>> never(16, BT::MISO_SOUP);
+    auto r = Solve(game.board, never, merges);
+    EXPECT_EQ(r.Status, SolveStatus::UNWINNABLE);
+    EXPECT_EQ(r.StatesSeen, seen.size());
+    EXPECT_EQ(r.StatesExplored, seen.size());
 }
 
 }  // namespace
