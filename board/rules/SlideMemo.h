@@ -1,0 +1,202 @@
+// The rules' slide answers remembered by the squares they read, so that most swipes of a
+// search cost a short walk instead of a full slide. Internal to the solver.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "board/rules/SwipeRules.h"
+#include "board/rules/ValueBoard.h"
+#include "board/rules/SolverStore.h"
+
+namespace SolverDetail {
+
+// The value board seen through the rules, noting each square whose byte they read. Every
+// accessor of ValueBoard reads at most the byte of the square it is handed (the layout never
+// changes during a search), so the noted squares' bytes are all a slide's result depends on.
+class TracingBoard {
+public:
+    using CellId = ValueBoard::CellId;
+    using BlockId = ValueBoard::BlockId;
+    using TileId = ValueBoard::TileId;
+
+    TracingBoard(const ValueBoard& board, FixedList<uint8_t, VALUE_BOARD_MAX_SQUARES>& order) : _board(board), _order(order) {}
+
+    std::size_t CellCount() const {
+        NoteAll();
+        return _board.CellCount();
+    }
+    CellId CellAt(std::size_t i) const {
+        NoteAll();
+        return _board.CellAt(i);
+    }
+    BoardPoint CellPosition(CellId c) const { return _board.CellPosition(c); }
+    BlockId BlockOf(CellId c) const { return _board.BlockOf(Note(c)); }
+    TileId TileOf(CellId c) const { return _board.TileOf(c); }
+    BlockType Kind(BlockId k) const { return _board.Kind(Note(k)); }
+    BoardPoint BlockPosition(BlockId k) const { return _board.BlockPosition(k); }
+    std::size_t BlockCellCount(BlockId k) const { return _board.BlockCellCount(Note(k)); }
+    CellId BlockCellAt(BlockId k, std::size_t i) const { return _board.BlockCellAt(Note(k), i); }
+    std::size_t TileCount() const { return _board.TileCount(); }
+    TileId TileAt(std::size_t i) const { return _board.TileAt(i); }
+    BoardPoint TilePosition(TileId t) const { return _board.TilePosition(t); }
+    std::optional<CellId> CellOnTile(TileId t) const { return _board.CellOnTile(Note(t)); }
+    std::optional<TileId> FindTileAt(BoardPoint p) const { return _board.FindTileAt(p); }
+
+private:
+    uint8_t Note(uint8_t square) const {
+        const uint64_t bit = uint64_t{1} << (square & 63);
+        if (!(_seen & bit)) {
+            _seen |= bit;
+            _order.push_back(square);
+        }
+        return square;
+    }
+    void NoteAll() const {
+        for (int s = 0; s < _board.Layout().Squares(); ++s) Note(static_cast<uint8_t>(s));
+    }
+
+    const ValueBoard& _board;
+    FixedList<uint8_t, VALUE_BOARD_MAX_SQUARES>& _order;
+    mutable uint64_t _seen = 0;
+};
+static_assert(SwipeBoard<TracingBoard>);
+
+// ResolveSlide's answers, remembered for the search's whole run. A slide reads squares in an
+// order that depends only on the bytes read so far, so its answers form a tree per swiped block
+// and direction: each node names the next square read, each edge one byte found there, each
+// leaf the result. A board walks the tree by its own bytes; where no edge fits, the rules are run
+// (noting what they read) and the path is added. The rules stay the one shared copy.
+class SlideMemo {
+public:
+    SlideMemo(const MergeLookup& merges, std::size_t maxNodes) : _merges(merges), _maxNodes(maxNodes) {
+        _roots.fill(NONE);
+        _edges.assign(1u << 12, {NONE, NONE});
+    }
+
+    const SlideResult<ValueBoard>& Slide(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
+        const auto& bytes = board.Bytes();
+        uint32_t n = _roots[RootIndex(block, dir)];
+        while (n != NONE) {
+            const uint8_t square = SquareOf(n);
+            const Inline& first = _first[n >> 8];
+            if (square == LEAF) return _results[first.Child];
+            const uint8_t v = bytes[square];
+            n = first.Value == v ? first.Child : _edges[FindEdge(EdgeKey(n, v))].Child;
+        }
+        return Learn(board, block, dir);
+    }
+
+private:
+    static constexpr uint8_t LEAF = 0xFF;
+    // A node is named by its number times 256 plus the square it reads next (LEAF for a leaf),
+    // so a walk needs no node record until it reaches a leaf.
+    static uint8_t SquareOf(uint32_t node) { return static_cast<uint8_t>(node & 0xFF); }
+    // A node's first edge, kept with the node (most nodes have one); for a leaf, Child is the
+    // result's index.
+    struct Inline {
+        uint32_t Child;
+        uint16_t Value;  // the byte, or NO_VALUE
+    };
+    static constexpr uint16_t NO_VALUE = 0x100;
+    // The other edges of every node in one open-addressing table, keyed by node and byte.
+    struct Edge {
+        uint32_t Key;  // the node's number * 256 + the byte, NONE for an empty slot
+        uint32_t Child;
+    };
+
+    static std::size_t RootIndex(ValueBoard::BlockId block, SwipeDirection dir) {
+        return static_cast<std::size_t>(block) * 4 + static_cast<std::size_t>(dir);
+    }
+    static uint32_t EdgeKey(uint32_t node, uint8_t value) { return (node & ~uint32_t{0xFF}) | value; }
+
+    // The slot holding `key`, or the empty slot where it would go (whose Child is NONE).
+    std::size_t FindEdge(uint32_t key) const {
+        const std::size_t mask = _edges.size() - 1;
+        for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
+            if (_edges[i].Key == key || _edges[i].Key == NONE) return i;
+        }
+    }
+
+    uint32_t* AddEdge(uint32_t key) {
+        if ((_edgeCount + 1) * 2 > _edges.size()) {
+            std::vector<Edge> old(_edges.size() * 2, {NONE, NONE});
+            old.swap(_edges);
+            for (const Edge& e : old) {
+                if (e.Key != NONE) _edges[FindEdge(e.Key)] = e;
+            }
+        }
+        ++_edgeCount;
+        Edge& e = _edges[FindEdge(key)];
+        e.Key = key;
+        return &e.Child;
+    }
+
+    uint32_t NewNode(uint8_t square) {
+        _first.push_back({NONE, NO_VALUE});
+        return static_cast<uint32_t>(_first.size() - 1) << 8 | square;
+    }
+
+    const SlideResult<ValueBoard>& Learn(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
+        FixedList<uint8_t, VALUE_BOARD_MAX_SQUARES> order;
+        const SlideResult<TracingBoard> traced = ResolveSlide(TracingBoard(board, order), block, dir, _merges);
+        _scratch.Outcome = traced.Outcome;
+        _scratch.NextTiles = traced.NextTiles;
+        _scratch.Merge.reset();
+        if (traced.Merge) _scratch.Merge = MergeHit<ValueBoard>{traced.Merge->Result, traced.Merge->PossibleTile, traced.Merge->Other};
+        if (_first.size() + order.size() + 1 > _maxNodes) return _scratch;
+
+        // Follow the known part of the path, then grow the rest of it.
+        const auto& bytes = board.Bytes();
+        uint32_t n = _roots[RootIndex(block, dir)];
+        if (n == NONE) n = _roots[RootIndex(block, dir)] = NewNode(order.empty() ? LEAF : order[0]);
+        for (std::size_t j = 0;; ++j) {
+            const uint8_t square = j < order.size() ? order[j] : LEAF;
+            if (SquareOf(n) != square) {
+                assert(false && "a slide reads the same squares while it finds the same bytes");
+                return _scratch;
+            }
+            if (square == LEAF) {
+                _first[n >> 8].Child = static_cast<uint32_t>(_results.size());
+                _results.push_back(_scratch);
+                return _results.back();
+            }
+            const uint8_t v = bytes[square];
+            Inline& first = _first[n >> 8];
+            if (first.Value == v) {
+                n = first.Child;
+                continue;
+            }
+            const uint32_t key = EdgeKey(n, v);
+            uint32_t child = first.Value == NO_VALUE ? NONE : _edges[FindEdge(key)].Child;
+            if (child == NONE) {
+                child = NewNode(j + 1 < order.size() ? order[j + 1] : LEAF);
+                Inline& slot = _first[n >> 8];  // NewNode may have moved it
+                if (slot.Value == NO_VALUE) {
+                    slot = {child, v};
+                } else {
+                    *AddEdge(key) = child;
+                }
+            }
+            n = child;
+        }
+    }
+
+    const MergeLookup& _merges;
+    std::size_t _maxNodes;
+    std::array<uint32_t, VALUE_BOARD_MAX_SQUARES * 4> _roots;
+    std::vector<Inline> _first;  // by node number
+    std::vector<Edge> _edges;
+    std::size_t _edgeCount = 0;
+    std::vector<SlideResult<ValueBoard>> _results;
+    SlideResult<ValueBoard> _scratch;
+};
+
+} // namespace SolverDetail
