@@ -61,13 +61,8 @@ void BM_SubmitTo10Observers(benchmark::State& state) {
 }
 BENCHMARK(BM_SubmitTo10Observers);
 
-// Heap allocations over 1,000 frames once the scene has settled; the goal is none.
-void BM_AllocationsIn1000SteadyFrames(benchmark::State& state) {
-    Engine::Log::SetEcho(false);
-    Engine::Runtime runtime;
-    Engine::HeadlessBackend backend(runtime);
-    BuildIdleScene(runtime, 1000);
-    backend.Advance(10);
+// Runs 1,000 frames per iteration and reports how many heap allocations the last run made.
+void CountAllocationsOver1000Frames(benchmark::State& state, Engine::HeadlessBackend& backend) {
     long long allocations = 0;
     for (auto _ : state) {
         long long before = g_allocations.load();
@@ -75,6 +70,16 @@ void BM_AllocationsIn1000SteadyFrames(benchmark::State& state) {
         allocations = g_allocations.load() - before;
     }
     state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+// Heap allocations over 1,000 frames once the scene has settled; the goal is none.
+void BM_AllocationsIn1000SteadyFrames(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    Engine::Runtime runtime;
+    Engine::HeadlessBackend backend(runtime);
+    BuildIdleScene(runtime, 1000);
+    backend.Advance(10);
+    CountAllocationsOver1000Frames(state, backend);
 }
 BENCHMARK(BM_AllocationsIn1000SteadyFrames)->Iterations(1);
 
@@ -93,13 +98,7 @@ void BM_GameAllocationsIn1000IdleFrames(benchmark::State& state) {
     PlaytestDriver driver(runtime, backend);
     driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
     backend.Advance(120);
-    long long allocations = 0;
-    for (auto _ : state) {
-        long long before = g_allocations.load();
-        backend.Advance(1000);
-        allocations = g_allocations.load() - before;
-    }
-    state.counters["allocations"] = static_cast<double>(allocations);
+    CountAllocationsOver1000Frames(state, backend);
     runtime.Shutdown();
     std::filesystem::remove_all(data);
 }
