@@ -32,12 +32,6 @@ void BuildGlobalServices(Runtime& r) {
     r.CreateObject("PerformanceManager")->AddComponent<PerformanceManager>();
 }
 
-std::vector<ParticleData> BuildParticleData(const GameContent& content) {
-    std::vector<ParticleData> out;
-    for (const auto& p : content.mainScene.particles) out.push_back({p.type, p.effect, p.amount});
-    return out;
-}
-
 } // namespace
 
 std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out) {
@@ -61,19 +55,19 @@ std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, 
                 errors.push_back(place + ": expected an object");
                 continue;
             }
-            MainSceneData::Particles entry;
+            ParticleData entry;
             std::string type = p.value("Type", "");
             if (type == "MERGE")
-                entry.type = ParticleType::MERGE;
+                entry.Type = ParticleType::MERGE;
             else if (type == "WIN")
-                entry.type = ParticleType::WIN;
+                entry.Type = ParticleType::WIN;
             else
                 errors.push_back(place + ".Type: expected \"MERGE\" or \"WIN\"");
             if (!p.contains("Amount") || !p["Amount"].is_number_integer() || p["Amount"].get<long long>() < 1 ||
                 p["Amount"].get<long long>() > 64)
                 errors.push_back(place + ".Amount: expected a whole number from 1 to 64");
             else
-                entry.amount = p["Amount"].get<int>();
+                entry.Amount = p["Amount"].get<int>();
             if (!p.contains("Template") || !p["Template"].is_string()) {
                 errors.push_back(place + ".Template: expected the path of a particle file");
                 continue;
@@ -83,7 +77,7 @@ std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, 
                 errors.push_back(effect.Error());
                 continue;
             }
-            entry.effect = Engine::ParticleEffectTemplate(effect.Value());
+            entry.ParticleTemplate = Engine::ParticleEffectTemplate(effect.Value());
             out.particles.push_back(std::move(entry));
         }
     }
@@ -155,7 +149,7 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     keyboard->AddComponent<KeyboardPlay>()->SetMarker(marker);
 
     auto* particles = r.CreateObject("ParticleManager")->AddComponent<ParticleManager>();
-    particles->SetParticles(BuildParticleData(content));
+    particles->SetParticles(content.mainScene.particles);
 
     UI* ui = BuildScreens(r);
 

@@ -16,12 +16,7 @@ inline constexpr const char* MAIN_SCENE_NAME = "GameScene";
 //   {"Particles": [{"Type": "MERGE", "Template": "particles/merge.json", "Amount": 4}, ...],
 //    "GameEnvironment": {"ChopstickCenterOffset": 0.5, "ChopsticScaleFactor": 1.0}}
 struct MainSceneData {
-    struct Particles {
-        ParticleType type = ParticleType::MERGE;
-        Engine::ObjectTemplate effect;
-        int amount = 1;
-    };
-    std::vector<Particles> particles;
+    std::vector<ParticleData> particles;
     float chopstickCenterOffset = 0.5f;
     float chopsticScaleFactor = 1.0f;
 };
