@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "board/rules/SwipeRules.h"
@@ -69,7 +70,7 @@ private:
 };
 static_assert(SwipeBoard<TracingBoard>);
 
-// ResolveSlide's answers, remembered for the search's whole run. A slide reads squares in an
+// ResolveSlide's answers, with the board change ApplyTo makes for each, remembered for the search's whole run. A slide reads squares in an
 // order that depends only on the bytes read so far, so its answers form a tree per swiped block
 // and direction: each node names the next square read, each edge one byte found there, each
 // leaf the result. A board walks the tree by its own bytes; where no edge fits, the rules are run
@@ -77,17 +78,32 @@ static_assert(SwipeBoard<TracingBoard>);
 class SlideMemo {
 public:
     SlideMemo(const MergeLookup& merges, std::size_t maxNodes) : _merges(merges), _maxNodes(maxNodes) {
-        _roots.fill(NONE);
+        _starts.assign(VALUE_BOARD_MAX_SQUARES * 4 * KINDS, {NONE, NO_VALUE});
         _edges.assign(1u << 12, {NONE, NONE});
     }
 
-    const SlideResult<ValueBoard>& Slide(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
+    // A swipe's answer as the search needs it: what the slide did, and the board change ApplyTo
+    // makes for it, WriteCount squares written with their final bytes, from Writes(WriteStart).
+    struct Leaf {
+        SlideOutcome Outcome;
+        bool Applies;
+        uint8_t WriteCount;
+        uint32_t WriteStart;
+    };
+    using Write = std::pair<uint8_t, uint8_t>;
+    // A leaf's writes; valid until the next Slide.
+    const Write* Writes(const Leaf& leaf) const { return _writes.data() + leaf.WriteStart; }
+
+    const Leaf& Slide(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
         const auto& bytes = board.Bytes();
-        uint32_t n = _roots[RootIndex(block, dir)];
+        const Inline* nodes = _first.data();
+        const uint8_t own = bytes[block];
+        const Inline& start = _starts[StartIndex(block, dir, own)];
+        uint32_t n = start.Value == own ? start.Child : NONE;
         while (n != NONE) {
             const uint8_t square = SquareOf(n);
-            const Inline& first = _first[n >> 8];
-            if (square == LEAF) return _results[first.Child];
+            const Inline& first = nodes[n >> 8];
+            if (square == LEAF) return _leaves[first.Child];
             const uint8_t v = bytes[square];
             n = first.Value == v ? first.Child : _edges[FindEdge(EdgeKey(n, v))].Child;
         }
@@ -112,14 +128,19 @@ private:
         uint32_t Child;
     };
 
-    static std::size_t RootIndex(ValueBoard::BlockId block, SwipeDirection dir) {
-        return static_cast<std::size_t>(block) * 4 + static_cast<std::size_t>(dir);
+    // A slide's first read is always the swiped block's own square, so each tree's first node is
+    // a table entry by block, that byte's kind field and direction: the node after the read, with
+    // the byte it stands for (an anchor's byte is its kind's alone; a byte whose kind field is
+    // taken by another is not remembered).
+    static constexpr std::size_t KINDS = 32;
+    static std::size_t StartIndex(ValueBoard::BlockId block, SwipeDirection dir, uint8_t own) {
+        return ((static_cast<std::size_t>(block) * KINDS + (own & (KINDS - 1))) << 2) + static_cast<std::size_t>(dir);
     }
     static uint32_t EdgeKey(uint32_t node, uint8_t value) { return (node & ~uint32_t{0xFF}) | value; }
 
     // The slot holding `key`, or the empty slot where it would go (whose Child is NONE).
     std::size_t FindEdge(uint32_t key) const {
-        const std::size_t mask = _edges.size() - 1;
+        const std::size_t mask = _edgeMask;
         for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
             if (_edges[i].Key == key || _edges[i].Key == NONE) return i;
         }
@@ -129,6 +150,7 @@ private:
         if ((_edgeCount + 1) * 2 > _edges.size()) {
             std::vector<Edge> old(_edges.size() * 2, {NONE, NONE});
             old.swap(_edges);
+            _edgeMask = _edges.size() - 1;
             for (const Edge& e : old) {
                 if (e.Key != NONE) _edges[FindEdge(e.Key)] = e;
             }
@@ -144,29 +166,62 @@ private:
         return static_cast<uint32_t>(_first.size() - 1) << 8 | square;
     }
 
-    const SlideResult<ValueBoard>& Learn(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
+    // The rules run on the board, noting the squares they read; then ApplyTo's change for their
+    // answer, noting the squares it reads beyond those (the block's other cells, the merge
+    // partner's, the merged shape's), so a leaf's change holds for every board that reaches it.
+    const Leaf& Learn(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
         FixedList<uint8_t, VALUE_BOARD_MAX_SQUARES> order;
         const SlideResult<TracingBoard> traced = ResolveSlide(TracingBoard(board, order), block, dir, _merges);
-        _scratch.Outcome = traced.Outcome;
-        _scratch.NextTiles = traced.NextTiles;
-        _scratch.Merge.reset();
-        if (traced.Merge) _scratch.Merge = MergeHit<ValueBoard>{traced.Merge->Result, traced.Merge->PossibleTile, traced.Merge->Other};
+        SlideResult<ValueBoard> slide;
+        slide.Outcome = traced.Outcome;
+        slide.NextTiles = traced.NextTiles;
+        if (traced.Merge) slide.Merge = MergeHit<ValueBoard>{traced.Merge->Result, traced.Merge->PossibleTile, traced.Merge->Other};
+        Leaf leaf{slide.Outcome, true, 0, 0};
+        std::size_t count = 0;
+        if (slide.Outcome != SlideOutcome::NOTHING_MOVED) {
+            const BoardChange change = ChangeOf(board, block, slide);
+            leaf.Applies = change.Applies;
+            for (const auto& w : change.Writes) _writes[count++] = w;
+            uint64_t seen = 0;
+            for (uint8_t sq : order) seen |= uint64_t{1} << (sq & 63);
+            for (uint8_t sq : change.Reads) {
+                if (!(seen >> (sq & 63) & 1)) order.push_back(sq);
+                seen |= uint64_t{1} << (sq & 63);
+            }
+        }
+        leaf.WriteCount = static_cast<uint8_t>(count);
+        _scratch = leaf;  // its writes are the scratch ones at the array's start
         if (_first.size() + order.size() + 1 > _maxNodes) return _scratch;
 
         // Follow the known part of the path, then grow the rest of it.
         const auto& bytes = board.Bytes();
-        uint32_t n = _roots[RootIndex(block, dir)];
-        if (n == NONE) n = _roots[RootIndex(block, dir)] = NewNode(order.empty() ? LEAF : order[0]);
-        for (std::size_t j = 0;; ++j) {
+        if (order.empty() || order[0] != block) {
+            assert(false && "a slide first reads the swiped block's square");
+            return _scratch;
+        }
+        const uint8_t own = bytes[block];
+        if (_starts[StartIndex(block, dir, own)].Value == NO_VALUE) {
+            const uint32_t first = NewNode(order.size() > 1 ? order[1] : LEAF);
+            _starts[StartIndex(block, dir, own)] = {first, own};
+        }
+        const Inline& start = _starts[StartIndex(block, dir, own)];
+        if (start.Value != own) return _scratch;
+        uint32_t n = start.Child;
+        for (std::size_t j = 1;; ++j) {
             const uint8_t square = j < order.size() ? order[j] : LEAF;
             if (SquareOf(n) != square) {
                 assert(false && "a slide reads the same squares while it finds the same bytes");
                 return _scratch;
             }
             if (square == LEAF) {
-                _first[n >> 8].Child = static_cast<uint32_t>(_results.size());
-                _results.push_back(_scratch);
-                return _results.back();
+                _first[n >> 8].Child = static_cast<uint32_t>(_leaves.size());
+                leaf.WriteStart = static_cast<uint32_t>(_writes.size());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const Write w = _writes[i];
+                    _writes.push_back(w);
+                }
+                _leaves.push_back(leaf);
+                return _leaves.back();
             }
             const uint8_t v = bytes[square];
             Inline& first = _first[n >> 8];
@@ -191,12 +246,15 @@ private:
 
     const MergeLookup& _merges;
     std::size_t _maxNodes;
-    std::array<uint32_t, VALUE_BOARD_MAX_SQUARES * 4> _roots;
+    std::vector<Inline> _starts;
     std::vector<Inline> _first;  // by node number
     std::vector<Edge> _edges;
     std::size_t _edgeCount = 0;
-    std::vector<SlideResult<ValueBoard>> _results;
-    SlideResult<ValueBoard> _scratch;
+    std::size_t _edgeMask = (std::size_t{1} << 12) - 1;
+    std::vector<Leaf> _leaves;
+    // The latest slide's writes (for _scratch), then every leaf's, back to back.
+    std::vector<Write> _writes = std::vector<Write>(3 * BLOCK_MAX_CELLS);
+    Leaf _scratch{};
 };
 
 } // namespace SolverDetail

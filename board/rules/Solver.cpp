@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -118,36 +119,64 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
         SwipeDirection Direction;
     };
     std::vector<Child> children(VALUE_BOARD_MAX_SQUARES * 4);  // a board has at most one block per square
-    std::vector<uint32_t> queue;
+    struct Queued {
+        uint32_t Id;
+        uint32_t Tag;
+    };
+    std::vector<Queued> queue;
     if (!winner) {
         for (uint32_t id : layer) {
-            if (store.Remember(id)) queue.push_back(id);
+            if (store.Remember(id)) queue.push_back({id, store.TagOfNode(id)});
         }
     }
+    const auto squareCount = static_cast<std::size_t>(layout.Squares());
     for (std::size_t head = 0; head < queue.size() && !winner; ++head) {
         if (store.Size() >= options.MaxStates) {
             result.Status = SolveStatus::GAVE_UP;
             result.StatesSeen = store.Size();
             return result;
         }
-        const uint32_t id = queue[head];
+        const auto [id, tag] = queue[head];
         store.Load(id, squares);
         const ValueBoard board(layout, squares);
         ++result.StatesExplored;
         // Every board one swipe away first, so the set's memory for all of them is fetched at
-        // once; then they are taken in swipe order, as one at a time would.
+        // once; then they are taken in swipe order, as one at a time would. The blocks are
+        // met in grid order, as Blocks() lists them: eight squares at a time, only the filled
+        // ones looked at.
         std::size_t childCount = 0;
-        for (auto block : board.Blocks()) {
-            for (SwipeDirection dir : DIRECTIONS) {
-                const auto& slide = memo.Slide(board, block, dir);
-                if (slide.Outcome == SlideOutcome::NOTHING_MOVED) continue;
-                Child& c = children[childCount];
-                if (!ApplyTo(board, block, slide, c.Board)) continue;
-                ++childCount;
-                c.Tag = store.TagOf(c.Board);
-                c.Block = block;
-                c.Direction = dir;
-                store.PrefetchHome(c.Tag);
+        for (std::size_t w = 0; w * 8 < squareCount; ++w) {
+            constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+            const uint64_t word = WordAt(squares.data(), w);
+            uint64_t filled = (((word & LOW7) + LOW7) | word) & ~LOW7;  // the top bit of each nonzero byte
+            for (; filled; filled &= filled - 1) {
+                const std::size_t s = w * 8 + static_cast<std::size_t>(std::countr_zero(filled)) / 8;
+                if (s >= squareCount || !layout.IsAnchorByte(squares[s])) continue;
+                const auto block = static_cast<ValueBoard::BlockId>(s);
+                for (SwipeDirection dir : DIRECTIONS) {
+                    const SlideMemo::Leaf& leaf = memo.Slide(board, block, dir);
+                    if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
+                    Child& c = children[childCount];
+                    c.Board = squares;
+                    uint32_t childTag = tag;
+                    const SlideMemo::Write* writes = memo.Writes(leaf);
+                    for (std::size_t i = 0; i < leaf.WriteCount; ++i) {
+                        const auto [square, value] = writes[i];
+                        childTag = store.Rekeyed(childTag, square, squares[square], value);
+                        c.Board[square] = value;
+                    }
+#ifndef NDEBUG
+                    Bytes check{};
+                    const bool applies = ApplyTo(board, block, ResolveSlide(board, block, dir, merges), check);
+                    assert(applies && check == c.Board && "a remembered change is the one ApplyTo makes");
+                    assert(childTag == store.TagOf(c.Board) && "a child's tag follows from its parent's");
+#endif
+                    ++childCount;
+                    c.Tag = childTag;
+                    c.Block = block;
+                    c.Direction = dir;
+                    store.PrefetchHome(c.Tag);
+                }
             }
         }
         for (std::size_t i = 0; i < childCount; ++i) store.PrefetchBoard(children[i].Tag);
@@ -159,7 +188,7 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
                 winner = child;
                 break;
             }
-            queue.push_back(child);
+            queue.push_back({child, c.Tag});
         }
     }
     result.StatesSeen = store.Size();

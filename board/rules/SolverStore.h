@@ -36,7 +36,10 @@ inline uint64_t WordAt(const uint8_t* bytes, std::size_t i) {
 // A node is its board's words, its parent's id and the swipe that led from the parent to it.
 class StateStore {
 public:
-    explicit StateStore(int squares) : _words((static_cast<std::size_t>(squares) + 7) / 8) { Rehash(1u << 12); }
+    explicit StateStore(int squares)
+        : _squares(static_cast<std::size_t>(squares)), _words((_squares + 7) / 8), _keys(&Keys()) {
+        Rehash(1u << 12);
+    }
 
     std::size_t Size() const { return _links.size(); }
 
@@ -70,7 +73,13 @@ public:
         return true;
     }
 
+    // A board's tag is the exclusive or of one random key per square and byte, so the tag of a
+    // board one change away follows from its parent's: each written square swaps its key.
     uint32_t TagOf(const Bytes& board) const { return Tag(board.data()); }
+    uint32_t TagOfNode(uint32_t id) const { return Tag(Words(id)); }
+    uint32_t Rekeyed(uint32_t tag, uint8_t square, uint8_t before, uint8_t after) const {
+        return tag ^ (*_keys)[square][before] ^ (*_keys)[square][after];
+    }
 
     // Hints that a board of this tag is about to be looked up: first its home slot, then, once
     // that has arrived, the board of the node found there.
@@ -117,14 +126,28 @@ private:
         return diff == 0;
     }
 
-    uint32_t Tag(const uint8_t* words) const {
-        uint64_t h = 0x243F6A8885A308D3ull;
-        for (std::size_t i = 0; i < _words; ++i) {
-            h = (h ^ WordAt(words, i)) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<uint32_t>(h >> 32);
+    uint32_t Tag(const uint8_t* bytes) const {
+        uint32_t h = 0;
+        for (std::size_t i = 0; i < _squares; ++i) h ^= (*_keys)[i][bytes[i]];
+        return h;
+    }
+
+    using KeyTable = std::array<std::array<uint32_t, 256>, VALUE_BOARD_MAX_SQUARES>;
+    static const KeyTable& Keys() {
+        static const KeyTable keys = [] {
+            KeyTable k{};
+            uint64_t x = 0x243F6A8885A308D3ull;
+            for (auto& square : k) {
+                for (auto& key : square) {  // splitmix64
+                    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+                    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+                    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+                    key = static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+                }
+            }
+            return k;
+        }();
+        return keys;
     }
 
     // The slot holding the board, or the empty slot where it would go.
@@ -179,7 +202,9 @@ private:
         std::size_t _capacity = 0;
     };
 
+    std::size_t _squares;
     std::size_t _words;
+    const KeyTable* _keys;
     Arena _arena;
     std::vector<Link> _links;
     std::vector<Slot> _slots;

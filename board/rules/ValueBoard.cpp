@@ -48,26 +48,85 @@ BoardLayout::BoardLayout(int width, int height, BoardPoint origin, const std::ve
 
 namespace {
 
+// The bytes a placement or an application works on: Read gives a square's byte as it stands
+// (with this change's earlier writes), Write sets it. Plain squares, or a change being recorded.
+struct PlainSquares {
+    ValueBoard::Squares& squares;
+    uint8_t Read(int s) const { return squares[static_cast<size_t>(s)]; }
+    void Write(int s, uint8_t v) { squares[static_cast<size_t>(s)] = v; }
+};
+
+// The input board seen through the written squares, noting every other square read.
+struct RecordingSquares {
+    const ValueBoard::Squares& in;
+    BoardChange& change;
+    uint64_t written = 0;
+    uint64_t read = 0;
+    std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> now{};
+    uint8_t Read(int s) {
+        const uint64_t bit = uint64_t{1} << (s & 63);
+        if (written & bit) return now[static_cast<size_t>(s)];
+        if (!(read & bit)) {
+            read |= bit;
+            change.Reads.push_back(static_cast<uint8_t>(s));
+        }
+        return in[static_cast<size_t>(s)];
+    }
+    void Write(int s, uint8_t v) {
+        written |= uint64_t{1} << (s & 63);
+        now[static_cast<size_t>(s)] = v;
+    }
+};
+
 // Place on bare bytes: the one copy shared by ValueBoard::Place and ApplyTo.
-bool PlaceOn(const BoardLayout& layout, ValueBoard::Squares& squares, BlockType kind, int x, int z) {
+template <class S>
+bool PlaceOn(const BoardLayout& layout, S& squares, BlockType kind, int x, int z) {
     auto k = static_cast<int>(kind);
     if (k < 0 || k >= BLOCK_TYPE_COUNT) return false;
     const BlockShape& shape = layout.Shapes()[static_cast<size_t>(k)];
     FixedList<int, BLOCK_MAX_CELLS> cells;
     for (const CellOffset& o : shape.Cells) {
         int s = layout.SquareAt(x + o.dx, z + o.dz);
-        if (s < 0 || !layout.HasTile(s) || squares[static_cast<size_t>(s)] != 0) return false;
+        if (s < 0 || !layout.HasTile(s) || squares.Read(s) != 0) return false;
         cells.push_back(s);
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        squares[static_cast<size_t>(cells[i])] = static_cast<uint8_t>((k + 1) | (static_cast<int>(i) << 5));
+        squares.Write(cells[i], static_cast<uint8_t>((k + 1) | (static_cast<int>(i) << 5)));
     }
+    return true;
+}
+
+// ApplyTo's work on bytes that start as the board's: the one copy shared by ApplyTo and ChangeOf.
+template <class S>
+bool ApplyOn(const BoardLayout& layout, S& squares, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide) {
+    if (slide.Outcome == SlideOutcome::NOTHING_MOVED) return true;
+    const int kind = (squares.Read(block) & 31) - 1;
+    const std::size_t n = layout.CellCount(kind);
+    if (slide.Merge) {
+        const ValueBoard::BlockId other = slide.Merge->Other;
+        const int otherKind = (squares.Read(other) & 31) - 1;
+        const std::size_t m = layout.CellCount(otherKind);
+        for (std::size_t i = 0; i < n; ++i) squares.Write(block + layout.Delta(kind, static_cast<int>(i)), 0);
+        for (std::size_t i = 0; i < m; ++i) squares.Write(other + layout.Delta(otherKind, static_cast<int>(i)), 0);
+        return PlaceOn(layout, squares, slide.Merge->Result, layout.X(other), layout.Z(other));
+    }
+    std::array<uint8_t, BLOCK_MAX_CELLS> bytes{};
+    const std::size_t cells = n < BLOCK_MAX_CELLS ? n : BLOCK_MAX_CELLS;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const int c = block + layout.Delta(kind, static_cast<int>(i));
+        bytes[i] = squares.Read(c);
+        squares.Write(c, 0);
+    }
+    for (std::size_t i = 0; i < cells; ++i) squares.Write(slide.NextTiles[i], bytes[i]);
     return true;
 }
 
 }  // namespace
 
-bool ValueBoard::Place(BlockType kind, int x, int z) { return PlaceOn(*_layout, _squares, kind, x, z); }
+bool ValueBoard::Place(BlockType kind, int x, int z) {
+    PlainSquares squares{_squares};
+    return PlaceOn(*_layout, squares, kind, x, z);
+}
 
 FixedList<ValueBoard::BlockId, VALUE_BOARD_MAX_SQUARES> ValueBoard::Blocks() const {
     FixedList<BlockId, VALUE_BOARD_MAX_SQUARES> blocks;
@@ -110,28 +169,17 @@ std::optional<ValueBoard> Apply(const ValueBoard& board, ValueBoard::BlockId blo
 bool ApplyTo(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide,
              ValueBoard::Squares& out) {
     assert(&out != &board.Bytes() && "ApplyTo reads the board while it writes `out`");
-    const ValueBoard::Squares& in = board.Bytes();
-    out = in;
-    if (slide.Outcome == SlideOutcome::NOTHING_MOVED) return true;
-    const BoardLayout& layout = board.Layout();
-    // `out` may not alias the board, but the compiler cannot know: read the block once.
-    const int kind = static_cast<int>(board.Kind(block));
-    const std::size_t n = layout.CellCount(kind);
-    if (slide.Merge) {
-        const ValueBoard::BlockId other = slide.Merge->Other;
-        const int otherKind = static_cast<int>(board.Kind(other));
-        const std::size_t m = layout.CellCount(otherKind);
-        for (std::size_t i = 0; i < n; ++i) out[static_cast<std::size_t>(block + layout.Delta(kind, static_cast<int>(i)))] = 0;
-        for (std::size_t i = 0; i < m; ++i) out[static_cast<std::size_t>(other + layout.Delta(otherKind, static_cast<int>(i)))] = 0;
-        return PlaceOn(layout, out, slide.Merge->Result, layout.X(other), layout.Z(other));
+    out = board.Bytes();
+    PlainSquares squares{out};
+    return ApplyOn(board.Layout(), squares, block, slide);
+}
+
+BoardChange ChangeOf(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide) {
+    BoardChange change;
+    RecordingSquares squares{board.Bytes(), change};
+    change.Applies = ApplyOn(board.Layout(), squares, block, slide);
+    for (int s = 0; s < board.Layout().Squares(); ++s) {
+        if (squares.written >> s & 1) change.Writes.push_back({static_cast<uint8_t>(s), squares.now[static_cast<size_t>(s)]});
     }
-    std::array<uint8_t, BLOCK_MAX_CELLS> bytes{};
-    const std::size_t cells = n < BLOCK_MAX_CELLS ? n : BLOCK_MAX_CELLS;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const auto c = static_cast<std::size_t>(block + layout.Delta(kind, static_cast<int>(i)));
-        bytes[i] = in[c];
-        out[c] = 0;
-    }
-    for (std::size_t i = 0; i < cells; ++i) out[slide.NextTiles[i]] = bytes[i];
-    return true;
+    return change;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "board/rules/BlockShapes.h"
@@ -154,3 +155,13 @@ std::optional<ValueBoard> Apply(const ValueBoard& board, ValueBoard::BlockId blo
 // false, with `out` unspecified, where Apply returns none.
 bool ApplyTo(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide,
              ValueBoard::Squares& out);
+
+// What ApplyTo does to a board, as bytes: whether it applies, the squares it writes with their
+// final bytes, and every square whose byte it read (in the order first read). Where another
+// board holds the same bytes on those squares, and the same slide, ApplyTo makes the same change.
+struct BoardChange {
+    bool Applies = true;
+    FixedList<std::pair<uint8_t, uint8_t>, 3 * BLOCK_MAX_CELLS> Writes;
+    FixedList<uint8_t, 3 * BLOCK_MAX_CELLS> Reads;
+};
+BoardChange ChangeOf(const ValueBoard& board, ValueBoard::BlockId block, const SlideResult<ValueBoard>& slide);

@@ -140,4 +140,32 @@ TEST(Solve, SeesEveryReachableBoardOnceThroughTableGrowth) {
     EXPECT_EQ(r.StatesExplored, seen.size());
 }
 
+// The change the solver remembers for a slide is the one Apply makes: every written square with
+// its new byte, on every board a search over these pieces reaches.
+TEST(Solve, RemembersTheChangeApplyMakes) {
+    for (const auto& rows : {std::vector<std::string>{"r..t", "....", "n...", "...a"},
+                             std::vector<std::string>{"nn..", "....", "..ll", "s.r."}}) {
+        PictureBoard game = DrawBoard(rows, LEGEND);
+        const MergeLookup merges(TABLE);
+        std::set<ValueBoard::Squares> seen{game.board.Bytes()};
+        std::vector<ValueBoard::Squares> queue{game.board.Bytes()};
+        for (std::size_t head = 0; head < queue.size() && head < 2000; ++head) {
+            const ValueBoard board(game.board.Layout(), queue[head]);
+            for (auto block : board.Blocks()) {
+                for (SD dir : {SD::LEFT, SD::RIGHT, SD::UP, SD::DOWN}) {
+                    const auto slide = ResolveSlide(board, block, dir, merges);
+                    const auto next = Apply(board, block, slide);
+                    const BoardChange change = ChangeOf(board, block, slide);
+                    ASSERT_EQ(change.Applies, next.has_value());
+                    if (!next) continue;
+                    ValueBoard::Squares changed = board.Bytes();
+                    for (const auto& [square, value] : change.Writes) changed[square] = value;
+                    ASSERT_EQ(changed, next->Bytes());
+                    if (seen.insert(next->Bytes()).second) queue.push_back(next->Bytes());
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
