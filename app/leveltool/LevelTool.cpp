@@ -76,6 +76,16 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// The level in the file, or none after writing its load error.
+std::optional<Level> LoadOrReport(const Content& content, const fs::path& file, std::ostream& err) {
+    auto level = LoadLevelFile(file, content.Templates);
+    if (!level) {
+        err << level.Error << "\n";
+        return std::nullopt;
+    }
+    return std::move(*level.Value);
+}
+
 int Validate(const Content& content, const std::vector<fs::path>& files, std::ostream& out, std::ostream& err) {
     if (files.empty()) {
         err << "validate: no level files found\n";
@@ -83,31 +93,27 @@ int Validate(const Content& content, const std::vector<fs::path>& files, std::os
     }
     int failed = 0;
     for (const fs::path& file : files) {
-        auto level = LoadLevelFile(file, content.Templates);
+        std::optional<Level> level = LoadOrReport(content, file, err);
         if (!level) {
-            err << level.Error << "\n";
             ++failed;
             continue;
         }
-        LevelReport report = ValidateLevel(*level.Value, content.Templates, content.Merges);
+        LevelReport report = ValidateLevel(*level, content.Templates, content.Merges);
         if (report.Error) {
             err << *report.Error << "\n";
             ++failed;
             continue;
         }
-        out << "ok " << file.string() << " (par " << *level.Value->Par << ")\n";
+        out << "ok " << file.string() << " (par " << *level->Par << ")\n";
     }
     if (failed) err << failed << " of " << files.size() << " level files failed\n";
     return failed ? 1 : 0;
 }
 
 int SolveFile(const Content& content, const fs::path& file, std::ostream& out, std::ostream& err) {
-    auto level = LoadLevelFile(file, content.Templates);
-    if (!level) {
-        err << level.Error << "\n";
-        return 1;
-    }
-    SolveResult r = SolveLevel(*level.Value, content.Templates, MergeLookup(content.Merges));
+    std::optional<Level> level = LoadOrReport(content, file, err);
+    if (!level) return 1;
+    SolveResult r = SolveLevel(*level, content.Templates, MergeLookup(content.Merges));
     if (r.Status != SolveStatus::SOLVED) {
         const char* why = r.Status == SolveStatus::ALREADY_WON ? "the game board already matches the target board"
                           : r.Status == SolveStatus::GAVE_UP   ? "the solver gave up"
@@ -127,13 +133,12 @@ int Table(const Content& content, const std::vector<fs::path>& files, std::ostre
         << std::setw(8) << "stored" << std::setw(10) << "states" << "time\n";
     double total = 0;
     for (const fs::path& file : files) {
-        auto level = LoadLevelFile(file, content.Templates);
+        std::optional<Level> level = LoadOrReport(content, file, err);
         if (!level) {
-            err << level.Error << "\n";
             ++failed;
             continue;
         }
-        const Level& l = *level.Value;
+        const Level& l = *level;
         auto begin = std::chrono::steady_clock::now();
         SolveResult r = SolveLevel(l, content.Templates, MergeLookup(content.Merges));
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
