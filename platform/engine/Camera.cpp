@@ -5,8 +5,6 @@
 
 namespace Engine {
 
-void Camera::Awake() {}
-void Camera::OnDestroy() {}
 
 float Camera::Aspect() const {
     Runtime* r = Runtime::Current();

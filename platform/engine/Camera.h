@@ -18,8 +18,6 @@ public:
     // keep the boards clear of bars); conversions include it.
     Vector2 pixelOffset{};
 
-    void Awake() override;
-    void OnDestroy() override;
 
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToScreenPoint(Vector3 world) const;

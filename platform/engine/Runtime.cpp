@@ -408,13 +408,6 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(const std::string& name,
 
 std::vector<Scene> Runtime::LoadedScenes() const { return _scenes; }
 
-const Scene* Runtime::FindScene(int handle) const {
-    for (auto& s : _scenes) {
-        if (s.handle == handle) return &s;
-    }
-    return nullptr;
-}
-
 void Runtime::FinishLoads() {
     if (_pendingLoads.empty()) return;
     std::vector<PendingLoad> ready;

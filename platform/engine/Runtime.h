@@ -131,7 +131,6 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode);
     SceneLoadedEvent& SceneLoaded() { return _sceneLoaded; }
     std::vector<Scene> LoadedScenes() const;
-    const Scene* FindScene(int handle) const;
     // The scene objects are being built into (valid during a SceneBuilder call).
     int BuildingSceneHandle() const { return _buildingScene; }
 
