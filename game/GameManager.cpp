@@ -50,6 +50,7 @@ Engine::Routine GameManager::StartGame() {
     int level = _currentLevelIndex.Value();
     AnalyticsKit::LogEvent(AnalyticsEvent::LevelStarted::Build(level).Name());
     Engine::Progress::Reporter::Shared().GameStarted(std::to_string(level));
+    OnBoardSettled.Invoke();
     SetGameState(GameState::WAITING_INPUT);
 }
 
@@ -65,9 +66,13 @@ void GameManager::Moving() {
     ++_movesCount;
 }
 
-void GameManager::WaitInput() { SetGameState(GameState::WAITING_INPUT); }
+void GameManager::WaitInput() {
+    OnBoardSettled.Invoke();
+    SetGameState(GameState::WAITING_INPUT);
+}
 
 void GameManager::LevelCompleted() {
+    OnBoardSettled.Invoke();
     int level = _currentLevelIndex.Value();
     AnalyticsKit::LogEvent(AnalyticsEvent::LevelCompleted::Build(level).Name());
     Engine::Progress::Reporter::Shared().GameFinished(true, 1.0, std::to_string(level));

@@ -24,6 +24,10 @@ public:
     bool IsLevelFailed() const { return _gameStateSubject.Value() == GameState::LEVEL_FAILED; }
     int MovesCount() const { return _movesCount; }
 
+    // Raised when the game board has come to rest: as play starts and after every swipe has
+    // settled, before the state that follows.
+    Engine::Event<> OnBoardSettled;
+
     void Moving();
     void WaitInput();
     void LevelCompleted();

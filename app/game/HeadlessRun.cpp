@@ -33,11 +33,6 @@ public:
         }
     }
 
-    // Without a script the game simply runs until the time limit.
-    void RunUntilTimeLimit() {
-        while (true) _driver.Frame();
-    }
-
 private:
     void Execute(const ScriptCommand& c) {
         switch (c.kind) {
@@ -59,7 +54,6 @@ private:
 };
 
 std::optional<std::string> ReadScript(const std::string& source, std::string& error) {
-    if (source.empty()) return std::string();
     if (source == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
     std::ifstream in(source, std::ios::binary);
     if (!in) {
@@ -72,6 +66,11 @@ std::optional<std::string> ReadScript(const std::string& source, std::string& er
 } // namespace
 
 int RunHeadless(const GameOptions& options) {
+    // A headless run does only what its script says; without one it would show nothing.
+    if (options.script.empty()) {
+        std::cerr << "error: --headless needs --script FILE (or '-' to read the script from standard input)\n";
+        return 2;
+    }
     std::string error;
     auto text = ReadScript(options.script, error);
     if (!text) {
@@ -123,14 +122,10 @@ int RunHeadless(const GameOptions& options) {
         PlaytestDriver driver(runtime, backend, options.maxSeconds);
         Runner runner(runtime, driver);
         try {
-            if (script.commands.empty())
-                runner.RunUntilTimeLimit();
-            else
-                runner.Run(script.commands);
+            runner.Run(script.commands);
         } catch (const PlaytestStop& stop) {
-            bool timeLimitOfAnUnscriptedRun = script.commands.empty() && stop.status == 1;
-            if (!timeLimitOfAnUnscriptedRun) std::cerr << (stop.status == 2 ? "error: " : "stopped: ") << stop.what() << "\n";
-            status = timeLimitOfAnUnscriptedRun ? 0 : stop.status;
+            std::cerr << (stop.status == 2 ? "error: " : "stopped: ") << stop.what() << "\n";
+            status = stop.status;
         }
         runtime.Shutdown();
     }

@@ -46,7 +46,7 @@ std::string GameUsage(const std::string& program) {
            "The sushi puzzle. Opens a window unless --headless or --screenshot is given.\n"
            "\n"
            "  --headless          run the whole game with no window, driven by a script\n"
-           "  --script FILE       headless: the playtest script ('-' reads standard input)\n"
+           "  --script FILE       headless (required): the playtest script ('-' reads standard input)\n"
            "  --trace FILE        write a JSON-lines trace of what happens ('-' for standard output)\n"
            "  --max-seconds S     headless: stop after S seconds of game time (default 120)\n"
            "  --screenshot FILE   render the first playable frame to a PNG without a display\n"

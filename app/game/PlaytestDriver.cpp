@@ -1,9 +1,21 @@
 // Player-like input for headless runs.
 #include "app/game/PlaytestDriver.h"
 
+#include <sstream>
+
 #include "board/rules/SwipeRules.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
+
+namespace {
+
+std::string FormatSeconds(double seconds) {
+    std::ostringstream out;
+    out << seconds << " s";
+    return out.str();
+}
+
+} // namespace
 
 void PlaytestDriver::Frame() {
     if (_runtime.time >= _maxSeconds)
@@ -29,7 +41,7 @@ bool PlaytestDriver::InState(GameState s) const {
 void PlaytestDriver::Until(GameState s, const std::string& what) {
     double end = _runtime.unscaledTime + UNTIL_TIMEOUT;
     while (!InState(s)) {
-        if (_runtime.unscaledTime >= end) throw PlaytestStop(1, what + " timed out after 30 s");
+        if (_runtime.unscaledTime >= end) throw PlaytestStop(1, what + " timed out after " + FormatSeconds(UNTIL_TIMEOUT));
         Frame();
     }
 }
@@ -53,11 +65,28 @@ void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double secon
 }
 
 void PlaytestDriver::Tap(const std::string& buttonName) {
-    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
-    Engine::Button* button = Engine::FindButton(buttonName);
-    if (!centre || !button || !button->CanBePressed())
-        throw PlaytestStop(2, "tap: no shown button named '" + buttonName + "' can be pressed now");
-    Drag(*centre, *centre, 2 * _backend.Step());
+    // A button can be pressed once it is shown, takes input and nothing covers its centre (the
+    // loading cover fades out over the first moments of play).
+    double end = _runtime.unscaledTime + TAP_TIMEOUT;
+    while (true) {
+        Engine::Button* button = Engine::FindButton(buttonName);
+        std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
+        std::string why;
+        if (!button || !centre)
+            why = "no shown button is named '" + buttonName + "'";
+        else if (!button->CanBePressed())
+            why = "the button '" + buttonName + "' is shown but takes no input";
+        else if (Engine::EventSystem::HitTest(_runtime, *centre).button != button)
+            why = "the button '" + buttonName + "' is covered by another layer";
+        if (why.empty()) {
+            Drag(*centre, *centre, 2 * _backend.Step());
+            return;
+        }
+        if (_runtime.unscaledTime >= end)
+            throw PlaytestStop(2, "tap " + buttonName + ": could not press it within " + FormatSeconds(TAP_TIMEOUT) +
+                                      ": " + why);
+        Frame();
+    }
 }
 
 void PlaytestDriver::Shot(const std::string& file) {

@@ -20,6 +20,7 @@ class PlaytestDriver {
 public:
     static constexpr double UNTIL_TIMEOUT = 30.0;
     static constexpr double SWIPE_SECONDS = 0.1;
+    static constexpr double TAP_TIMEOUT = 5.0;
 
     PlaytestDriver(Engine::Runtime& runtime, Engine::HeadlessBackend& backend, double maxSeconds = 1e9)
         : _runtime(runtime), _backend(backend), _maxSeconds(maxSeconds) {}
@@ -32,8 +33,9 @@ public:
     // cell's length toward `direction` over SWIPE_SECONDS and releases.
     void Swipe(float x, float z, SwipeDirection direction);
     void Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds);
-    // Presses and releases a shown button by name, as a finger would; throws (status 2) for an
-    // unknown or hidden button.
+    // Waits until the named button is shown, takes input and lies uncovered, then presses and
+    // releases it as a finger would; throws (status 2) naming the reason when that does not
+    // happen within TAP_TIMEOUT seconds.
     void Tap(const std::string& buttonName);
     // Presses a key for one frame.
     void Key(const std::string& name);

@@ -5,7 +5,8 @@
 //   swipe X Z DIR          when the board takes input, press at the world point (X, 0, Z), move
 //                          one cell's length toward left/right/up/down over 0.1 s, release
 //   drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels from the lower-left corner over S seconds
-//   tap NAME               press the named button
+//   tap NAME               press the named button once it is shown, takes input and lies
+//                          uncovered; fails after 5 s
 //   key NAME               press a key (Tab, Left, Right, Up, Down, Return, Space, H, ...)
 //   shot FILE              render the current frame to a PNG
 //   pause / resume         the app's pause notification

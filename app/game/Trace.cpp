@@ -4,7 +4,10 @@
 #include <cmath>
 #include <variant>
 
+#include "board/GridManager.h"
+#include "board/Tags.h"
 #include "core/Subject.h"
+#include "game/BoardRows.h"
 #include "game/GameManager.h"
 #include "game/SaveData.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -15,6 +18,7 @@
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/particles/ParticleManager.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/HintControl.h"
 
 struct Trace::Subscriptions {
     int logSink = 0;
@@ -31,6 +35,9 @@ struct Trace::Subscriptions {
     Engine::Ref<CameraController> camera;
     int cameraListener = 0;
     int buttons = 0;
+    Engine::Ref<GameManager> manager;
+    int boardListener = 0;
+    int result = 0;
 };
 
 Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
@@ -58,6 +65,9 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
         }
         Write("progress", std::move(f));
     });
+    _subs->result = LevelResult::OnShown.Add([this](int moves, std::optional<int> par, int stars) {
+        Write("result", {{"moves", moves}, {"par", par ? nlohmann::ordered_json(*par) : nlohmann::ordered_json()}, {"stars", stars}});
+    });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->haptics = Engine::Haptics::Library::Shared().AddListener([this](const Engine::Haptics::Call& c) {
@@ -81,6 +91,8 @@ Trace::~Trace() {
     if (UI* ui = _subs->ui.Get()) ui->OnLayerChanged.Remove(_subs->layerListener);
     if (CameraController* c = _subs->camera.Get()) c->OnFramed.Remove(_subs->cameraListener);
     Engine::Button::AnyClicked.Remove(_subs->buttons);
+    LevelResult::OnShown.Remove(_subs->result);
+    if (GameManager* gm = _subs->manager.Get()) gm->OnBoardSettled.Remove(_subs->boardListener);
 }
 
 void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode) {
@@ -93,6 +105,9 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
     if (!managers.empty()) {
         _subs->state = managers.front()->State().Subscribe(
             [this](GameState s) { Write("state", {{"value", std::string(GameStateName(s))}}); });
+        if (GameManager* old = _subs->manager.Get()) old->OnBoardSettled.Remove(_subs->boardListener);
+        _subs->manager = managers.front();
+        _subs->boardListener = managers.front()->OnBoardSettled.Add([this] { WriteBoard(); });
     }
     auto uis = _runtime.FindObjectsOfType<UI>();
     if (!uis.empty()) {
@@ -115,6 +130,25 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
             Write("particle", {{"type", type == ParticleType::MERGE ? "MERGE" : "WIN"}, {"position", {p.x, p.y, p.z}}});
         });
     }
+}
+
+void Trace::WriteBoard() {
+    Engine::GameObject* gridObject = _runtime.FindWithTag(Tags::GRID);
+    GridManager* grid = gridObject ? gridObject->GetComponent<GridManager>() : nullptr;
+    Board* board = grid ? grid->GameBoard() : nullptr;
+    if (!board) return;
+    LevelLegend* legend = gridObject->GetComponent<LevelLegend>();
+    std::map<BlockType, char> noSpares;
+    BoardRows drawn = DrawBoardRows(*board, grid->Width(), grid->Height(), legend ? legend->Legend() : std::map<char, BlockType>{},
+                                    legend ? legend->Spares() : noSpares);
+    nlohmann::ordered_json legendFields = nlohmann::ordered_json::object();
+    for (const auto& [c, kind] : drawn.Legend) legendFields[std::string(1, c)] = std::string(BlockTypeName(kind).value_or("?"));
+    nlohmann::ordered_json pieces = nlohmann::ordered_json::array();
+    for (const BoardPiece& p : drawn.Pieces)
+        pieces.push_back({{"kind", std::string(BlockTypeName(p.Kind).value_or("?"))}, {"x", p.X}, {"z", p.Z}});
+    GameManager* gm = _subs->manager.Get();
+    Write("board", {{"level", gm ? gm->CurrentLevelIndex().Value() : 0}, {"moves", gm ? gm->MovesCount() : 0},
+                    {"rows", drawn.Rows}, {"legend", legendFields}, {"pieces", pieces}});
 }
 
 void Trace::Write(const std::string& event, nlohmann::ordered_json fields) {

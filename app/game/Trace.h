@@ -1,6 +1,7 @@
 // The JSON-lines trace of a headless run: one object per line with the game time "t", the
 // frame number "frame" and the "event", for state changes, log lines, scene loads, saves,
-// analytics, progress reports, haptics, particles, UI and camera changes.
+// analytics, progress reports, haptics, particles, UI and camera changes, the game board at
+// rest and the completed screen's rating.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
 
 private:
     void OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode);
+    // The game board in the level file's characters.
+    void WriteBoard();
 
     struct Subscriptions;
     Engine::Runtime& _runtime;

@@ -9,6 +9,7 @@
 // positions and solution swipes are world points on the game board.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ struct Level {
     BoardDressing TargetDressing;
     std::vector<LevelSwipe> Solution;  // empty when the file stores none
     std::optional<int> Par;
+    // The drawing's characters and the kinds they stand for.
+    std::map<char, BlockType> Legend;
 
     BoardPoint GameOrigin() const { return {0, 0}; }
     BoardPoint TargetOrigin() const { return {0, static_cast<float>(Height) + TargetGridOffset}; }

@@ -239,6 +239,7 @@ Level ReadLevel(const nlohmann::json& doc, const BlockTemplates& templates) {
     level.Game = ReadBoard(doc, "GameBoard", "GamePieces", "game board", level.Width, level.Height, legend, templates);
     level.Target = ReadBoard(doc, "TargetBoard", "TargetPieces", "target board", level.Width, level.Height, legend, templates);
     level.Tutorial = ReadTutorial(doc);
+    level.Legend = legend;
 
     const nlohmann::json& colors = Member(doc, "Colors", "the level");
     ExpectObject(colors, "Colors");

@@ -8,6 +8,7 @@
 #include "board/BoardModel.h"
 #include "board/GridManager.h"
 #include "board/Tags.h"
+#include "game/BoardRows.h"
 #include "presentation/dressing/BoardDressing.h"
 
 namespace {
@@ -115,5 +116,6 @@ GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates
     layout.shapes = std::make_shared<const BlockShapes>(templates.Shapes);
     layout.par = level.Par;
     grid->SetLayout(std::move(layout));
+    gridObject->AddComponent<LevelLegend>()->SetLegend(level.Legend);
     return gridObject;
 }

@@ -89,4 +89,5 @@ void LevelResult::Show() {
             star->color = earned ? Engine::Color::White() : Engine::Color{0.35f, 0.3f, 0.28f, 0.45f};
         }
     }
+    OnShown.Invoke(moves, par, _shownStars);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/Subject.h"
 #include "game/GameState.h"
@@ -44,6 +45,9 @@ public:
     }
     // Stars for `moves` made against `par`: 3 at par or below, 2 within half as many again, else 1.
     static int StarsFor(int moves, int par);
+    // Raised when the completed screen shows its rating: the moves, the par (when the level
+    // states one) and the stars.
+    static inline Engine::Event<int, std::optional<int>, int> OnShown;
 
     void Start() override;
     void OnDestroy() override;

@@ -188,7 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"UntilCompletedAfterHalfTheSolution",
                  "until WAITING_INPUT\nswipe 2 0 up\nuntil LEVEL_COMPLETED\n", 120, 1, "line 3: until LEVEL_COMPLETED"},
         StopCase{"OutOfGameTime", "# a long wait\n\nwait 10\n", 3, 1, "line 3: stopped after"},
-        StopCase{"QuitEndsTheScript", "until WAITING_INPUT\nquit\nuntil LEVEL_FAILED\n", 120, 0, ""}),
+        StopCase{"QuitEndsTheScript", "until WAITING_INPUT\nquit\nuntil LEVEL_FAILED\n", 120, 0, ""},
+        // The loading cover still fades out as play begins; a tap waits for the button.
+        StopCase{"TapWaitsForTheLoadingCover", "until WAITING_INPUT\ntap giveup\nuntil LEVEL_FAILED\n", 120, 0, ""},
+        StopCase{"TapOfAButtonNeverShown", "until WAITING_INPUT\n\ntap nothing\n", 120, 2,
+                 "line 3: tap nothing: could not press it within 5 s: no shown button is named 'nothing'"},
+        StopCase{"TapOfAButtonOfAHiddenScreen", "until WAITING_INPUT\ntap next\n", 120, 2,
+                 "line 2: tap next: could not press it within 5 s"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLineCase {
@@ -221,6 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"DragTooFewNumbers", "wait 1\nwait 1\ndrag 1 2 3 4\n", 3},
                       BadLineCase{"QuitWithArgument", "quit now\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaytestTest, HeadlessWithoutAScriptIsAnError) {
+    GameOptions o = Options("");
+    o.script.clear();
+    EXPECT_EQ(Run(o), 2);
+    EXPECT_NE(errors.find("--headless needs --script FILE"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(TraceFile())) << "the game never started";
+    EXPECT_FALSE(fs::exists(DataDir() / "prefs.json"));
+}
 
 TEST_F(PlaytestTest, MissingScriptFileExitsTwo) {
     GameOptions o = Options("");
