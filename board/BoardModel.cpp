@@ -81,3 +81,23 @@ Engine::GameObject* Board::MergeBlocks(BlockType type, ::Block* first, ::Block* 
     Refresh();
     return copy;
 }
+
+void Board::RestorePieces(const BoardSnapshot& pieces) {
+    // The cells list is kept up to date through merges (the blocks list is not).
+    for (::BlockChild* c : _blocksChildrenList) {
+        if (::Block* b = c->Block()) runtime().Destroy(&b->gameObject());
+    }
+    _blocksList.clear();
+    _blocksChildrenList.clear();
+    Engine::Transform* parent = _blocks ? &_blocks->transform() : nullptr;
+    for (const PieceState& piece : pieces) {
+        Engine::GameObject* copy = Engine::Instantiate(GetTemplateToSpawn(piece.Kind), {0, 0, 0}, {0, 0, 0}, parent);
+        if (!copy) continue;
+        copy->transform().SetPosition(piece.Position);
+        if (auto* block = copy->GetComponent<::Block>()) {
+            _blocksList.push_back(block);
+            for (::BlockChild* c : block->BlocksChildren()) _blocksChildrenList.push_back(c);
+        }
+    }
+    Refresh();
+}

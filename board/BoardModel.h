@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/BlockType.h"
+#include "board/BoardHistory.h"
 #include "platform/engine/Engine.h"
 
 class Block;
@@ -73,6 +74,9 @@ public:
     // Replaces two blocks by one new block of `type` standing where `second` stood, and
     // returns it. The old blocks are destroyed at the end of the frame.
     Engine::GameObject* MergeBlocks(BlockType type, ::Block* first, ::Block* second);
+    // Replaces every block by new ones of the snapshot's kinds at its places, listed in its
+    // order, and relinks the tiles. The old blocks are destroyed at the end of the frame.
+    void RestorePieces(const BoardSnapshot& pieces);
 
 private:
     const Engine::ObjectTemplate& GetTemplateToSpawn(BlockType type) const;

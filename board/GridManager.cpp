@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/sound/GameSound.h"
 #include "platform/tween/Tweens.h"
 
 namespace {
@@ -56,6 +57,7 @@ void GridManager::Awake() {
 
 void GridManager::Start() {
     _merges = MergeLookup(Dependencies::MergeSettings().Merge);
+    if (Board* board = _gameBoard.Get()) _history.Reset(TakeSnapshot(*board));
     _gameStateObserver = Dependencies::GameManager().State().Subscribe([this](GameState s) { Bind(s); });
 }
 
@@ -96,6 +98,10 @@ void GridManager::ShiftBlock(BlockChild* blockChild, SwipeDirection direction) {
 
     std::optional<PendingMerge> merge;
     if (slide.Merge) merge = PendingMerge{slide.Merge->Result, slide.Merge->PossibleTile};
+    if (slide.Outcome != SlideOutcome::NOTHING_MOVED) {
+        _history.Push(TakeSnapshot(*board));
+        ++_boardMoves;
+    }
 
     switch (slide.Outcome) {
         case SlideOutcome::MOVED: {
@@ -112,10 +118,13 @@ void GridManager::ShiftBlock(BlockChild* blockChild, SwipeDirection direction) {
             if (!anchorTarget) {
                 Engine::Log::Error("Block '" + block->gameObject().Name() +
                                    "' has no cell at its own position and cannot slide; the swipe is skipped");
+                _history.Pop();
+                --_boardMoves;
                 FinishSwipe();
                 return;
             }
             Engine::Ref<Block> ref(block);
+            GameSound::Play(SoundEffect::SLIDE);
             MoveBlock(block, anchorTarget, [this, ref, merge] { EndOfSlide(ref, merge); });
             return;
         }
@@ -123,6 +132,8 @@ void GridManager::ShiftBlock(BlockChild* blockChild, SwipeDirection direction) {
             Merge(merge->result, block, merge->possibleTile->BlockChild()->Block());
             return;
         case SlideOutcome::NOTHING_MOVED:
+            Nudge(*block, direction);
+            GameSound::Play(SoundEffect::BLOCKED);
             Dependencies::GameManager().WaitInput();
             return;
     }
@@ -161,6 +172,7 @@ void GridManager::Merge(BlockType mergeBlock, Block* first, Block* second) {
     Engine::Vector3 where = second->transform().Position();
     Engine::GameObject* merged = board->MergeBlocks(mergeBlock, first, second);
     Dependencies::ParticleManager().PlayParticle(ParticleType::MERGE, {where.x, 1.0f, where.z});
+    GameSound::Play(SoundEffect::MERGE);
     if (merged) {
         if (Block* mergedBlock = merged->GetComponent<Block>())
             Engine::Tweens::PunchScale(PictureOf(*mergedBlock), {1.3f, 1.3f, 1.3f}, 0.4f, 10, 1.0f);
@@ -175,6 +187,52 @@ void GridManager::FinishSwipe() {
     } else {
         Dependencies::GameManager().WaitInput();
     }
+    OnBoardSettled.Invoke();
+}
+
+// A swipe that cannot move: the picture leans towards the direction and springs back; the
+// block's cells stay where they are. A picture already tweening is left alone, so that two
+// nudges never stack up and leave it off its place.
+void GridManager::Nudge(Block& block, SwipeDirection direction) {
+    Engine::Transform& picture = PictureOf(block);
+    if (&picture == &block.transform() || Engine::Tweens::RunningCount(picture) > 0) return;
+    BoardPoint step = StepOf(direction);
+    constexpr float NUDGE_DISTANCE = 0.18f;  // world units
+    constexpr float NUDGE_SECONDS = 0.22f;
+    Engine::Tweens::PunchPosition(picture, Engine::Vector3{step.x, 0, step.z} * NUDGE_DISTANCE, NUDGE_SECONDS, 2, 0.6f,
+                                  false);
+}
+
+// ---- Undo and restart ---------------------------------------------------------------------------
+
+bool GridManager::CanUndo() const {
+    return _gameBoard && _history.Depth() > 0 && Dependencies::GameManager().IsWaitingInput() && !IsTutorialStep();
+}
+
+bool GridManager::Undo() {
+    if (!CanUndo()) return false;
+    PutBack(_history.Pop());
+    --_boardMoves;
+    return true;
+}
+
+bool GridManager::Restart() {
+    if (!CanUndo()) return false;
+    _history.Clear();
+    _boardMoves = 0;
+    PutBack(_history.Start());
+    return true;
+}
+
+void GridManager::PutBack(const BoardSnapshot& pieces) {
+    Board* board = _gameBoard.Get();
+    for (BlockChild* cell : board->BlocksChildrenList()) {
+        if (Block* b = cell->Block()) Engine::Tweens::Kill(PictureOf(*b));
+    }
+    board->RestorePieces(pieces);
+    HideTutorialFeedback();
+    Dependencies::GameManager().WaitInput();
+    OnBoardSettled.Invoke();
 }
 
 // ---- Win check and tutorial -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/BoardHistory.h"
 #include "board/BoardModel.h"
 #include "board/SwipeDirection.h"
 #include "board/rules/BlockShapes.h"
@@ -60,6 +61,20 @@ public:
     bool CheckWin() const;
     bool IsTutorialStep() const;
 
+    // ---- Moves, undo and restart ----------------------------------------------------------------
+    // Swipes that changed the board since the level loaded, less those taken back; par and stars
+    // count these (MovesCount also counts swipes into a wall).
+    int BoardMoves() const { return _boardMoves; }
+    // Whether a board change can be taken back now: the board is idle, no tutorial step is in
+    // force, and a swipe changed the board. Restart is open exactly when Undo is.
+    bool CanUndo() const;
+    // Takes back the last board-changing swipe; false, changing nothing, when CanUndo is false.
+    bool Undo();
+    // Puts the board back as the level loaded it, at once; false when CanUndo is false.
+    bool Restart();
+    // Raised when the board has come to rest after a swipe that changed it, an undo or a restart.
+    Engine::Event<> OnBoardSettled;
+
 private:
     struct PendingMerge {
         BlockType result;
@@ -76,6 +91,8 @@ private:
     void PointArrow(Engine::Vector2 at, SwipeDirection direction);
     void HideTutorialFeedback();
     void FinishSwipe();
+    void Nudge(Block& block, SwipeDirection direction);
+    void PutBack(const BoardSnapshot& pieces);
 
     int _width = 6;
     int _height = 6;
@@ -89,4 +106,6 @@ private:
     std::optional<int> _par;
     MergeLookup _merges;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
+    BoardHistory _history;
+    int _boardMoves = 0;
 };

@@ -61,6 +61,8 @@ void KeyboardPlay::Update() {
         else if (k == "Up") Swipe(SwipeDirection::UP);
         else if (k == "Down") Swipe(SwipeDirection::DOWN);
         else if (k == "H") PressIfShown("hint");
+        else if (k == "U") PressIfShown("undo");
+        else if (k == "R") PressIfShown("restart_level");
         else if (k == "Return" || k == "Space") {
             if (!PressIfShown("next")) PressIfShown("restart");
         }

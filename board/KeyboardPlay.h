@@ -1,5 +1,5 @@
 // Keyboard play on the desktop: Tab (Shift+Tab) picks the next (previous) piece, the arrow keys
-// swipe it, H asks for a hint, Return or Space presses the next-level or restart button when
+// swipe it, H asks for a hint, U takes a swipe back, R restarts the level, Return or Space presses the next-level or restart button when
 // one is shown. A glow under the picked piece appears once the keyboard is used.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "game/LevelManager.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
+#include "presentation/sound/GameSound.h"
 #include "services/analytics/AnalyticsKit.h"
 #include "platform/progress/ProgressReporter.h"
 
@@ -77,6 +78,7 @@ void GameManager::LevelCompleted() {
     AnalyticsKit::LogEvent(AnalyticsEvent::LevelCompleted::Build(level).Name());
     Engine::Progress::Reporter::Shared().GameFinished(true, 1.0, std::to_string(level));
     if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayWin();
+    GameSound::Play(SoundEffect::WIN);
     if (Engine::Camera* cam = Engine::Camera::Main()) {
         Engine::Vector3 p = cam->transform().Position();
         Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});

@@ -13,6 +13,7 @@
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
 #include "presentation/performance/PerformanceManager.h"
+#include "presentation/sound/GameSound.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/ScreenBuilder.h"
 #include "platform/particles/ParticleTemplate.h"
@@ -30,6 +31,7 @@ void BuildGlobalServices(Runtime& r) {
     r.CreateObject("FirebaseKit")->AddComponent<NuvraGameKit::Firebase::FirebaseKit>();
     r.CreateObject("GameKitCore")->AddComponent<NuvraGameKit::Core::GameKitCore>();
     r.CreateObject("PerformanceManager")->AddComponent<PerformanceManager>();
+    r.CreateObject("SoundManager")->AddComponent<SoundManager>();
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "platform/engine/Runtime.h"
+#include "presentation/ui/PlayerProgress.h"
 
 using Engine::Haptics::PresetType;
 
 void HapticManager::PlayPreset(PresetType presetType, bool canOverlap) {
+    if (Muted()) return;
     if (!canOverlap && IsEffectPlaying()) return;
     float d;
     if (Lib().DeviceSupported()) {
@@ -21,6 +23,7 @@ void HapticManager::PlayPreset(PresetType presetType, bool canOverlap) {
 }
 
 void HapticManager::PlayConstant(float amplitude, float frequency, float duration, bool canOverlap) {
+    if (Muted()) return;
     if (!canOverlap && IsEffectPlaying()) return;
     float d;
     if (Lib().DeviceSupported() && Lib().MeetsAdvancedRequirements()) {
@@ -34,6 +37,7 @@ void HapticManager::PlayConstant(float amplitude, float frequency, float duratio
 }
 
 void HapticManager::PlayEmphasis(float amplitude, float frequency, bool canOverlap) {
+    if (Muted()) return;
     if (!canOverlap && IsEffectPlaying()) return;
     float d;
     if (Lib().DeviceSupported() && Lib().EmphasisSupported() && Lib().CanEmulateEmphasis()) {
@@ -47,6 +51,7 @@ void HapticManager::PlayEmphasis(float amplitude, float frequency, bool canOverl
 }
 
 void HapticManager::StartLoopEffect(const std::optional<Engine::Haptics::Clip>& clip, PresetType fallbackPresetType) {
+    if (Muted()) return;
     if (Lib().DeviceSupported() && Lib().MeetsAdvancedRequirements() && Lib().CanLoopClips() && clip) {
         Lib().Clips().Load(*clip);
         Lib().Clips().SetLooping(true);
@@ -56,6 +61,8 @@ void HapticManager::StartLoopEffect(const std::optional<Engine::Haptics::Clip>& 
     }
     PlayPreset(fallbackPresetType, false);
 }
+
+bool HapticManager::Muted() const { return _paused || !PlayerProgress::HapticsOn(); }
 
 void HapticManager::StopAllEffects() {
     _loopingEffectRunning = false;

@@ -29,10 +29,15 @@ public:
     void PlayWin() { PlayConstant(1, 1, 0.5f, true); }
 
     void Update() override;
+    // No effect starts while the app is paused or the player has switched haptics off.
+    void OnApplicationPause(bool paused) override { _paused = paused; }
 
 private:
+    bool Muted() const;
+
     static Engine::Haptics::Library& Lib() { return Engine::Haptics::Library::Shared(); }
 
     float _timeToCurrentEffectEnd = 0;
     bool _loopingEffectRunning = false;
+    bool _paused = false;
 };

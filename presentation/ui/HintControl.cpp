@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/PlayerProgress.h"
 
 void HintControl::Start() {
     if (auto* hint = _hintButton.Get()) {
@@ -76,10 +77,15 @@ void LevelResult::OnDestroy() {
 }
 
 void LevelResult::Show() {
-    int moves = Dependencies::GameManager().MovesCount();
     GridManager* grid = FindLevelGrid();
+    // Swipes into a wall cost nothing against par, and taken-back swipes are gone.
+    int moves = grid ? grid->BoardMoves() : Dependencies::GameManager().MovesCount();
     std::optional<int> par = grid ? grid->Par() : std::nullopt;
     _shownStars = par ? StarsFor(moves, *par) : 3;
+    // The level index has already moved on to the next level.
+    int next = Dependencies::GameManager().CurrentLevelIndex().Value();
+    PlayerProgress::RecordStars(next - 1, _shownStars);
+    PlayerProgress::MarkReached(next);
     if (Engine::Text* t = _movesText.Get()) {
         t->text = "Moves " + std::to_string(moves) + (par ? "  \xC2\xB7  Par " + std::to_string(*par) : std::string());
     }

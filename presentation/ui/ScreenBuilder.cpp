@@ -9,104 +9,16 @@
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
 #include "presentation/ui/LevelLabel.h"
+#include "presentation/ui/PlayBar.h"
 #include "presentation/ui/SafeArea.h"
-
-namespace {
+#include "presentation/ui/UiParts.h"
 
 using Engine::Color;
 using Engine::GameObject;
 using Engine::RectTransform;
 using Engine::Runtime;
 using Engine::Vector2;
-
-constexpr Vector2 REFERENCE{1080, 2400};
-const Color CREAM{1.0f, 0.97f, 0.90f, 1};
-const Color INK{0.20f, 0.12f, 0.10f, 1};
-const Color SALMON{0.93f, 0.45f, 0.33f, 1};
-const Color NORI{0.16f, 0.22f, 0.18f, 1};
-const Color DIM{0.08f, 0.05f, 0.04f, 0.55f};
-
-struct Layer {
-    GameObject* root;
-    Engine::CanvasGroup* group;
-    GameObject* safe;  // the part inside the safe area
-};
-
-Layer MakeLayer(Runtime& r, const std::string& name, int order) {
-    GameObject* root = r.CreateObject(name);
-    auto* canvas = root->AddComponent<Engine::Canvas>();
-    canvas->sortingOrder = order;
-    canvas->referenceResolution = REFERENCE;
-    canvas->matchWidthOrHeight = 0.5f;
-    auto* group = root->AddComponent<Engine::CanvasGroup>();
-    GameObject* safe = r.CreateObject("SafeArea", root);
-    safe->AddComponent<RectTransform>();
-    safe->AddComponent<SafeArea>();
-    return {root, group, safe};
-}
-
-GameObject* Box(Runtime& r, GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
-                Vector2 position = {}) {
-    GameObject* o = r.CreateObject(name, parent);
-    o->AddComponent<RectTransform>()->Place(anchor, size, position);
-    return o;
-}
-
-Engine::Image* Fill(GameObject* o, Color color, const std::string& sprite = "", float corner = 0) {
-    auto* image = o->AddComponent<Engine::Image>();
-    image->color = color;
-    image->sprite = sprite;
-    image->cornerRadius = corner;
-    return image;
-}
-
-Engine::Text* Label(Runtime& r, GameObject* parent, const std::string& text, float size, Color color,
-                    bool bold = true, Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter) {
-    GameObject* o = r.CreateObject("Text", parent);
-    o->AddComponent<RectTransform>();
-    auto* t = o->AddComponent<Engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    t->alignment = align;
-    return t;
-}
-
-Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& name, const std::string& caption,
-                           Vector2 anchor, Vector2 size, Vector2 position, Color color, const std::string& icon = "") {
-    GameObject* o = Box(r, parent, name, anchor, size, position);
-    Fill(o, color, "button")->raycastTarget = true;
-    auto* button = o->AddComponent<Engine::Button>();
-    button->name = name;
-    if (!icon.empty()) {
-        GameObject* i = Box(r, o, "Icon", {0, 0.5f}, {size.y * 0.55f, size.y * 0.55f}, {size.y * 0.5f, 0});
-        Fill(i, CREAM, icon);
-    }
-    if (!caption.empty()) {
-        Engine::Text* t = Label(r, o, caption, size.y * 0.34f, CREAM);
-        // Leave the icon its own room at the left.
-        if (!icon.empty()) t->gameObject().GetComponent<RectTransform>()->Stretch(size.y * 0.8f, 0, size.y * 0.15f, 0);
-    }
-    return button;
-}
-
-// A dimmed backdrop with a rounded card in the middle and a title on it.
-GameObject* Card(Runtime& r, Layer& layer, const std::string& title, const std::string& subtitle) {
-    GameObject* dim = r.CreateObject("Dim", layer.root);
-    dim->AddComponent<RectTransform>();
-    Fill(dim, DIM)->raycastTarget = true;  // shields the board below
-    layer.safe->transform().SetAsLastSibling();  // the card draws above the backdrop
-    GameObject* card = Box(r, layer.safe, "Card", {0.5f, 0.55f}, {860, 820});
-    Fill(card, CREAM, "panel");
-    GameObject* head = Box(r, card, "Title", {0.5f, 1}, {760, 160}, {0, -130});
-    Label(r, head, title, 96, INK);
-    GameObject* sub = Box(r, card, "Subtitle", {0.5f, 1}, {760, 100}, {0, -250});
-    Label(r, sub, subtitle, 42, {0.45f, 0.33f, 0.27f, 1}, false);
-    return card;
-}
-
-} // namespace
+using namespace UiParts;
 
 UI* BuildScreens(Runtime& r) {
     UI::Wiring w;
@@ -136,6 +48,7 @@ UI* BuildScreens(Runtime& r) {
     game.root->AddComponent<HintControl>()->Wire(hintButton, stuck, stuckRestart);
     GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {200, 120}, {410, 0});
     levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 50, INK));
+    BuildPlayBar(r, game.safe, 200, [] {}, [] {});
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
 
     // The coin counter, at the right end of the toolbar.

@@ -14,6 +14,7 @@ struct LevelText {
     std::vector<std::string> game;
     std::vector<std::string> target;
     std::string tutorial = "[]";
+    std::string extra;  // more members, each starting with a comma: R"(, "Par": 2)"
 
     std::string Text() const {
         auto rows = [](const std::vector<std::string>& r) {
@@ -26,6 +27,6 @@ struct LevelText {
                ", \"TargetBoard\": " + rows(target) + ", \"Tutorial\": " + tutorial +
                R"(, "Colors": {"GameBoard": {"Primary": [1,1,1,1], "Secondary": [0.9,0.9,0.9,1], "Bottom": [0.5,0.4,0.3,1]},
                             "TargetBoard": {"Primary": [1,1,1,1], "Secondary": [0.9,0.9,0.9,1], "Bottom": [0.5,0.4,0.3,1]}},
-                 "Dressing": {"GameBoard": ["BoardBottom"], "TargetBoard": ["BoardBottom", "BoardPhoto"]}})";
+                 "Dressing": {"GameBoard": ["BoardBottom"], "TargetBoard": ["BoardBottom", "BoardPhoto"]})" + extra + "}";
     }
 };
