@@ -62,18 +62,26 @@ Engine::Routine GameManager::PeriodicallyCycleBanner() {
     }
 }
 
+// A completed or given-up level has no way out but a reload of the main scene. A slide that
+// was under way when the player gave up still comes to rest, but its end changes no state,
+// reports nothing and saves nothing: a level given up is never reported or saved as won.
+bool GameManager::IsLevelOver() const { return IsLevelCompleted() || IsLevelFailed(); }
+
 void GameManager::Moving() {
+    if (IsLevelOver()) return;
     SetGameState(GameState::MOVING);
     ++_movesCount;
 }
 
 void GameManager::WaitInput() {
     OnBoardSettled.Invoke();
+    if (IsLevelOver()) return;
     SetGameState(GameState::WAITING_INPUT);
 }
 
 void GameManager::LevelCompleted() {
     OnBoardSettled.Invoke();
+    if (IsLevelOver()) return;
     int level = _currentLevelIndex.Value();
     AnalyticsKit::LogEvent(AnalyticsEvent::LevelCompleted::Build(level).Name());
     Engine::Progress::Reporter::Shared().GameFinished(true, 1.0, std::to_string(level));
@@ -89,6 +97,7 @@ void GameManager::LevelCompleted() {
 }
 
 void GameManager::LevelFailed() {
+    if (IsLevelOver()) return;
     AnalyticsKit::LogEvent(AnalyticsEvent::LevelFailed::Build(_currentLevelIndex.Value()).Name());
     SetGameState(GameState::LEVEL_FAILED);
 }

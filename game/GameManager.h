@@ -42,6 +42,7 @@ public:
 
 private:
     void SetGameState(GameState state) { _gameStateSubject.Submit(state); }
+    bool IsLevelOver() const;
     Engine::Routine StartGame();
     Engine::Routine PeriodicallyCycleBanner();
     void OnDataLoaded(const std::shared_ptr<const Data>& data);

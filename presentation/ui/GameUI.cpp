@@ -27,15 +27,19 @@ void UI::Start() {
     auto interstitial = [] {
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial("next_level", false, nullptr);
     };
+    Engine::Ref<UI> self(this);
     if (auto* next = _nextLevelButton.Get()) {
-        next->onClick.Add(interstitial);
-        next->onClick.Add([] { Dependencies::GameManager().NextLevel(); });
+        next->onClick.Add([self, interstitial] {
+            if (!self || !self->BeginReload()) return;
+            interstitial();
+            Dependencies::GameManager().NextLevel();
+        });
     }
     if (auto* restart = _restartLevelButton.Get()) {
-        restart->onClick.Add(interstitial);
-        Engine::Ref<UI> self(this);
-        restart->onClick.Add([self] {
-            if (self) self->Retry();
+        restart->onClick.Add([self, interstitial] {
+            if (!self || !self->BeginReload()) return;
+            interstitial();
+            self->FadeOutAndRetry();
         });
     }
     Engine::Ref<SettingsMenu> menu = _settingsMenu;
@@ -114,7 +118,17 @@ void UI::Reveal() {
     if (game) Engine::Tweens::Fade(*game, 1.0f, duration);
 }
 
+bool UI::BeginReload() {
+    if (_reloadStarted) return false;
+    _reloadStarted = true;
+    return true;
+}
+
 void UI::Retry() {
+    if (BeginReload()) FadeOutAndRetry();
+}
+
+void UI::FadeOutAndRetry() {
     Engine::CanvasGroup* group = _loadingGroup.Get();
     if (!group) {
         Dependencies::GameManager().RetryLevel();

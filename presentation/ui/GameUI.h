@@ -41,6 +41,8 @@ public:
 
     void BindGameState(GameState gameState);
     void UpdateCanvasGroupsVisibility(const std::vector<Engine::GameObject*>& toShow);
+    // Fades the loading cover in, then reloads the main scene for the same level. Works once:
+    // like the next and restart buttons, it does nothing once a reload has been started.
     void Retry();
     // The toolbar's world position lowered by half the toolbar rectangle's height.
     Engine::Vector3 ToolbarHeight() const;
@@ -54,6 +56,10 @@ public:
 private:
     void SetShown(Engine::GameObject* layer, bool shown);
     void Reveal();
+    // True for the first request of a reload; every later one (a second press during the
+    // fade) is refused, so the fade does not start over and no second interstitial is asked.
+    bool BeginReload();
+    void FadeOutAndRetry();
 
     Engine::Ref<Engine::GameObject> Loading, Game, LevelCompleted, LevelFailed, Coins, Fps, Settings;
     Engine::Ref<Engine::Button> _nextLevelButton, _restartLevelButton, _settingsOpenButton, _settingsCloseButton;
@@ -64,6 +70,7 @@ private:
     std::vector<Engine::GameObject*> _canvasList;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
     std::shared_ptr<NuvraGameKit::Core::Observer<int>> _coinObserver;
+    bool _reloadStarted = false;
 };
 
 // Keeps a single UI event dispatcher: created once before the first scene loads, it removes

@@ -244,6 +244,28 @@ TEST_F(PlaytestTest, MissingScriptFileExitsTwo) {
     EXPECT_NE(errors.find("cannot read the script '" + o.script + "'"), std::string::npos) << errors;
 }
 
+TEST_F(PlaytestTest, GivingUpMidSlideOnTheWinningMoveEndsFailedAndSavesNothing) {
+    const std::string saved = R"({"Level":0,"Coins":2})";
+    WriteText(DataDir() / "Game" / "game.json", saved);
+    // The first level's second swipe rolls the salmon; the give-up comes while it slides.
+    ASSERT_EQ(Run("until WAITING_INPUT\nswipe 2 0 up\nswipe 2 2 left\ntap giveup\nwait 2\nuntil LEVEL_FAILED\n"), 0)
+        << errors;
+    std::vector<std::string> states;
+    for (const json& l : TraceOf("state")) states.push_back(l["value"]);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), "LEVEL_FAILED");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "LEVEL_COMPLETED"), 0);
+    std::vector<std::string> analytics;
+    for (const json& l : TraceOf("analytics")) analytics.push_back(l["name"]);
+    EXPECT_EQ(analytics, (std::vector<std::string>{"level_started_0", "level_failed_0"}));
+    EXPECT_TRUE(TraceOf("save").empty());
+    EXPECT_EQ(ReadText(DataDir() / "Game" / "game.json"), saved);
+    // The slide still came to rest: the last board shows the roll.
+    std::vector<json> boards = TraceOf("board");
+    ASSERT_FALSE(boards.empty());
+    EXPECT_EQ(boards.back()["rows"], json::parse(R"(["w..", "...", "..."])"));
+}
+
 // ---- The command line ---------------------------------------------------------------------
 
 struct ArgsCase {

@@ -9,16 +9,27 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/game/PlaytestDriver.h"
 #include "board/GridManager.h"
 #include "game/GameBootstrap.h"
 #include "game/GameManager.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
+
+// The names of the analytics events logged so far, in order.
+inline std::vector<std::string> EventNames() {
+    std::vector<std::string> names;
+    for (const auto& r : Engine::Analytics::Client::Shared().Records()) {
+        if (r.Kind == Engine::Analytics::RecordKind::Event) names.push_back(r.Name);
+    }
+    return names;
+}
 
 class GameTest : public ::testing::Test {
 protected:

@@ -7,14 +7,6 @@
 
 namespace {
 
-std::vector<std::string> EventNames() {
-    std::vector<std::string> names;
-    for (const auto& r : Engine::Analytics::Client::Shared().Records()) {
-        if (r.Kind == Engine::Analytics::RecordKind::Event) names.push_back(r.Name);
-    }
-    return names;
-}
-
 TEST_F(GameTest, FreshInstallPlaysTheFirstLevelToCompletionAndSaves) {
     Boot();
     std::vector<GameState> states;

@@ -54,10 +54,18 @@ TEST_F(ScreensTest, LayersFollowTheStateAndFadeBetweenLoadingAndPlay) {
     EXPECT_EQ(Shown(), "Game+Coins");
     EXPECT_FLOAT_EQ(Alpha("Game"), 1.0f);
 
-    Game().LevelFailed();
-    EXPECT_EQ(Shown(), "LevelFailed+Coins");
     Game().LevelCompleted();
     EXPECT_EQ(Shown(), "LevelCompleted");
+}
+
+TEST_F(ScreensTest, GivingUpShowsTheFailedScreenForGood) {
+    Boot();
+    UntilPlay();
+    Game().LevelFailed();
+    EXPECT_EQ(Shown(), "LevelFailed+Coins");
+    // A given-up level is not completed after all.
+    Game().LevelCompleted();
+    EXPECT_EQ(Shown(), "LevelFailed+Coins");
 }
 
 TEST_F(ScreensTest, RestartFadesTheCoverInOverTheFailedScreenThenReloads) {
