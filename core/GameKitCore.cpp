@@ -1,6 +1,8 @@
 // The launch counter over the shared preferences store.
 #include "core/GameKitCore.h"
 
+#include <limits>
+
 #include "platform/prefs/PrefsStore.h"
 
 namespace NuvraGameKit::Core {
@@ -11,7 +13,10 @@ void GameKitCore::Start() { IncrementAppLaunches(); }
 
 void GameKitCore::IncrementAppLaunches() {
     auto& store = Engine::Prefs::Store::Shared();
-    store.SetInt(APP_LAUNCHES, GetAppLaunches() + 1);
+    // The count stops at the largest 32-bit value instead of overflowing into a negative one.
+    int32_t launches = GetAppLaunches();
+    if (launches < std::numeric_limits<int32_t>::max()) ++launches;
+    store.SetInt(APP_LAUNCHES, launches);
     store.Save();
 }
 

@@ -20,7 +20,8 @@ public:
     void Start() override;
 
 private:
-    // Stores the count plus one and writes the store to disk at once.
+    // Stores the count plus one (staying at the largest 32-bit value once there) and writes the
+    // store to disk at once.
     void IncrementAppLaunches();
 };
 

@@ -70,9 +70,28 @@ TEST_F(LaunchCounterTest, ADuplicateKitDoesNotCountTwice) {
     EXPECT_EQ(Launch(2), 1);
 }
 
-TEST_F(LaunchCounterTest, ContinuesFromAStoredCount) {
-    std::ofstream(folder / std::string(Engine::Prefs::FILE_NAME)) << R"({"APP_LAUNCHES": 41})";
-    EXPECT_EQ(Launch(), 42);
+struct StoredCount {
+    const char* name;
+    long long stored;
+    int after;
+};
+
+void PrintTo(const StoredCount& c, std::ostream* os) { *os << c.name; }
+
+class StoredCountTest : public LaunchCounterTest, public testing::WithParamInterface<StoredCount> {};
+
+// The count goes on from what the store holds and stops at the largest 32-bit value rather
+// than overflowing into a negative count.
+TEST_P(StoredCountTest, ContinuesFromTheStoredCount) {
+    std::ofstream(folder / std::string(Engine::Prefs::FILE_NAME))
+        << R"({"APP_LAUNCHES": )" << GetParam().stored << "}";
+    EXPECT_EQ(Launch(), GetParam().after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, StoredCountTest,
+                         testing::Values(StoredCount{"Some", 41, 42},
+                                         StoredCount{"OneBelowTheLargest", 2147483646, 2147483647},
+                                         StoredCount{"TheLargest", 2147483647, 2147483647}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
