@@ -26,3 +26,13 @@ void Dependencies::SingletonAwake() {
     else
         Engine::Application::SetTargetFrameRate(_settings->Game.TargetFrameRate);
 }
+
+Dependencies& Dependencies::Require(const char* accessor) {
+    Dependencies* registry = Instance();
+    if (!registry) ThrowMissing(accessor, "there is no service registry (the main scene is not loaded or is being reloaded)");
+    return *registry;
+}
+
+void Dependencies::ThrowMissing(const char* accessor, const std::string& why) {
+    throw MissingServiceError("Dependencies." + std::string(accessor) + ": " + why);
+}

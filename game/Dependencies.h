@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "core/SingletonComponent.h"
 #include "game/settings/SettingsLoader.h"
@@ -15,6 +17,11 @@ class LevelManager;
 class ParticleManager;
 class UI;
 class CameraController;
+
+// A service asked of the registry when there is none, or that the main scene lacks.
+struct MissingServiceError : std::logic_error {
+    using std::logic_error::logic_error;
+};
 
 class Dependencies : public NuvraGameKit::Core::SceneSingletonComponent<Dependencies> {
 public:
@@ -31,22 +38,30 @@ public:
     };
     void Wire(Wiring wiring);
 
-    // Every caller runs while the main scene, and so the registry, exists.
-    static ::GameManager& GameManager() { return *Instance()->_gameManager.Get(); }
-    static ::InputManager& InputManager() { return *Instance()->_inputManager.Get(); }
-    static ::DataPersistenceManager& DataPersistenceManager() { return *Instance()->_dataPersistentManager.Get(); }
-    static ::LevelManager& LevelManager() { return *Instance()->_levelManager.Get(); }
-    static ::ParticleManager& ParticleManager() { return *Instance()->_particleManager.Get(); }
+    // Each accessor needs the registry of the main scene now loaded. Without one (before the
+    // main scene loads, or during its reload, when the registry goes before the level scene's
+    // objects), or when the main scene wired no such component, it throws MissingServiceError
+    // naming the accessor; the engine reports that with the hook that made the call, and the
+    // game goes on. Callers that may run then check Instance() first.
+    static ::GameManager& GameManager() { return Service(&Dependencies::_gameManager, "GameManager"); }
+    static ::InputManager& InputManager() { return Service(&Dependencies::_inputManager, "InputManager"); }
+    static ::DataPersistenceManager& DataPersistenceManager() {
+        return Service(&Dependencies::_dataPersistentManager, "DataPersistenceManager");
+    }
+    static ::LevelManager& LevelManager() { return Service(&Dependencies::_levelManager, "LevelManager"); }
+    static ::ParticleManager& ParticleManager() { return Service(&Dependencies::_particleManager, "ParticleManager"); }
     // The screens and the camera framing may be missing from a reduced main scene.
-    static ::UI* UI() { return Instance()->_ui.Get(); }
-    static ::CameraController* CameraController() { return Instance()->_cameraController.Get(); }
-    static const ::GameSettings& GameSettings() { return Instance()->_settings->Game; }
-    static const ::DebugSettings& DebugSettings() { return Instance()->_settings->Debug; }
-    static const ::LevelSettings& LevelSettings() { return Instance()->_settings->Level; }
-    static const ::SceneSettings& SceneSettings() { return Instance()->_settings->Scene; }
-    static const ::ColorSettings& ColorSettings() { return Instance()->_settings->Color; }
-    static const ::MergeSettings& MergeSettings() { return Instance()->_settings->Merge; }
-    static const ::PerformanceSettings& PerformanceSettings() { return Instance()->_settings->Performance; }
+    static ::UI* UI() { return Require("UI")._ui.Get(); }
+    static ::CameraController* CameraController() { return Require("CameraController")._cameraController.Get(); }
+    static const ::GameSettings& GameSettings() { return Require("GameSettings")._settings->Game; }
+    static const ::DebugSettings& DebugSettings() { return Require("DebugSettings")._settings->Debug; }
+    static const ::LevelSettings& LevelSettings() { return Require("LevelSettings")._settings->Level; }
+    static const ::SceneSettings& SceneSettings() { return Require("SceneSettings")._settings->Scene; }
+    static const ::ColorSettings& ColorSettings() { return Require("ColorSettings")._settings->Color; }
+    static const ::MergeSettings& MergeSettings() { return Require("MergeSettings")._settings->Merge; }
+    static const ::PerformanceSettings& PerformanceSettings() {
+        return Require("PerformanceSettings")._settings->Performance;
+    }
 
     const ::GameSettings& GameSettingsInstance() const { return _settings->Game; }
     const ::DebugSettings& DebugSettingsInstance() const { return _settings->Debug; }
@@ -55,6 +70,16 @@ protected:
     void SingletonAwake() override;
 
 private:
+    // The registry, or MissingServiceError naming `accessor`.
+    static Dependencies& Require(const char* accessor);
+    template <class T>
+    static T& Service(Engine::Ref<T> Dependencies::*field, const char* accessor) {
+        T* service = (Require(accessor).*field).Get();
+        if (!service) ThrowMissing(accessor, "the main scene has no such component");
+        return *service;
+    }
+    [[noreturn]] static void ThrowMissing(const char* accessor, const std::string& why);
+
     Engine::Ref<::GameManager> _gameManager;
     Engine::Ref<::InputManager> _inputManager;
     Engine::Ref<::DataPersistenceManager> _dataPersistentManager;
