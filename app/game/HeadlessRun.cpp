@@ -1,6 +1,10 @@
 // Runs a playtest script against the real game.
 #include "app/game/HeadlessRun.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +18,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/Storage.h"
 
 namespace {
 
@@ -63,6 +68,35 @@ std::optional<std::string> ReadScript(const std::string& source, std::string& er
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The data folder of a run not given one: a fresh folder under the system's temporary folder,
+// so a playtest never touches the player's progress or launch count. Removed when the run ends.
+class ScratchDataFolder {
+public:
+    bool Make(std::string& error) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "sushi-playtest-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error = "cannot make a temporary data folder in '" + base.string() + "': " + std::strerror(errno) +
+                    " (give one with --data-dir)";
+            return false;
+        }
+        _path = pattern;
+        return true;
+    }
+    ~ScratchDataFolder() {
+        if (_path.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+        Engine::Storage::ClearPersistentDataPath();
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
 } // namespace
 
 int RunHeadless(const GameOptions& options) {
@@ -97,6 +131,16 @@ int RunHeadless(const GameOptions& options) {
         traceOut = &traceFile;
     }
 
+    ScratchDataFolder scratch;
+    std::string dataDir = options.dataDir;
+    if (dataDir.empty()) {
+        if (!scratch.Make(error)) {
+            std::cerr << "error: " << error << "\n";
+            return 2;
+        }
+        dataDir = scratch.Path().string();
+    }
+
     // Lines go to the trace; only errors are echoed to stderr.
     Engine::Log::SetEcho(false);
     int errorSink = Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
@@ -111,7 +155,7 @@ int RunHeadless(const GameOptions& options) {
         backend.SetScreen(options.width, options.height);
         if (options.safeArea) backend.SetSafeArea(*options.safeArea);
 
-        GameConfig config{options.contentDir, options.dataDir, options.dev, true};
+        GameConfig config{options.contentDir, dataDir, options.dev, true};
         BootResult boot = BootGame(runtime, config);
         if (!boot.Ok()) {
             for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
@@ -119,6 +163,7 @@ int RunHeadless(const GameOptions& options) {
             return 2;
         }
         Trace trace(runtime, traceOut);
+        trace.Write("data", {{"dir", dataDir}, {"temporary", options.dataDir.empty()}});
         PlaytestDriver driver(runtime, backend, options.maxSeconds);
         Runner runner(runtime, driver);
         try {

@@ -1,6 +1,8 @@
 // Parsing of the game's command line.
 #include "app/game/Options.h"
 
+#include "game/GameName.h"
+
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -42,8 +44,8 @@ bool ParseRect(const std::string& s, Engine::Rect& r) {
 } // namespace
 
 std::string GameUsage(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
-           "The sushi puzzle. Opens a window unless --headless or --screenshot is given.\n"
+    return "Usage: " + program + " [options]\n" + std::string(GAME_NAME) +
+           ", a sushi puzzle. Opens a window unless --headless or --screenshot is given.\n"
            "\n"
            "  --headless          run the whole game with no window, driven by a script\n"
            "  --script FILE       headless (required): the playtest script ('-' reads standard input)\n"

@@ -8,6 +8,7 @@
 #include "app/game/PlaytestDriver.h"
 #include "app/game/Trace.h"
 #include "game/GameBootstrap.h"
+#include "game/GameName.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -46,6 +47,7 @@ int RunWindow(const GameOptions& options) {
     if (!options.screenshot.empty()) return Screenshot(options);
 
     Engine::SdlOptions sdl;
+    sdl.title = std::string(GAME_NAME);
     sdl.screenWidth = options.width;
     sdl.screenHeight = options.height;
     sdl.safeArea = options.safeArea;

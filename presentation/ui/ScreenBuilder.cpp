@@ -3,6 +3,7 @@
 
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
+#include "game/GameName.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/performance/FPSDisplayer.h"
@@ -94,7 +95,7 @@ UI* BuildScreens(Runtime& r) {
     GameObject* logo = Box(r, loading.safe, "Logo", {0.5f, 0.6f}, {420, 420});
     Fill(logo, Color::White(), "hossomaki_with_salmon");
     GameObject* title = Box(r, loading.safe, "Title", {0.5f, 0.45f}, {1000, 180});
-    Label(r, title, "Sushi Order", 130, CREAM);
+    Label(r, title, std::string(GAME_NAME), 130, CREAM);
     GameObject* hint = Box(r, loading.safe, "Hint", {0.5f, 0.37f}, {1000, 100});
     Label(r, hint, "Preparing the counter...", 52, {1, 0.86f, 0.78f, 1}, false);
     w.loading = loading.root, w.loadingGroup = loading.group;

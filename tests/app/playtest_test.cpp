@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +265,55 @@ TEST_F(PlaytestTest, GivingUpMidSlideOnTheWinningMoveEndsFailedAndSavesNothing) 
     std::vector<json> boards = TraceOf("board");
     ASSERT_FALSE(boards.empty());
     EXPECT_EQ(boards.back()["rows"], json::parse(R"(["w..", "...", "..."])"));
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (_old) ::setenv(_name, _old->c_str(), 1);
+        else ::unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST_F(PlaytestTest, WithoutADataFolderARunUsesAFreshTemporaryOneAndLeavesThePlayersAlone) {
+    // The player's own folder, with progress and a launch count.
+    ScopedEnv xdg("XDG_DATA_HOME", (temp.Path() / "xdg").string());
+    ScopedEnv home("HOME", (temp.Path() / "home").string());
+    fs::path real = temp.Path() / "xdg" / "SushiPuzzle";
+    const std::string save = R"({"Level":2,"Coins":7})", prefs = R"({"APP_LAUNCHES":5})";
+    WriteText(real / "Game" / "game.json", save);
+    WriteText(real / "prefs.json", prefs);
+
+    GameOptions o = Options("until WAITING_INPUT\nswipe 2 0 up\nuntil WAITING_INPUT\n");
+    o.dataDir.clear();
+    ASSERT_EQ(Run(o), 0) << errors;
+    std::vector<json> data = TraceOf("data");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]["temporary"], true);
+    fs::path used = data[0]["dir"].get<std::string>();
+    EXPECT_NE(used.string().find("sushi-playtest-"), std::string::npos) << used;
+    EXPECT_FALSE(fs::exists(used)) << "the run's own folder goes with it";
+    EXPECT_EQ(TraceOf("board").front()["level"], 0) << "a fresh start, not the player's level";
+    EXPECT_EQ(ReadText(real / "Game" / "game.json"), save);
+    EXPECT_EQ(ReadText(real / "prefs.json"), prefs);
+    EXPECT_FALSE(fs::exists(temp.Path() / "home" / ".local")) << "nothing written to the home folder either";
+
+    // A folder given is used and named as it is.
+    ASSERT_EQ(Run("wait 0.1\n"), 0) << errors;
+    data = TraceOf("data");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]["temporary"], false);
+    EXPECT_EQ(data[0]["dir"], DataDir().string());
+    EXPECT_EQ(json::parse(ReadText(DataDir() / "prefs.json")).at("APP_LAUNCHES"), 1);
 }
 
 // ---- The command line ---------------------------------------------------------------------

@@ -17,7 +17,7 @@ struct SdlOptions {
     int screenHeight = 2400;
     float scale = 0;          // window pixels per screen pixel; 0 fits the desktop
     std::optional<Rect> safeArea;  // pixels from the lower-left; the whole screen when unset
-    std::string title = "Sushi Counter";
+    std::string title = "Sushi Order";
     bool softwareRenderer = false; // force SDL's software renderer
 };
 
