@@ -43,6 +43,7 @@ public:
     Board* TargetBoard() const { return _targetBoard.Get(); }
     const std::vector<TutorialStep>& TutorialSteps() const { return _tutorialSteps; }
     const BlockShapes* Shapes() const { return _shapes.get(); }
+    const std::shared_ptr<const BlockShapes>& SharedShapes() const { return _shapes; }
     std::optional<int> Par() const { return _par; }
     const MergeLookup& Merges() const { return _merges; }
 

@@ -8,7 +8,6 @@
 #include "board/LiveBoard.h"
 #include "board/rules/Solver.h"
 #include "board/rules/SwipeRules.h"
-#include "board/rules/ValueBoard.h"
 
 namespace {
 // Enough for every shipped level many times over, small enough to answer within a frame or two.
@@ -17,38 +16,46 @@ constexpr std::size_t HINT_STATE_LIMIT = 2'000'000;
 int Whole(float v) { return static_cast<int>(std::lround(v)); }
 } // namespace
 
-Hint AdviseNextMove(const GridManager& grid, int movesCount) {
-    Hint hint;
+std::optional<HintSearch> PrepareHintSearch(const GridManager& grid, int movesCount) {
     const Board* game = grid.GameBoard();
     const Board* target = grid.TargetBoard();
-    const BlockShapes* shapes = grid.Shapes();
-    if (!game || !target || !shapes) return hint;
+    if (!game || !target || !grid.SharedShapes()) return std::nullopt;
 
+    HintSearch search;
+    search.shapes = grid.SharedShapes();
     Engine::Vector3 o = game->transform().Position();
     std::vector<GridSquare> tiles;
     for (const Tile* t : game->TilesList()) {
         Engine::Vector3 p = t->transform().Position();
         tiles.push_back({Whole(p.x - o.x), Whole(p.z - o.z)});
     }
-    BoardLayout layout(grid.Width(), grid.Height(), {o.x, o.z}, tiles, *shapes);
-    ValueBoard board(layout);
+    search.layout = std::make_unique<BoardLayout>(grid.Width(), grid.Height(), BoardPoint{o.x, o.z}, tiles, *search.shapes);
+    ValueBoard board(*search.layout);
     std::set<const Block*> placed;
     for (const BlockChild* cell : game->BlocksChildrenList()) {
         const Block* block = cell->Block();
         if (!block || !placed.insert(block).second) continue;
         Engine::Vector3 p = block->transform().Position();
-        if (!board.Place(block->Type(), Whole(p.x - o.x), Whole(p.z - o.z))) return hint;
+        if (!board.Place(block->Type(), Whole(p.x - o.x), Whole(p.z - o.z))) return std::nullopt;
     }
+    search.squares = board.Bytes();
 
     auto ranked = KindsByRank(LiveBoard(*target));
-    std::vector<std::optional<BlockType>> targetKinds(ranked.begin(), ranked.end());
-    std::span<const TutorialStep> tutorial;
+    search.targetKinds.assign(ranked.begin(), ranked.end());
+    search.merges = grid.Merges();
     const auto& steps = grid.TutorialSteps();
     if (movesCount >= 0 && static_cast<size_t>(movesCount) < steps.size())
-        tutorial = std::span<const TutorialStep>(steps).subspan(static_cast<size_t>(movesCount));
+        search.tutorial.assign(steps.begin() + movesCount, steps.end());
+    return search;
+}
+
+Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel) {
+    Hint hint;
+    ValueBoard board(*search.layout, search.squares);
     SolveOptions options;
     options.MaxStates = HINT_STATE_LIMIT;
-    SolveResult result = Solve(board, targetKinds, grid.Merges(), tutorial, options);
+    options.Cancel = cancel;
+    SolveResult result = Solve(board, search.targetKinds, search.merges, search.tutorial, options);
     switch (result.Status) {
         case SolveStatus::SOLVED:
             hint.kind = Hint::Kind::MOVE;
@@ -60,4 +67,10 @@ Hint AdviseNextMove(const GridManager& grid, int movesCount) {
         case SolveStatus::GAVE_UP: hint.kind = Hint::Kind::NOT_FOUND; break;
     }
     return hint;
+}
+
+Hint AdviseNextMove(const GridManager& grid, int movesCount) {
+    std::optional<HintSearch> search = PrepareHintSearch(grid, movesCount);
+    if (!search) return {};
+    return RunHintSearch(*search);
 }

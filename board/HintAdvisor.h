@@ -2,7 +2,16 @@
 // solver over the same swipe rules the grid plays by.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "board/SwipeDirection.h"
+#include "board/rules/BlockShapes.h"
+#include "board/rules/MergeRules.h"
+#include "board/rules/TutorialStep.h"
+#include "board/rules/ValueBoard.h"
 #include "platform/engine/Math.h"
 
 class GridManager;
@@ -12,12 +21,28 @@ struct Hint {
         MOVE,        // swipe the block at `block` towards `direction`
         UNWINNABLE,  // no sequence of swipes wins any more (an irreversible merge was made)
         WON,         // the board already matches the order
-        NOT_FOUND,   // the search gave up before finding an answer
+        NOT_FOUND,   // the search gave up (or was cancelled) before finding an answer
     };
     Kind kind = Kind::NOT_FOUND;
     Engine::Vector2 block;  // the block's own position (world x, z)
     SwipeDirection direction = SwipeDirection::LEFT;
 };
 
-// `movesCount` decides which tutorial steps are still in force.
+// Everything a search needs, copied out of the live boards, so that it can run on any thread
+// while the scene goes on changing.
+struct HintSearch {
+    std::shared_ptr<const BlockShapes> shapes;
+    std::unique_ptr<BoardLayout> layout;  // keeps `shapes` by reference
+    ValueBoard::Squares squares{};
+    std::vector<std::optional<BlockType>> targetKinds;
+    MergeLookup merges;
+    std::vector<TutorialStep> tutorial;  // the steps still in force
+};
+
+// The search for the grid's board as it stands; none when the board cannot be read as values.
+// `movesCount` decides which tutorial steps are still in force. Main thread.
+std::optional<HintSearch> PrepareHintSearch(const GridManager& grid, int movesCount);
+// Runs the search; `cancel`, when set, stops it early with NOT_FOUND. Any thread.
+Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel = nullptr);
+
 Hint AdviseNextMove(const GridManager& grid, int movesCount);

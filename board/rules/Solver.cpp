@@ -131,7 +131,7 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
     }
     const auto squareCount = static_cast<std::size_t>(layout.Squares());
     for (std::size_t head = 0; head < queue.size() && !winner; ++head) {
-        if (store.Size() >= options.MaxStates) {
+        if (store.Size() >= options.MaxStates || (options.Cancel && options.Cancel->load(std::memory_order_relaxed))) {
             result.Status = SolveStatus::GAVE_UP;
             result.StatesSeen = store.Size();
             return result;

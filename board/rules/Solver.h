@@ -6,6 +6,7 @@
 // counts each even when nothing moves, so the first moves searched are exactly those.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -37,6 +38,8 @@ struct SolveResult {
 
 struct SolveOptions {
     std::size_t MaxStates = 20'000'000;  // distinct boards kept before giving up
+    // When set, another thread may ask the search to stop; it then gives up (GAVE_UP).
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // `targetKinds` are the target board's kinds by rank (KindsByRank); `tutorial` the steps in

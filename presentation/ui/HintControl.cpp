@@ -19,7 +19,10 @@ void HintControl::Start() {
         });
     }
     if (auto* restart = _restartButton.Get()) {
+        // In place when there is a swipe to take back; a board lost from the start loads again.
         restart->onClick.Add([] {
+            GridManager* grid = FindLevelGrid();
+            if (grid && grid->Restart()) return;
             if (UI* ui = Dependencies::UI()) ui->Retry();
         });
     }

@@ -7,6 +7,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/performance/FPSDisplayer.h"
+#include "presentation/ui/DeadEndMessage.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
 #include "presentation/ui/LevelLabel.h"
@@ -39,14 +40,8 @@ UI* BuildScreens(Runtime& r) {
     });
     Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Hint", {0, 0.5f}, {230, 120}, {640, 0},
                                       {0.30f, 0.45f, 0.35f, 1}, "icon_hint");
-    GameObject* stuck = Box(r, game.safe, "Stuck", {0.5f, 0.5f}, {900, 420});
-    Fill(stuck, CREAM, "panel")->raycastTarget = true;
-    GameObject* stuckText = Box(r, stuck, "Message", {0.5f, 1}, {820, 200}, {0, -120});
-    Engine::Text* stuckLabel = Label(r, stuckText, "This order can't be finished any more.", 50, INK);
-    stuckLabel->wrap = true;
-    Engine::Button* stuckRestart = MakeButton(r, stuck, BUTTON_HINT_RESTART, "Start over", {0.5f, 0}, {480, 130},
-                                              {0, 110}, SALMON, "icon_restart");
-    game.root->AddComponent<HintControl>()->Wire(hintButton, stuck, stuckRestart);
+    DeadEndParts deadEnd = BuildDeadEndMessage(r, game.safe, game.root);
+    game.root->AddComponent<HintControl>()->Wire(hintButton, deadEnd.message, deadEnd.restart);
     GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {200, 120}, {410, 0});
     levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 50, INK));
     BuildPlayBar(r, game.safe, 200, [] {}, [] {});
