@@ -39,10 +39,15 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 Camera* Camera::Main() {
     Runtime* r = Runtime::Current();
     if (!r) return nullptr;
-    for (GameObject* o : r->FindAllWithTag("MainCamera")) {
-        if (auto* c = o->GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
-    }
-    return nullptr;
+    // Asked many times a frame (drawing, input, framing): found without building a list.
+    static const std::string TAG = "MainCamera";
+    Camera* found = nullptr;
+    r->FindWithTag(TAG, [&](GameObject& o) {
+        auto* c = o.GetComponent<Camera>();
+        if (c && c->IsActiveAndEnabled()) found = c;
+        return found != nullptr;
+    });
+    return found;
 }
 
 } // namespace Engine

@@ -157,6 +157,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    // Calls f(T&) for each T on this object and its active descendants, in the order
+    // GetComponentsInChildren lists them, without building a list (the renderer's walk).
+    template <class T, class F>
+    void ForEachInChildren(F&& f) const;
     Runtime& runtime() const { return _runtime; }
 
 private:
@@ -255,6 +259,15 @@ template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     auto all = GetComponentsInChildren<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
+}
+
+template <class T, class F>
+void GameObject::ForEachInChildren(F&& f) const {
+    if (!ActiveSelf()) return;
+    for (auto& c : _components) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) f(*t);
+    }
+    for (GameObject* child : _children) child->ForEachInChildren<T>(f);
 }
 
 template <class T>

@@ -103,6 +103,23 @@ public:
         }
         return out;
     }
+    // The first object FindAllWithTag would list for which pred(GameObject&) holds, found
+    // without building the list.
+    template <class F>
+    GameObject* FindWithTag(const std::string& tag, F&& pred) const {
+        for (auto& o : _objects) {
+            if (o->_tag == tag && !o->_destroyRequested && o->ActiveInHierarchy() && pred(*o)) return o.get();
+        }
+        return nullptr;
+    }
+    // Calls f(T&) for every T that FindObjectsOfType lists, in its order, without building a
+    // list: the renderer walks the scene this way every frame.
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f) const {
+        for (auto& o : _objects) {
+            if (!o->_parent) o->ForEachInChildren<T>(f);
+        }
+    }
     size_t ObjectCount() const { return _objects.size(); }
 
     // Objects created inside a build scope get Awake/OnEnable only when the outermost scope

@@ -113,8 +113,9 @@ public:
         if (!isRoot) {
             if (auto* rt = o.GetComponent<RectTransform>()) s.rect = rt->RectIn(s.rect);
         }
-        for (auto* g : o.GetComponents<OpacityGroup>()) {
-            if (!g->Enabled()) continue;
+        for (auto& component : o.Components()) {
+            auto* g = dynamic_cast<OpacityGroup*>(component.get());
+            if (!g || !g->Enabled()) continue;
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             if (auto* cg = dynamic_cast<CanvasGroup*>(g)) {
                 s.interactable = s.interactable && cg->interactable;
@@ -167,35 +168,52 @@ private:
     CanvasMapping _map;
 };
 
-std::vector<const Canvas*> ShownLayers(const Runtime& runtime) {
-    std::vector<const Canvas*> layers;
-    for (Canvas* c : runtime.FindObjectsOfType<Canvas>()) {
-        if (c->Enabled() && c->IsRootLayer()) layers.push_back(c);
-    }
-    std::stable_sort(layers.begin(), layers.end(), [](const Canvas* a, const Canvas* b) {
-        bool aw = a->mode == CanvasMode::World, bw = b->mode == CanvasMode::World;
-        if (aw != bw) return aw;
-        return a->sortingOrder < b->sortingOrder;
+void ShownLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
+    layers.clear();
+    runtime.ForEachObjectOfType<Canvas>([&](const Canvas& c) {
+        if (c.Enabled() && c.IsRootLayer()) layers.push_back(&c);
     });
-    return layers;
+    // Insertion sort: stable, and with no buffer of its own, for a handful of layers.
+    for (size_t i = 1; i < layers.size(); ++i) {
+        const Canvas* c = layers[i];
+        auto before = [](const Canvas* a, const Canvas* b) {
+            bool aw = a->mode == CanvasMode::World, bw = b->mode == CanvasMode::World;
+            if (aw != bw) return aw;
+            return a->sortingOrder < b->sortingOrder;
+        };
+        size_t j = i;
+        for (; j > 0 && before(c, layers[j - 1]); --j) layers[j] = layers[j - 1];
+        layers[j] = c;
+    }
 }
 
 } // namespace
 
 std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime) {
     std::vector<UILayerDraw> out;
-    for (const Canvas* canvas : ShownLayers(runtime)) {
+    size_t count = 0;
+    CollectUILayers(runtime, out, count);
+    out.resize(count);
+    return out;
+}
+
+void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count) {
+    thread_local std::vector<const Canvas*> shown;
+    ShownLayers(runtime, shown);
+    count = 0;
+    for (const Canvas* canvas : shown) {
         CanvasMapping map = canvas->Mapping();
         if (map.scale <= 0) continue;
-        UILayerDraw layer;
+        if (count == out.size()) out.emplace_back();
+        UILayerDraw& layer = out[count++];
         layer.canvas = canvas;
+        layer.items.clear();
+        layer.hits.clear();
         LayerWalker walker(layer, map);
         WalkState start;
         start.rect = canvas->RootRect();
         walker.Visit(canvas->gameObject(), start, true);
-        out.push_back(std::move(layer));
     }
-    return out;
 }
 
 int LargestSortingOrder(const Runtime& runtime) {

@@ -158,6 +158,9 @@ struct UILayerDraw {
 
 // Every shown layer in drawing order, each with its items in drawing order.
 std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime);
+// The same into `out`, reusing its storage: the first `count` entries are the layers (the
+// renderer calls this every frame and keeps the lists between frames).
+void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
 
 // The largest sortingOrder among active layers, folding from 0 (so never below 0).
 int LargestSortingOrder(const Runtime& runtime);

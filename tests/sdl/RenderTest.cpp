@@ -151,7 +151,7 @@ TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
         "NigiriTunaVertical", "NigiriWithTunaVertical", "NigiriShrimpHorizontal", "NigiriWithShrimpHorizontal",
         "NigiriShrimpVertical", "NigiriWithShrimpVertical", "MisoSoup"};
     const auto& reg = Art::SpriteRegistry::Builtin();
-    std::vector<std::vector<uint8_t>> seen;
+    std::vector<std::vector<uint32_t>> seen;
     for (const char* kind : kinds) {
         const Art::SpriteEntry* e = reg.Find(kind);
         ASSERT_NE(e, nullptr) << kind;
@@ -161,8 +161,8 @@ TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
         EXPECT_EQ(e->natural.y, twoCells && vertical ? 2 : 1) << kind;
         Art::Raster r = Art::SpriteRegistry::Bake(*e, static_cast<int>(e->natural.x * 48), static_cast<int>(e->natural.y * 48), 48);
         size_t opaque = 0;
-        for (size_t i = 3; i < r.Pixels().size(); i += 4) opaque += r.Pixels()[i] > 128;
-        EXPECT_GT(opaque, r.Pixels().size() / 4 / 5) << kind << " covers a fifth of its box at least";
+        for (uint32_t p : r.Pixels()) opaque += (p >> 24) > 128;
+        EXPECT_GT(opaque, r.Pixels().size() / 5) << kind << " covers a fifth of its box at least";
         // No two kinds share a picture.
         for (const auto& other : seen) EXPECT_NE(other, r.Pixels()) << kind;
         seen.push_back(r.Pixels());

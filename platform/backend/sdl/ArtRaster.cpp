@@ -151,41 +151,69 @@ float Noise(V2 p, uint32_t seed) {
 
 // ---- Raster ------------------------------------------------------------------------------------------
 
+PixelToUnits PixelToUnits::Inverse() const {
+    float det = xx * yy - xy * yx;
+    if (std::abs(det) < 1e-12f) return {};
+    float ixx = yy / det, ixy = -xy / det, iyx = -yx / det, iyy = xx / det;
+    return {ixx, ixy, -(ixx * x0 + ixy * y0), iyx, iyy, -(iyx * x0 + iyy * y0)};
+}
+
 Raster::Raster(int width, int height, V2 ppu)
-    : _width(std::max(width, 1)), _height(std::max(height, 1)), _ppu(ppu),
-      _rgba(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0.0f) {}
+    : Raster(width, height,
+             PixelToUnits{1.0f / ppu.x, 0, 0, 0, -1.0f / ppu.y, static_cast<float>(std::max(height, 1)) / ppu.y},
+             {static_cast<float>(std::max(width, 1)) / ppu.x, static_cast<float>(std::max(height, 1)) / ppu.y}) {
+    _upright = true;
+}
+
+Raster::Raster(int width, int height, PixelToUnits map, V2 unitSize)
+    : _width(std::max(width, 1)), _height(std::max(height, 1)), _map(map), _size(unitSize),
+      _pixel(std::sqrt(std::abs(map.xx * map.yy - map.xy * map.yx))), _upright(false),
+      _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
+    if (_pixel <= 0) _pixel = 1;
+}
+
+bool Raster::InBox(V2 u) const {
+    // Upright images are the box; a turned one leaves what lies outside it clear.
+    return _upright || (u.x >= 0 && u.y >= 0 && u.x <= _size.x && u.y <= _size.y);
+}
 
 void Raster::Blend(int x, int y, Color c, float coverage) {
     float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
     if (a <= 0) return;
-    float* px = &_rgba[(static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4];
+    uint32_t& px = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
     float keep = 1.0f - a;
-    px[0] = c.r * a + px[0] * keep;
-    px[1] = c.g * a + px[1] * keep;
-    px[2] = c.b * a + px[2] * keep;
-    px[3] = a + px[3] * keep;
+    auto channel = [&](int shift, float v) {
+        float old = static_cast<float>((px >> shift) & 0xFF);
+        return static_cast<uint32_t>(std::clamp(v * a * 255.0f + old * keep, 0.0f, 255.0f) + 0.5f) << shift;
+    };
+    px = channel(24, 1.0f) | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
+         channel(0, std::clamp(c.b, 0.0f, 1.0f));
 }
 
 void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
-    float pixel = 1.0f / std::min(_ppu.x, _ppu.y);  // one pixel in units
-    float edge = std::max(softness, pixel);
-    int x0 = std::max(0, static_cast<int>(std::floor((shape.min.x - edge) * _ppu.x)));
-    int x1 = std::min(_width - 1, static_cast<int>(std::ceil((shape.max.x + edge) * _ppu.x)));
-    // Row 0 is the top of the image; units grow upwards.
-    int yLo = static_cast<int>(std::floor((shape.min.y - edge) * _ppu.y));
-    int yHi = static_cast<int>(std::ceil((shape.max.y + edge) * _ppu.y));
-    int r0 = std::max(0, _height - 1 - yHi), r1 = std::min(_height - 1, _height - 1 - yLo);
+    float edge = std::max(softness, _pixel);
+    // The pixels that can hold the shape: its box, grown by the edge, in pixel space.
+    PixelToUnits toPixels = _map.Inverse();
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (V2 corner : {V2{shape.min.x - edge, shape.min.y - edge}, V2{shape.max.x + edge, shape.min.y - edge},
+                      V2{shape.min.x - edge, shape.max.y + edge}, V2{shape.max.x + edge, shape.max.y + edge}}) {
+        V2 p = toPixels(corner.x, corner.y);
+        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+    }
+    int x0 = std::max(0, static_cast<int>(std::floor(lo[0])) - 1), x1 = std::min(_width - 1, static_cast<int>(std::ceil(hi[0])));
+    int r0 = std::max(0, static_cast<int>(std::floor(lo[1])) - 1), r1 = std::min(_height - 1, static_cast<int>(std::ceil(hi[1])));
     for (int row = r0; row <= r1; ++row) {
-        float uy = (static_cast<float>(_height - 1 - row) + 0.5f) / _ppu.y;
         for (int x = x0; x <= x1; ++x) {
-            V2 p{(static_cast<float>(x) + 0.5f) / _ppu.x, uy};
+            V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
+            if (!InBox(p)) continue;
             float d = shape.distance(p);
             float coverage;
             if (softness > 0) {
                 float t = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
                 coverage = t * t * (3 - 2 * t);
             } else {
-                coverage = std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
+                coverage = std::clamp(0.5f - d / _pixel, 0.0f, 1.0f);
             }
             if (coverage > 0) Blend(x, row, paint(p), coverage);
         }
@@ -194,18 +222,10 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
 
 void Raster::Cover(const Paint& paint) {
     for (int row = 0; row < _height; ++row) {
-        float uy = (static_cast<float>(_height - 1 - row) + 0.5f) / _ppu.y;
-        for (int x = 0; x < _width; ++x) Blend(x, row, paint({(static_cast<float>(x) + 0.5f) / _ppu.x, uy}), 1.0f);
-    }
-}
-
-void Raster::Finish() {
-    _pixels.assign(_rgba.size(), 0);
-    for (size_t i = 0; i < _rgba.size(); i += 4) {
-        float a = _rgba[i + 3];
-        if (a <= 0) continue;
-        for (int k = 0; k < 3; ++k) _pixels[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(_rgba[i + static_cast<size_t>(k)] / a, 0.0f, 1.0f) * 255.0f + 0.5f);
-        _pixels[i + 3] = static_cast<uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+        for (int x = 0; x < _width; ++x) {
+            V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
+            if (InBox(p)) Blend(x, row, paint(p), 1.0f);
+        }
     }
 }
 

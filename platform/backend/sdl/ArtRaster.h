@@ -1,6 +1,6 @@
 // A small CPU rasteriser for the game's own art: shapes given as signed distance functions,
-// filled with anti-aliased edges into an RGBA image. Sprites are baked with it at the size they
-// are drawn, so the software renderer shows them as crisply as a GPU would.
+// filled with anti-aliased edges into an 8-bit premultiplied ARGB image. Sprites are baked with
+// it at the size and turn they are drawn, so the compositor copies them without resampling.
 #pragma once
 
 #include <cstdint>
@@ -46,33 +46,51 @@ Color Shade(Color c, float factor);  // factor < 1 darkens, > 1 lightens towards
 // Cheap smooth value noise in [0, 1], the same on every machine.
 float Noise(V2 p, uint32_t seed = 0);
 
-// An RGBA image (straight alpha) with a units-to-pixels mapping: unit (0, 0) is the lower-left
-// corner of the image, y points up, one unit spans `pixelsPerUnit` pixels on each axis.
+// From image pixels to units: a pixel centre (x, y), x to the right and y down from the
+// image's upper-left corner, lies at units (xx * x + xy * y + x0, yx * x + yy * y + y0).
+struct PixelToUnits {
+    float xx = 1, xy = 0, x0 = 0;
+    float yx = 0, yy = -1, y0 = 0;
+    V2 operator()(float x, float y) const { return {xx * x + xy * y + x0, yx * x + yy * y + y0}; }
+    // The inverse map, from units to pixels.
+    PixelToUnits Inverse() const;
+};
+
+// A premultiplied ARGB image (alpha in the top byte) with a units-to-pixels mapping: unit (0, 0)
+// is the lower-left corner of the design box, y points up. Upright images span the box exactly;
+// turned ones hold the turned box and leave the rest transparent.
 class Raster {
 public:
+    // An upright image: one unit spans `pixelsPerUnit` pixels on each axis.
     Raster(int width, int height, V2 pixelsPerUnit);
+    // Any turn, mirror or stretch of the box `unitSize` given by its pixel-to-units map.
+    Raster(int width, int height, PixelToUnits map, V2 unitSize);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
-    // The image's size in units.
-    V2 Size() const { return {_width / _ppu.x, _height / _ppu.y}; }
-    // Straight-alpha bytes, rows from the top; valid after Finish().
-    const std::vector<uint8_t>& Pixels() const { return _pixels; }
-    void Finish();
+    // The design box in units.
+    V2 Size() const { return _size; }
+    // Premultiplied ARGB pixels, rows from the top.
+    const std::vector<uint32_t>& Pixels() const { return _pixels; }
+    std::vector<uint32_t>& Pixels() { return _pixels; }
+    void Finish() {}
 
     // Fills the shape; `softness` (units) widens the edge into a blur, for shadows and glows.
     void Fill(const Shape& shape, const Paint& paint, float softness = 0);
     void Fill(const Shape& shape, Color color, float softness = 0) { Fill(shape, Solid(color), softness); }
-    // Paints every pixel where `paint` is not fully transparent.
+    // Paints every pixel of the box where `paint` is not fully transparent.
     void Cover(const Paint& paint);
 
 private:
     void Blend(int x, int y, Color c, float coverage);
+    bool InBox(V2 units) const;
 
     int _width, _height;
-    V2 _ppu;
-    std::vector<float> _rgba;  // premultiplied while drawing
-    std::vector<uint8_t> _pixels;
+    PixelToUnits _map;
+    V2 _size;
+    float _pixel;  // one pixel's length in units
+    bool _upright;
+    std::vector<uint32_t> _pixels;
 };
 
 } // namespace Engine::Art

@@ -1,5 +1,5 @@
-// Off-screen drawing: renders the current frame into a memory surface with SDL's software
-// renderer, with no display at all, and writes it as a PNG.
+// Off-screen drawing: composes the current frame into memory with the compositor every
+// front-end shares, with no display at all, and writes it as a PNG.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,9 @@ namespace Engine {
 
 class Runtime;
 class HeadlessBackend;
+namespace Frame {
+class Compositor;
+}
 
 // An RGBA image, rows from the top, four bytes per pixel.
 struct Image32 {
@@ -29,16 +32,22 @@ public:
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-    // Draws the scene at the runtime's screen size. False (with an error line) when SDL can't.
+    // Brings the frame up to date at the runtime's screen size, redrawing what changed. False
+    // (with an error line) when the screen has no size.
     bool Render(const Runtime& runtime);
-    // The last frame drawn.
+    // True when the last Render changed any pixel.
+    bool Changed() const { return _changed; }
+    // The last frame drawn, at the screen's size (stretched when drawn at a lower render scale).
     Image32 Pixels() const;
+    // The compositor itself, for its buffer and for tests that switch the change tracking off.
+    Frame::Compositor& Compositor();
     // Draws and writes a PNG.
     bool Screenshot(const Runtime& runtime, const std::string& path);
 
 private:
-    struct State;
-    std::unique_ptr<State> _state;
+    std::unique_ptr<Frame::Compositor> _compositor;
+    int _width = 0, _height = 0;
+    bool _changed = false;
 };
 
 // Makes the headless backend's Screenshot draw the frame with an OffscreenRenderer.

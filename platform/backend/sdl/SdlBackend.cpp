@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/backend/sdl/Compositor.h"
 #include "platform/backend/sdl/Offscreen.h"
-#include "platform/backend/sdl/SceneRenderer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
@@ -18,7 +18,13 @@ namespace Engine {
 struct SdlBackend::State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<SceneRenderer> scene;
+    // The frame is composed in memory; the renderer only shows it through one streaming
+    // texture, updated where the frame changed.
+    std::unique_ptr<Frame::Compositor> compositor;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0, textureH = 0;
+    bool vsync = false;
+    bool needPresent = false;
     std::unique_ptr<OffscreenRenderer> offscreen;
     std::vector<SDL_GameController*> controllers;
     std::vector<SDL_Haptic*> haptics;
@@ -37,8 +43,9 @@ SdlBackend::SdlBackend(SdlOptions options) : _options(std::move(options)), _stat
 
 SdlBackend::~SdlBackend() {
     State& s = *_state;
-    s.scene.reset();
+    s.compositor.reset();
     s.offscreen.reset();
+    if (s.texture) SDL_DestroyTexture(s.texture);
     for (auto* c : s.controllers) SDL_GameControllerClose(c);
     for (auto* h : s.haptics) SDL_HapticClose(h);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -84,14 +91,17 @@ void SdlBackend::Init(Runtime& runtime) {
         s.quit = true;
         return;
     }
-    if (!_options.softwareRenderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // Vsync paces the frames where the renderer offers it; EndFrame sleeps otherwise.
+    if (!_options.softwareRenderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s.renderer) {
         Log::Error(std::string("SdlBackend: no renderer (") + SDL_GetError() + ")");
         s.quit = true;
         return;
     }
-    s.scene = std::make_unique<SceneRenderer>(s.renderer);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(s.renderer, &info) == 0) s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    s.compositor = std::make_unique<Frame::Compositor>();
     runtime.SetScreen(sw, sh);
     runtime.safeArea = safe;
     s.origin = SDL_GetPerformanceCounter();
@@ -138,6 +148,8 @@ bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: Resize(runtime, e.window.data1, e.window.data2); break;
+            // The window system lost what was shown: show the frame again, unchanged.
+            case SDL_WINDOWEVENT_EXPOSED: s.needPresent = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_FOCUS_LOST: Pause(runtime, true); break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -201,27 +213,62 @@ bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
     return true;
 }
 
+bool SdlBackend::Hidden() const {
+    return !_state->window || (SDL_GetWindowFlags(_state->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 void SdlBackend::Render(Runtime& runtime) {
     State& s = *_state;
-    if (!s.renderer) return;
+    // Nothing is drawn while nobody can see it.
+    if (!s.renderer || Hidden()) return;
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
-    s.scene->DrawFrame(runtime, ow, oh);
+    bool changed = s.compositor->Compose(runtime, ow, oh);
+    const Frame::PixelBuffer& buffer = s.compositor->Pixels();
+    if (!s.texture || s.textureW != buffer.width || s.textureH != buffer.height) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, buffer.width,
+                                      buffer.height);
+        if (!s.texture) {
+            Log::Error(std::string("SdlBackend: can't make the frame texture (") + SDL_GetError() + ")");
+            return;
+        }
+        SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+        s.textureW = buffer.width;
+        s.textureH = buffer.height;
+        SDL_UpdateTexture(s.texture, nullptr, buffer.pixels.data(), buffer.width * 4);
+        s.needPresent = true;
+        return;
+    }
+    if (!changed) return;
+    // One update of the rectangle holding everything that changed.
+    Frame::IntRect d = s.compositor->DirtyBounds();
+    SDL_Rect area{d.x0, d.y0, d.Width(), d.Height()};
+    SDL_UpdateTexture(s.texture, &area, buffer.Row(d.y0) + d.x0, buffer.width * 4);
+    s.needPresent = true;
 }
 
 void SdlBackend::EndFrame(Runtime& runtime) {
     State& s = *_state;
     if (!s.renderer) return;
-    SDL_RenderPresent(s.renderer);
+    if (Hidden()) {
+        // Minimised or hidden: no drawing, and a long sleep that an event (a restore) cuts short.
+        SDL_WaitEventTimeout(nullptr, 100);
+        return;
+    }
+    if (s.needPresent && s.texture) {
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        SDL_RenderPresent(s.renderer);
+        s.needPresent = false;
+    }
+    // Sleep out the rest of the frame (vsync, when it presented, has already waited for most
+    // of it). Never spin: the wait is one sleep to the nearest millisecond.
     int fps = runtime.app.targetFrameRate > 0 ? runtime.app.targetFrameRate : 60;
     double budget = 1.0 / static_cast<double>(fps);
-    double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (;;) {
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frameStart) / freq;
-        double left = budget - spent;
-        if (left <= 0) break;
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    }
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frameStart) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    double left = budget - spent;
+    if (left > 0.0005) SDL_Delay(static_cast<Uint32>(std::lround(left * 1000.0)));
 }
 
 bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path) {

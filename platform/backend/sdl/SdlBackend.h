@@ -1,6 +1,7 @@
 // The window front-end: a resizable portrait window showing the game screen at a scale that
-// fits the desktop, the SDL renderer, mouse and touch as the primary pointer, pause on
-// minimise or focus loss, frame pacing, and controller rumble.
+// fits the desktop, mouse and touch as the primary pointer, pause on minimise or focus loss,
+// frame pacing that sleeps, and controller rumble. It draws nothing itself: it presents the
+// compositor's pixels through one streaming texture, and only when they changed.
 #pragma once
 
 #include <memory>
@@ -47,6 +48,8 @@ public:
 
 private:
     struct State;
+    // Minimised or hidden: nothing is drawn or presented.
+    bool Hidden() const;
     void Resize(Runtime& runtime, int windowWidth, int windowHeight);
     void Pause(Runtime& runtime, bool paused);
     Vector2 WindowToScreen(float x, float y) const;

@@ -55,7 +55,13 @@ Raster SpriteRegistry::Bake(const SpriteEntry& entry, int width, int height, flo
     }
     Raster raster(width, height, ppu);
     entry.paint(raster, raster.Size());
-    raster.Finish();
+    return raster;
+}
+
+Raster SpriteRegistry::Bake(const SpriteEntry& entry, int width, int height, const PixelToUnits& map, V2 box) {
+    V2 units = entry.natural.x > 0 && entry.natural.y > 0 ? entry.natural : box;
+    Raster raster(width, height, map, units);
+    entry.paint(raster, units);
     return raster;
 }
 
@@ -63,7 +69,6 @@ Raster BakeRoundedRect(int width, int height, float radius) {
     Raster r(width, height, {1, 1});
     V2 half{width * 0.5f, height * 0.5f};
     r.Fill(RoundBox(half, half, radius), Color::White());
-    r.Finish();
     return r;
 }
 
@@ -122,7 +127,7 @@ void AddDressingSprites(SpriteRegistry& reg) {
     reg.Add({"board_shadow", {0, 0}, 0, [](Raster& r, V2 b) {
         float soft = std::min(b.x, b.y) * 0.45f;
         r.Fill(RoundBox(b * 0.5f, b * 0.5f - V2{soft, soft} * 0.9f, soft * 0.5f), Color{0, 0, 0, 0.45f}, soft);
-    }});
+    }, true});
     reg.Add({"photo_frame", {0, 0}, 0, [](Raster& r, V2 b) {
         V2 c = b * 0.5f, h = b * 0.5f;
         r.Fill(RoundBox(c, h, 0.05f), Linear({0, b.y}, Rgb(0xFFFDF6), {0, 0}, Rgb(0xF1EBDD)));

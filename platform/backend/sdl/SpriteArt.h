@@ -21,6 +21,8 @@ struct SpriteEntry {
     // When > 0 the sprite repeats every `tile` units instead of stretching.
     float tile = 0;
     std::function<void(Raster&, V2 box)> paint;
+    // A drop shadow of its own: left out at quality levels without shadows.
+    bool shadow = false;
 };
 
 class SpriteRegistry {
@@ -35,8 +37,11 @@ public:
     // "NigiriWithSalmonHorizontal" and "nigiri_with_salmon_horizontal" both give the latter.
     static std::string Normalise(std::string_view name);
 
-    // Paints a sprite into a width x height image; pixelsPerUnit sizes a free-box sprite.
+    // Paints a sprite upright into a width x height image; pixelsPerUnit sizes a free-box sprite.
     static Raster Bake(const SpriteEntry& entry, int width, int height, float pixelsPerUnit);
+    // Paints a sprite turned, mirrored or stretched as `map` says; `box` is the drawn box in units,
+    // used by free-box sprites (the others paint their natural box).
+    static Raster Bake(const SpriteEntry& entry, int width, int height, const PixelToUnits& map, V2 box);
 
 private:
     std::map<std::string, SpriteEntry, std::less<>> _entries;

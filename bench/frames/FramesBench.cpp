@@ -1,0 +1,195 @@
+// Frame cost of the real game: boots it headless, plays Level_27 by its stored solution and
+// draws every frame with the software renderer at 1080x2400; reports the median and 99th
+// percentile draw time beside the same run's yardstick (SDL's software renderer clearing and
+// presenting a surface of the same size), and the heap allocations per steady frame, counted
+// by an interposed malloc while the real renderer draws. A second benchmark runs the window
+// front-end (SDL's offscreen video driver, no display needed) and counts its allocations.
+//
+// User counters: median_ms, p99_ms, yardstick_ms, allocs_per_frame (renderer, steady frames),
+// frame_allocs_per_frame (the whole frame, logic included), play_allocs_per_frame (renderer,
+// mean over the played level, first bakes included), drawn_frames and presented_frames.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/game/PlaytestDriver.h"
+#include "bench/support/AllocCounter.h"
+#include "board/level/LevelFile.h"
+#include "game/GameBootstrap.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/Offscreen.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr int WIDTH = 1080, HEIGHT = 2400;
+constexpr int LEVEL_INDEX = 26;  // Level_27
+constexpr int STEADY_FRAMES = 120;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+std::filesystem::path FreshDataDir(const char* name) {
+    auto data = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data / "Game");
+    FILE* f = std::fopen((data / "Game" / "game.json").c_str(), "wb");
+    std::fprintf(f, R"({"Level":%d,"Coins":0})", LEVEL_INDEX);
+    std::fclose(f);
+    return data;
+}
+
+std::vector<LevelSwipe> StoredSolution() {
+    auto dir = ShippedContentDir();
+    auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
+    if (!templates) return {};
+    auto level = LoadLevelFile(dir / "scenes" / "Level_27.scene", *templates.Value);
+    return level ? level.Value->Solution : std::vector<LevelSwipe>{};
+}
+
+// SDL's software renderer clearing and presenting a surface of the frame's size.
+double YardstickMs() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        auto t0 = Clock::now();
+        SDL_SetRenderDrawColor(renderer, 77, 51, 31, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return Percentile(times, 0.5);
+}
+
+void BM_FramesLevel27(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    std::vector<LevelSwipe> solution = StoredSolution();
+    if (solution.empty()) {
+        state.SkipWithError("Level_27 or its stored solution could not be loaded");
+        return;
+    }
+    for (auto _ : state) {
+        Engine::Runtime runtime;
+        Engine::HeadlessBackend backend(runtime);
+        backend.SetScreen(WIDTH, HEIGHT);
+        auto data = FreshDataDir("sushi-bench-frames");
+        BootGame(runtime, {ShippedContentDir(), data, false, true});
+        Engine::OffscreenRenderer renderer;
+        bool timing = false, steady = false;
+        std::vector<double> times;
+        uint64_t playAllocs = 0, steadyAllocs = 0;
+        int steadyFrames = 0;
+        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+            AllocCounter::Scope count;
+            auto t0 = Clock::now();
+            renderer.Render(runtime);
+            double ms = Ms(Clock::now() - t0);
+            if (timing) {
+                times.push_back(ms);
+                playAllocs += count.Allocations();
+            }
+            if (steady) {
+                steadyAllocs += count.Allocations();
+                ++steadyFrames;
+            }
+        });
+        PlaytestDriver driver(runtime, backend);
+        uint64_t frameAllocs = 0;
+        try {
+            driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+            driver.AdvanceSeconds(2.0);  // the cover has faded; the board is at rest
+            steady = true;
+            {
+                AllocCounter::Scope count;
+                driver.AdvanceSeconds(STEADY_FRAMES * backend.Step());
+                frameAllocs = count.Allocations();
+            }
+            steady = false;
+            timing = true;
+            for (const LevelSwipe& s : solution) driver.Swipe(s.X, s.Z, s.Direction);
+            driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
+            driver.AdvanceSeconds(1.5);
+            timing = false;
+        } catch (const PlaytestStop& stop) {
+            state.SkipWithError(stop.what());
+        }
+        runtime.RemoveFrameHook(hook);
+        runtime.Shutdown();
+        std::filesystem::remove_all(data);
+        state.counters["median_ms"] = Percentile(times, 0.5);
+        state.counters["p99_ms"] = Percentile(times, 0.99);
+        state.counters["drawn_frames"] = static_cast<double>(times.size());
+        state.counters["allocs_per_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0;
+        state.counters["frame_allocs_per_frame"] = static_cast<double>(frameAllocs) / STEADY_FRAMES;
+        state.counters["play_allocs_per_frame"] =
+            times.empty() ? 0 : static_cast<double>(playAllocs) / static_cast<double>(times.size());
+    }
+    state.counters["yardstick_ms"] = YardstickMs();
+    if (!AllocCounter::Available()) state.counters["allocs_per_frame"] = -1;
+}
+BENCHMARK(BM_FramesLevel27)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window front-end with SDL's software renderer on the offscreen video driver: the
+// allocations of a steady frame, the whole frame loop included (events, logic, draw, present).
+void BM_WindowSteadyFrames(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (auto _ : state) {
+        Engine::SdlOptions options;
+        options.scale = 0.4f;
+        options.softwareRenderer = true;
+        Engine::SdlBackend backend(options);
+        Engine::Runtime runtime;
+        backend.Init(runtime);
+        if (!backend.IsOpen()) {
+            state.SkipWithError("no window (SDL offscreen video driver)");
+            return;
+        }
+        auto data = FreshDataDir("sushi-bench-window");
+        BootGame(runtime, {ShippedContentDir(), data, false, false});
+        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] { backend.Render(runtime); });
+        auto frame = [&] {
+            double delta = 0;
+            backend.BeginFrame(runtime, delta);
+            runtime.Step(delta);
+            backend.EndFrame(runtime);
+        };
+        for (int i = 0; i < 240; ++i) frame();  // boot, cover fade, first bakes
+        uint64_t allocs = 0;
+        auto t0 = Clock::now();
+        {
+            AllocCounter::Scope count;
+            for (int i = 0; i < STEADY_FRAMES; ++i) frame();
+            allocs = count.Allocations();
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        runtime.RemoveFrameHook(hook);
+        runtime.Shutdown();
+        std::filesystem::remove_all(data);
+        state.counters["allocs_per_frame"] = AllocCounter::Available() ? static_cast<double>(allocs) / STEADY_FRAMES : -1;
+        state.counters["fps"] = STEADY_FRAMES / seconds;
+    }
+}
+BENCHMARK(BM_WindowSteadyFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+// Our own compositor: draws the scene graph into an ARGB8888 pixel buffer from looks baked
+// once, redrawing only the tiles whose content changed since the last frame, and drawing
+// nothing at all when nothing changed. The window, the screenshot and any other front-end
+// share it: a backend only presents the buffer (the dirty area is enough) and reads input.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend/sdl/DirtyTiles.h"
+#include "platform/backend/sdl/FrameList.h"
+#include "platform/backend/sdl/Pixels.h"
+#include "platform/backend/sdl/SpriteCache.h"
+#include "platform/backend/sdl/TextRaster.h"
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Engine::Frame {
+
+class Compositor {
+public:
+    Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Brings the buffer up to date for an output of outWidth x outHeight pixels (the screen
+    // scaled to fit). The buffer is that size times the quality level's render scale; the
+    // presenter stretches it. True when any pixel may have changed (see DirtyRects).
+    bool Compose(const Runtime& runtime, int outWidth, int outHeight);
+
+    const PixelBuffer& Pixels() const { return _buffer; }
+    // What the last Compose redrew, and the rectangle holding all of it.
+    const std::vector<IntRect>& DirtyRects() const { return _dirty; }
+    IntRect DirtyBounds() const;
+    // Off: every frame is redrawn whole (the tracked frames must match these pixel for pixel).
+    void SetTracking(bool on) { _tracking = on; }
+    // The next frame is redrawn whole (e.g. after a presenter lost its copy).
+    void Invalidate() { _tiles.Invalidate(); }
+
+    size_t CachedLooks() const { return _cache.Size(); }
+    size_t CachedBytes() const { return _cache.Bytes(); }
+    long long DrawnPixels() const { return _drawnPixels; }
+
+private:
+    void Draw(const IntRect& area);
+    bool Covers(const DrawItem& item, const IntRect& area) const;
+
+    TextRaster _text;
+    SpriteCache _cache;
+    FrameList _list;
+    DirtyTiles _tiles;
+    PixelBuffer _buffer;
+    std::vector<IntRect> _dirty;
+    bool _tracking = true;
+    long long _drawnPixels = 0;
+};
+
+} // namespace Engine::Frame

@@ -1,0 +1,84 @@
+// The frame as a list of plain copies: walks the scene graph (the main camera's world sprites,
+// world layers, particle bursts, then screen layers by order) and turns every visible thing
+// into a fill or a baked look placed at whole pixels, with the pixels it covers and a hash of
+// everything that decides those pixels. Invisible things (alpha 0, off the buffer, no size)
+// are left out. The lists are kept between frames, so a steady frame allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend/sdl/Pixels.h"
+#include "platform/backend/sdl/SpriteCache.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/UI.h"
+
+namespace Engine {
+class Runtime;
+class SpriteRenderer;
+} // namespace Engine
+
+namespace Engine::Frame {
+
+struct DrawItem {
+    enum Kind : uint8_t { FILL, SPRITE };
+    Kind kind = FILL;
+    uint8_t opacity = 255;
+    uint32_t color = 0;  // fills: the premultiplied colour
+    SpriteKey key;       // baked looks
+    const std::string* text = nullptr;  // text looks: the string they show
+    int ax = 0, ay = 0;  // the anchor the look is placed at
+    IntRect rect;        // the buffer pixels it touches
+    uint64_t hash = 0;
+};
+
+struct FramePoint {
+    float x = 0, y = 0;
+};
+
+class FrameList {
+public:
+    // Lists the frame for a width x height buffer showing the screen at `scale` buffer pixels per
+    // screen pixel. Text looks are baked at once (their size places them); others when drawn.
+    void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache);
+    const DrawItem* begin() const { return _items.data(); }
+    const DrawItem* end() const { return _items.data() + _count; }
+    size_t Size() const { return _count; }
+
+private:
+    FramePoint ToTarget(float x, float y) const { return {x * _scale, static_cast<float>(_height) - y * _scale}; }
+    DrawItem& Push();
+    void Finish(DrawItem& item, const IntRect& clip);
+    void AddFill(const IntRect& rect, Color color);
+    // A sprite's box: c0 its lower-left corner, c1 the lower-right, c3 the upper-left, in buffer
+    // pixels; `box` its size in world (or layer) units; ppu buffer pixels per unit.
+    void AddQuad(const std::string& sprite, FramePoint c0, FramePoint c1, FramePoint c3, Color color, float ppu,
+                 Vector2 box);
+    void AddLook(const Art::SpriteEntry* entry, FramePoint c0, FramePoint c1, FramePoint c3, Color color, float ppu,
+                 const IntRect& clip);
+    void AddTiles(const Art::SpriteEntry& entry, FramePoint c0, FramePoint c1, FramePoint c3, Color color, float ppu);
+    void AddSprites(const Runtime& runtime);
+    void AddParticles(const Runtime& runtime);
+    void AddLayer(const UILayerDraw& layer, SpriteCache& cache);
+    void AddImage(const UIDrawItem& item);
+    void AddText(const UIDrawItem& item, SpriteCache& cache);
+
+    struct SortedSprite {
+        const SpriteRenderer* sprite;
+        float y;
+        size_t order;
+    };
+
+    float _scale = 1;
+    int _width = 0, _height = 0;
+    bool _shadows = true;
+    std::vector<DrawItem> _items;
+    size_t _count = 0;
+    std::vector<SortedSprite> _sprites;
+    std::vector<UILayerDraw> _layers;
+    std::set<std::string, std::less<>> _warned;
+};
+
+} // namespace Engine::Frame

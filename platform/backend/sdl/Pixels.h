@@ -1,0 +1,58 @@
+// The compositor's pixel types: whole-pixel rectangles and an ARGB8888 pixel buffer, plus the
+// plain blits and fills that make a frame. No windowing code: a backend presents the buffer.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Frame {
+
+// A rectangle of whole pixels, top-left origin, right and bottom edges excluded.
+struct IntRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    int Width() const { return x1 - x0; }
+    int Height() const { return y1 - y0; }
+    long long Area() const { return Empty() ? 0 : static_cast<long long>(Width()) * Height(); }
+    IntRect Intersect(const IntRect& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    IntRect Union(const IntRect& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    bool Contains(const IntRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+    bool operator==(const IntRect&) const = default;
+};
+
+// Premultiplied ARGB8888 pixels, rows from the top, no padding.
+struct PixelBuffer {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    void Resize(int w, int h) {
+        width = w;
+        height = h;
+        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+    }
+    uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    IntRect Bounds() const { return {0, 0, width, height}; }
+};
+
+// Straight colour (0..1 floats) to premultiplied ARGB8888.
+uint32_t PremultipliedArgb(float r, float g, float b, float a);
+
+// Fills `area` of `dst` with a premultiplied colour laid over what is there (a plain store when
+// the colour is opaque).
+void FillRect(PixelBuffer& dst, const IntRect& area, uint32_t premultiplied);
+
+// Copies the part of `src` (w x h premultiplied pixels, placed with its upper-left at (x, y))
+// that falls in `area`, laid over what is there with `opacity` (0..255). Opaque sources at full
+// opacity are plain row copies.
+void Blit(PixelBuffer& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
+          bool opaqueSource);
+
+} // namespace Engine::Frame

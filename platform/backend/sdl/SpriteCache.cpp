@@ -1,0 +1,145 @@
+// Baking and keeping sprite looks.
+#include "platform/backend/sdl/SpriteCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/sdl/SpriteArt.h"
+#include "platform/backend/sdl/TextRaster.h"
+
+namespace Engine::Frame {
+
+namespace {
+
+constexpr long long KEEP_FRAMES = 120;
+constexpr int MAX_SIDE = 4096;
+
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+// Multiplies the colour channels of premultiplied pixels by an RGB tint.
+void Tint(std::vector<uint32_t>& px, uint32_t tint) {
+    uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
+    auto mul = [](uint32_t c, uint32_t t) { return (c * t + 127u) / 255u; };
+    for (uint32_t& p : px) {
+        p = (p & 0xFF000000u) | mul((p >> 16) & 0xFF, tr) << 16 | mul((p >> 8) & 0xFF, tg) << 8 | mul(p & 0xFF, tb);
+    }
+}
+
+bool AllOpaque(const std::vector<uint32_t>& px) {
+    return !px.empty() && std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
+}
+
+} // namespace
+
+uint64_t SpriteKey::Hash() const {
+    uint64_t h = Mix(source, reinterpret_cast<uintptr_t>(entry));
+    h = Mix(h, content);
+    h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(ex)) << 32 | static_cast<uint32_t>(ey));
+    h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(fx)) << 32 | static_cast<uint32_t>(fy));
+    h = Mix(h, static_cast<uint64_t>(extra));
+    return Mix(h, tint);
+}
+
+SpriteCache::SpriteCache(TextRaster* text) : _text(text) {}
+SpriteCache::~SpriteCache() = default;
+
+IntRect SpriteCache::Bounds(const SpriteKey& k) {
+    // The four corners of the box: 0, e, f, e + f (quarter pixels).
+    int xs[4] = {0, k.ex, k.fx, k.ex + k.fx}, ys[4] = {0, k.ey, k.fy, k.ey + k.fy};
+    auto lo = [](const int* v) { return *std::min_element(v, v + 4); };
+    auto hi = [](const int* v) { return *std::max_element(v, v + 4); };
+    auto down = [](int q) { return q >= 0 ? q / 4 : -((-q + 3) / 4); };
+    auto up = [](int q) { return q >= 0 ? (q + 3) / 4 : -((-q) / 4); };
+    return {down(lo(xs)), down(lo(ys)), up(hi(xs)), up(hi(ys))};
+}
+
+const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
+    auto it = _baked.find(key);
+    if (it == _baked.end()) {
+        // A look that can't be painted is kept as an empty one, so it isn't tried every frame.
+        std::unique_ptr<BakedSprite> baked = Bake(key, text);
+        if (!baked) baked = std::make_unique<BakedSprite>();
+        it = _baked.emplace(key, std::move(baked)).first;
+    }
+    it->second->lastUsed = _frame;
+    return it->second->width > 0 ? it->second.get() : nullptr;
+}
+
+bool SpriteCache::KnownOpaque(const SpriteKey& key) const {
+    auto it = _baked.find(key);
+    return it != _baked.end() && it->second->opaque;
+}
+
+std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::string* text) {
+    auto out = std::make_unique<BakedSprite>();
+    if (key.tint != 0xFFFFFF) {
+        // A tinted look starts from the untinted one, baked once.
+        SpriteKey plain = key;
+        plain.tint = 0xFFFFFF;
+        const BakedSprite* base = Get(plain, text);
+        if (!base) return nullptr;
+        *out = *base;
+        Tint(out->pixels, key.tint);
+        return out;
+    }
+    if (key.source == SpriteKey::TEXT) {
+        if (!_text || !text) return nullptr;
+        int pixels = static_cast<int>(key.extra & 0xFFFF);
+        bool bold = ((key.extra >> 16) & 1) != 0;
+        int wrap = static_cast<int>(key.extra >> 17);
+        if (!_text->Render(*text, pixels, bold, wrap, out->pixels, out->width, out->height)) return nullptr;
+        out->opaque = false;
+        return out;
+    }
+    IntRect b = Bounds(key);
+    out->x = b.x0;
+    out->y = b.y0;
+    out->width = std::clamp(b.Width(), 1, MAX_SIDE);
+    out->height = std::clamp(b.Height(), 1, MAX_SIDE);
+    if (key.source == SpriteKey::ROUNDED_RECT) {
+        Art::Raster r = Art::BakeRoundedRect(out->width, out->height, static_cast<float>(key.extra) / 4.0f);
+        out->pixels = std::move(r.Pixels());
+    } else if (key.entry) {
+        // The centre (px + 0.5, py + 0.5) of an image pixel lies at q = (b.x0, b.y0) + centre
+        // from the anchor, and q = E * u.x / U.x + F * u.y / U.y for design units u in the box U.
+        float ex = static_cast<float>(key.ex) / 4, ey = static_cast<float>(key.ey) / 4;
+        float fx = static_cast<float>(key.fx) / 4, fy = static_cast<float>(key.fy) / 4;
+        Art::V2 units = key.entry->natural;
+        if (units.x <= 0 || units.y <= 0) {
+            float ppu = std::max(static_cast<float>(key.extra) / 4.0f, 1e-3f);
+            units = {std::hypot(ex, ey) / ppu, std::hypot(fx, fy) / ppu};
+        }
+        float det = ex * fy - fx * ey;
+        if (std::abs(det) < 1e-6f || units.x <= 0 || units.y <= 0) return nullptr;
+        // u / U = M^-1 q with M = [E F]; then scale by U.
+        float ixx = fy / det, ixy = -fx / det, iyx = -ey / det, iyy = ex / det;
+        float ox = static_cast<float>(b.x0), oy = static_cast<float>(b.y0);
+        Art::PixelToUnits map{ixx * units.x, ixy * units.x, (ixx * ox + ixy * oy) * units.x,
+                              iyx * units.y, iyy * units.y, (iyx * ox + iyy * oy) * units.y};
+        Art::Raster r = Art::SpriteRegistry::Bake(*key.entry, out->width, out->height, map, units);
+        out->pixels = std::move(r.Pixels());
+    } else {
+        return nullptr;
+    }
+    out->opaque = AllOpaque(out->pixels);
+    return out;
+}
+
+void SpriteCache::EndFrame() {
+    ++_frame;
+    for (auto it = _baked.begin(); it != _baked.end();) {
+        if (_frame - it->second->lastUsed > KEEP_FRAMES) it = _baked.erase(it);
+        else ++it;
+    }
+}
+
+size_t SpriteCache::Bytes() const {
+    size_t n = 0;
+    for (auto& [k, b] : _baked) n += b->pixels.size() * sizeof(uint32_t);
+    return n;
+}
+
+} // namespace Engine::Frame

@@ -1,0 +1,80 @@
+// Baked sprites: every look (sprite, turn, size, tint) painted once into premultiplied pixels
+// at exactly the size it is drawn, so that a frame only copies them. A sprite is found by a
+// key of plain numbers, without building strings; looks not drawn for a while are dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/sdl/Pixels.h"
+
+namespace Engine {
+class Text;
+namespace Art {
+struct SpriteEntry;
+}
+} // namespace Engine
+
+namespace Engine::Frame {
+
+class TextRaster;
+
+// What a baked look is made from. Edges are in quarter pixels, y down: `e` runs along the
+// design's x, `f` along its y (so an upright box of w x h pixels has e = (4w, 0), f = (0, -4h)).
+struct SpriteKey {
+    enum Source : uint8_t { SPRITE, ROUNDED_RECT, TEXT };
+    Source source = SPRITE;
+    const Art::SpriteEntry* entry = nullptr;
+    uint64_t content = 0;  // text: a hash of the string
+    int32_t ex = 0, ey = 0, fx = 0, fy = 0;
+    // Free-box sprites: pixels per unit in quarters; rounded rectangles: the radius in quarter
+    // pixels; text: the size in pixels, bold and the wrap width packed together.
+    int64_t extra = 0;
+    uint32_t tint = 0xFFFFFF;  // RGB multiplied into the picture
+
+    bool operator==(const SpriteKey&) const = default;
+    uint64_t Hash() const;
+};
+
+struct SpriteKeyHash {
+    size_t operator()(const SpriteKey& k) const { return static_cast<size_t>(k.Hash()); }
+};
+
+struct BakedSprite {
+    int x = 0, y = 0;  // the upper-left pixel relative to the anchor it is drawn at
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool opaque = false;  // every pixel fully opaque: copies need no blending
+    long long lastUsed = 0;
+};
+
+class SpriteCache {
+public:
+    explicit SpriteCache(TextRaster* text);
+    ~SpriteCache();
+
+    // The pixels, relative to the anchor, a sprite or rounded rectangle with this key covers.
+    static IntRect Bounds(const SpriteKey& key);
+    // The baked look, painted on first use; null when it has no pixels. Text looks need the
+    // string they show.
+    const BakedSprite* Get(const SpriteKey& key, const std::string* text = nullptr);
+    // True when the look was baked before and is fully opaque.
+    bool KnownOpaque(const SpriteKey& key) const;
+    // Ends a frame: drops looks unused for a while.
+    void EndFrame();
+    void Clear() { _baked.clear(); }
+    size_t Size() const { return _baked.size(); }
+    size_t Bytes() const;
+
+private:
+    std::unique_ptr<BakedSprite> Bake(const SpriteKey& key, const std::string* text);
+
+    TextRaster* _text;
+    std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash> _baked;
+    long long _frame = 0;
+};
+
+} // namespace Engine::Frame
