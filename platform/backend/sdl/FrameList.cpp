@@ -55,6 +55,15 @@ float GroupAlpha(const GameObject& object) {
 
 } // namespace
 
+const Art::SpriteEntry* FrameList::Find(const std::string& name) {
+    if (name.empty()) return nullptr;
+    // Names in other spellings are normalised by the registry, which builds a string; the
+    // answer is kept so that a steady frame allocates nothing.
+    auto it = _entries.find(name);
+    if (it == _entries.end()) it = _entries.emplace(name, Art::SpriteRegistry::Builtin().Find(name)).first;
+    return it->second;
+}
+
 DrawItem& FrameList::Push() {
     if (_count == _items.size()) _items.emplace_back();
     DrawItem& item = _items[_count++];
@@ -164,7 +173,7 @@ void FrameList::AddParticles(const Runtime& runtime) {
 
 void FrameList::AddQuad(const std::string& name, FramePoint c0, FramePoint c1, FramePoint c3, Color color, float ppu,
                         Vector2 box) {
-    const Art::SpriteEntry* entry = name.empty() ? nullptr : Art::SpriteRegistry::Builtin().Find(name);
+    const Art::SpriteEntry* entry = Find(name);
     if (!entry) {
         if (!name.empty() && _warned.find(name) == _warned.end()) {
             _warned.insert(name);
@@ -284,7 +293,7 @@ void FrameList::AddImage(const UIDrawItem& item) {
         Finish(d, r);
         return;
     }
-    const Art::SpriteEntry* entry = Art::SpriteRegistry::Builtin().Find(image.sprite);
+    const Art::SpriteEntry* entry = Find(image.sprite);
     float x = tl.x, y = tl.y;
     if (entry && image.preserveAspect && entry->natural.x > 0 && entry->natural.y > 0) {
         float aspect = entry->natural.x / entry->natural.y;

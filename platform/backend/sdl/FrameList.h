@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ public:
 
 private:
     FramePoint ToTarget(float x, float y) const { return {x * _scale, static_cast<float>(_height) - y * _scale}; }
+    const Art::SpriteEntry* Find(const std::string& name);
     DrawItem& Push();
     void Finish(DrawItem& item, const IntRect& clip);
     void AddFill(const IntRect& rect, Color color);
@@ -79,6 +81,7 @@ private:
     std::vector<SortedSprite> _sprites;
     std::vector<UILayerDraw> _layers;
     std::set<std::string, std::less<>> _warned;
+    std::map<std::string, const Art::SpriteEntry*, std::less<>> _entries;
 };
 
 } // namespace Engine::Frame
