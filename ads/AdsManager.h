@@ -1,18 +1,55 @@
-// The game's ad policy: the banner at the bottom, refreshed by the game every minute, and an
-// interstitial between levels. The game reaches it only through Instance(), and this build's
-// scenes carry no ad manager yet (the ads kit is not part of it), so every call is skipped.
+// The game's ad policy over the kit's facade: one standard banner at the bottom, refreshed by the
+// game once a minute; interstitials between levels, at most one every 30 seconds of game time;
+// and the rewarded video that the coin offers show.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "ads/AdStatus.h"
 #include "core/SingletonComponent.h"
+#include "core/Subject.h"
+#include "platform/engine/Task.h"
 
 class AdsManager : public NuvraGameKit::Core::SingletonComponent<AdsManager> {
 public:
-    virtual void ShowBanner() = 0;
-    // Shows an interstitial unless one was shown within the cooldown (or ignoreCooldown is
-    // set); the callback runs when the ad closes or fails to show.
-    virtual void ShowInterstitial(const std::string& placementId, bool ignoreCooldown,
-                                  std::function<void()> closeOrFailCallback) = 0;
+    // The rewarded unit whose video earns coins.
+    static constexpr const char* COINS_REWARDED_UNIT = "Coins";
+
+    // Starts an asynchronous request for a new banner and returns at once.
+    void ShowBanner();
+    // Shows the primary interstitial unless the last request was less than the cooldown ago
+    // (counted from the request, and skipped with ignoreCooldown). The callback runs when the
+    // show ends (closed, not ready, failed), or at once when a show is running or the kit is not
+    // ready; a request refused for the cooldown is silent.
+    void ShowInterstitial(const std::string& placementId, bool ignoreCooldown,
+                          std::function<void()> closeOrFailCallback);
+
+    // True while the coins' rewarded video is loaded and no rewarded show is running.
+    bool CanShowRewardedVideo() const;
+    // Shows the coins' rewarded video; `ended` runs once with true only when the show ended
+    // with a reward (ClosedWithReward), with false for every other end.
+    void ShowRewardedVideo(std::function<void(bool rewarded)> ended);
+
+    // The height in pixels of the banner strip this policy keeps at the bottom of the screen.
+    static int BannerStripHeight(int screenWidth, int screenHeight);
+
+    bool InterstitialIsShowing() const { return _interstitialIsShowing; }
+    void OnDestroy() override;
+
+private:
+    using InterstitialStatus = NuvraGameKit::Ads::StatusPtr<NuvraGameKit::Ads::InterstitialAdStatus>;
+    using RewardedStatus = NuvraGameKit::Ads::StatusPtr<NuvraGameKit::Ads::RewardedAdStatus>;
+
+    Engine::Task<void> ShowBannerAsync();
+    Engine::Task<void> HideBannerAsync();
+    void HideBanner();
+
+    std::shared_ptr<NuvraGameKit::Core::Observer<InterstitialStatus>> _interstitialAdStatusObserver;
+    bool _interstitialIsShowing = false;
+    float _interstitialCooldownSeconds = 30.0f;
+    float _timeLastInterstitialWasClosed = -30.0f;
+    std::shared_ptr<NuvraGameKit::Core::Observer<RewardedStatus>> _rewardedAdStatusObserver;
+    bool _rewardedIsShowing = false;
 };

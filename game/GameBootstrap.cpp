@@ -10,6 +10,8 @@
 #include "game/scenes/LevelSceneBuilder.h"
 #include "presentation/ui/GameUI.h"
 #include "game/settings/SettingsLoader.h"
+#include "ads/AdsKitSettings.h"
+#include "platform/ads_sdk/AdsSdk.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/HapticsLibrary.h"
@@ -35,6 +37,15 @@ std::optional<Config> LoadOptionalConfig(const std::filesystem::path& file, Load
     return loaded.Value();
 }
 
+// The ad network of this run; one that answers on the frame loop is pumped by the runtime's clock
+// at the start of every frame.
+void InstallAdNetwork(Engine::Runtime& runtime, const Engine::Ads::Config& config, const std::filesystem::path& data) {
+    Engine::Ads::Sdk::InstallShared(Engine::Ads::Sdk::Create(config, data));
+    if (config.DeliveredOn != Engine::Ads::Delivery::FrameLoop) return;
+    Engine::Runtime* r = &runtime;
+    runtime.AddFrameHook(Engine::FrameStage::Input, [r] { Engine::Ads::Sdk::Shared()->Pump(r->unscaledTime); });
+}
+
 } // namespace
 
 BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
@@ -53,8 +64,10 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
         platformDir / "analytics.json", Engine::Analytics::LoadConfig, result.errors);
     auto hapticsConfig = LoadOptionalConfig<Engine::Haptics::Config>(platformDir / "haptics.json",
                                                                       Engine::Haptics::LoadConfig, result.errors);
+    auto adsConfig = LoadOptionalConfig<Engine::Ads::Config>(platformDir / "ads.json", Engine::Ads::LoadConfig, result.errors);
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
+    if (config.deterministicServices) adsConfig->DeliveredOn = Engine::Ads::Delivery::FrameLoop;
 
     if (!config.dataDir.empty()) Engine::Storage::SetPersistentDataPath(config.dataDir);
     std::filesystem::path data = Engine::Storage::PersistentDataPath();
@@ -64,6 +77,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     Engine::Analytics::Client::InstallShared(std::make_unique<Engine::Analytics::Client>(*analyticsConfig, data));
     Engine::Progress::Reporter::InstallShared(std::make_unique<Engine::Progress::Reporter>(data));
     Engine::Haptics::Library::Shared().Configure(*hapticsConfig);
+    InstallAdNetwork(runtime, *adsConfig, data);
+    NuvraGameKit::Ads::AdsKitSettings::SetResourceFolder(content);
     Engine::Haptics::Library::Shared().ClearCalls();
 
     // The level count is taken once per run of the game.

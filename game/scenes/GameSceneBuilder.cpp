@@ -1,6 +1,9 @@
 // The main scene's objects and their wiring.
 #include "game/scenes/GameSceneBuilder.h"
 
+#include "ads/AdOverlay.h"
+#include "ads/AdsKit.h"
+#include "ads/AdsManager.h"
 #include "board/InputManager.h"
 #include "board/KeyboardPlay.h"
 #include "core/GameKitCore.h"
@@ -32,6 +35,9 @@ void BuildGlobalServices(Runtime& r) {
     r.CreateObject("GameKitCore")->AddComponent<NuvraGameKit::Core::GameKitCore>();
     r.CreateObject("PerformanceManager")->AddComponent<PerformanceManager>();
     r.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    r.CreateObject("AdsKit")->AddComponent<NuvraGameKit::Ads::AdsKit>();
+    r.CreateObject("AdsManager")->AddComponent<AdsManager>();
+    r.CreateObject("AdOverlay")->AddComponent<AdOverlay>();
 }
 
 } // namespace

@@ -72,6 +72,7 @@ Runtime::Runtime() {
 }
 
 Runtime::~Runtime() {
+    _dispatchGate->Close();
     Shutdown();
     g_current = nullptr;
 }
@@ -496,6 +497,23 @@ void Runtime::RunHooks(FrameStage stage) {
 
 void Runtime::QueuePointerEvent(const PointerEvent& e) { _queuedPointerEvents.push_back(e); }
 
+bool Detail::DispatchGate::Post(std::function<void()> work) {
+    std::lock_guard lock(_mutex);
+    if (!_runtime) return false;
+    _runtime->Post(std::move(work));
+    return true;
+}
+
+void Detail::DispatchGate::Close() {
+    std::lock_guard lock(_mutex);
+    _runtime = nullptr;
+}
+
+bool Detail::DispatchGate::IsOpen() const {
+    std::lock_guard lock(_mutex);
+    return _runtime != nullptr;
+}
+
 void Runtime::Post(std::function<void()> work) {
     std::lock_guard lock(_dispatchMutex);
     _dispatch.push_back(std::move(work));
@@ -597,6 +615,12 @@ void Runtime::SendApplicationPause(bool paused) {
 }
 
 void Runtime::Shutdown() {
+    // Work posted from now on is dropped, and work still queued never runs.
+    _dispatchGate->Close();
+    {
+        std::lock_guard lock(_dispatchMutex);
+        _dispatch.clear();
+    }
     for (auto& o : _objects) {
         if (!o->_parent) Destroy(o.get());
     }

@@ -31,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -204,8 +205,11 @@ public:
     const QualityLevel& CurrentQuality() const;
 
     // ---- Main-thread dispatcher ---------------------------------------------------------------
-    // Safe from any thread; run at the start of the next frame.
+    // Safe from any thread; run at the start of the next frame. Code that may outlive the
+    // runtime (an SDK's worker thread) posts through MainThread() instead.
     void Post(std::function<void()> work);
+    // A handle that drops its work once this runtime has shut down.
+    MainThreadHandle MainThread() const { return MainThreadHandle(_dispatchGate); }
 
     // ---- Internal --------------------------------------------------------------------------------
     void RegisterTaskFrame(std::coroutine_handle<> h) { _taskFrames.insert(h.address()); }
@@ -287,6 +291,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> _services;
 
     std::mutex _dispatchMutex;
+    std::shared_ptr<Detail::DispatchGate> _dispatchGate = std::make_shared<Detail::DispatchGate>(this);
     std::vector<std::function<void()>> _dispatch;
     std::vector<std::function<void()>> _dispatchWork;
 };

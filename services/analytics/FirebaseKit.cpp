@@ -13,12 +13,13 @@ using Engine::Analytics::DependencyStatus;
 void FirebaseKit::SingletonAwake() { Initialize(); }
 
 void FirebaseKit::Initialize() {
-    Engine::Runtime* runtime = Engine::Runtime::Current();
+    // The check's worker may finish after the runtime has gone; the handle then drops the post.
+    Engine::MainThreadHandle mainThread = runtime().MainThread();
     Engine::Ref<FirebaseKit> self(this);
     try {
         // The check may complete on a worker thread; its continuation runs on the main thread.
-        Client::Shared().CheckDependenciesAsync([self, runtime](const CheckResult& result) {
-            runtime->Post([self, result] {
+        Client::Shared().CheckDependenciesAsync([self, mainThread](const CheckResult& result) {
+            mainThread.Post([self, result] {
                 if (FirebaseKit* kit = self.Get()) kit->OnChecked(result);
             });
         });

@@ -1,5 +1,6 @@
 // The screens follow the game state with their fades; the coin counter's short form; safe-area
 // anchors; the camera size for tall and wide boards.
+#include "platform/ads_sdk/AdsSdk.h"
 #include "GameFixture.h"
 #include "LevelText.h"
 #include "game/Dependencies.h"
@@ -75,6 +76,8 @@ TEST_F(ScreensTest, RestartFadesTheCoverInOverTheFailedScreenThenReloads) {
     Game().LevelFailed();
     driver.Tap("restart");
     EXPECT_EQ(Shown(), "Loading+LevelFailed+Coins");
+    // The restart also asked for an interstitial, which pauses the game until it is closed.
+    Engine::Ads::Sdk::Shared()->CloseShowing();
     driver.AdvanceSeconds(0.7);
     EXPECT_EQ(Shown(), "Loading") << "the main scene was reloaded";
     UntilPlay();

@@ -1,0 +1,207 @@
+// The banner strip and the sample full-screen ad as screen layers.
+#include "ads/AdOverlay.h"
+
+#include <cmath>
+
+#include "platform/engine/UILayout.h"
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::RectTransform;
+using Engine::Vector2;
+
+const Color PAPER{0.98f, 0.98f, 0.96f, 1};
+const Color INK{0.13f, 0.13f, 0.16f, 1};
+const Color BADGE{0.98f, 0.76f, 0.18f, 1};
+const Color BLUE{0.16f, 0.42f, 0.86f, 1};
+
+constexpr int BANNER_ORDER = 35;
+constexpr int AD_ORDER = 100;
+
+GameObject* Box(Engine::Runtime& r, GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
+                Vector2 position = {}, Vector2 pivot = {0.5f, 0.5f}) {
+    GameObject* o = r.CreateObject(name, parent);
+    o->AddComponent<RectTransform>()->Place(anchor, size, position, pivot);
+    return o;
+}
+
+Engine::Image* Paint(GameObject* o, Color color, const std::string& sprite = "", float corner = 0) {
+    auto* image = o->AddComponent<Engine::Image>();
+    image->color = color;
+    image->sprite = sprite;
+    image->cornerRadius = corner;
+    return image;
+}
+
+Engine::Text* Write(Engine::Runtime& r, GameObject* parent, const std::string& text, float size, Color color,
+                    bool bold = true) {
+    GameObject* o = r.CreateObject("Text", parent);
+    o->AddComponent<RectTransform>();
+    auto* t = o->AddComponent<Engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+std::string FormatTitle(Engine::Ads::Format format) {
+    switch (format) {
+        case Engine::Ads::Format::Interstitial: return "Interstitial ad";
+        case Engine::Ads::Format::Rewarded: return "Rewarded video";
+        case Engine::Ads::Format::RewardedInterstitial: return "Rewarded interstitial";
+        case Engine::Ads::Format::AppOpen: return "App open ad";
+        case Engine::Ads::Format::Banner: break;
+    }
+    return "Banner ad";
+}
+
+} // namespace
+
+void AdOverlay::Start() {
+    BuildBannerLayer();
+    BuildAdLayer();
+}
+
+void AdOverlay::OnDestroy() {
+    if (_showingAd) Uncover();
+}
+
+void AdOverlay::BuildBannerLayer() {
+    Engine::Runtime& r = runtime();
+    GameObject* layer = r.CreateObject("AdBanner", &gameObject());
+    layer->AddComponent<Engine::Canvas>()->sortingOrder = BANNER_ORDER;  // units are screen pixels
+    GameObject* strip = Box(r, layer, "Strip", {0, 0}, {320, 50}, {}, {0, 0});
+    Paint(strip, PAPER)->raycastTarget = true;  // a tap on the banner is the banner's, not the board's
+    GameObject* badge = Box(r, strip, "Badge", {0, 0.5f}, {60, 36}, {40, 0});
+    Paint(badge, BADGE, "", 6);
+    Write(r, badge, "Ad", 24, INK);
+    GameObject* label = r.CreateObject("Label", strip);
+    label->AddComponent<RectTransform>()->Stretch(80, 0, 10, 0);
+    _bannerText = Write(r, label, "Sample banner ad", 32, INK, false);
+    _bannerLayer = layer, _bannerStrip = strip, _bannerBadge = badge, _bannerLabel = label;
+    layer->SetActive(false);
+}
+
+void AdOverlay::BuildAdLayer() {
+    Engine::Runtime& r = runtime();
+    GameObject* layer = r.CreateObject("AdFullScreen", &gameObject());
+    auto* canvas = layer->AddComponent<Engine::Canvas>();
+    canvas->sortingOrder = AD_ORDER;
+    canvas->referenceResolution = {1080, 2400};
+    canvas->matchWidthOrHeight = 0.5f;
+    GameObject* cover = r.CreateObject("Cover", layer);
+    cover->AddComponent<RectTransform>();
+    Paint(cover, {0.06f, 0.07f, 0.10f, 1})->raycastTarget = true;  // nothing below takes a touch
+    GameObject* card = Box(r, layer, "Card", {0.5f, 0.5f}, {900, 1500});
+    Paint(card, PAPER, "panel");
+    GameObject* badge = Box(r, card, "Badge", {0, 1}, {110, 64}, {95, -70});
+    Paint(badge, BADGE, "", 10);
+    Write(r, badge, "Ad", 40, INK);
+    GameObject* sample = Box(r, card, "Sample", {0.5f, 1}, {760, 90}, {0, -175});
+    Write(r, sample, "Sample ad - not a real advertisement", 38, {0.45f, 0.45f, 0.5f, 1}, false);
+    GameObject* title = Box(r, card, "Title", {0.5f, 1}, {780, 140}, {0, -290});
+    _adTitle = Write(r, title, "Interstitial ad", 84, INK);
+    GameObject* art = Box(r, card, "Art", {0.5f, 0.55f}, {520, 520});
+    Paint(art, Color::White(), "hossomaki_with_salmon")->preserveAspect = true;
+    GameObject* countdown = Box(r, card, "Countdown", {0.5f, 0}, {780, 90}, {0, 360});
+    _countdown = Write(r, countdown, "", 46, {0.35f, 0.35f, 0.4f, 1}, false);
+    GameObject* click = Box(r, card, "Click", {0.5f, 0}, {560, 150}, {0, 190});
+    Paint(click, BLUE, "button")->raycastTarget = true;
+    auto* clickButton = click->AddComponent<Engine::Button>();
+    clickButton->name = BUTTON_AD_CLICK;
+    _clickLabel = Write(r, click, "Learn more", 52, Color::White());
+    GameObject* close = Box(r, card, "Close", {1, 1}, {110, 110}, {-70, -70});
+    Paint(close, {0.25f, 0.25f, 0.3f, 1}, "button")->raycastTarget = true;
+    GameObject* icon = Box(r, close, "Icon", {0.5f, 0.5f}, {60, 60});
+    Paint(icon, Color::White(), "icon_close");
+    auto* closeButton = close->AddComponent<Engine::Button>();
+    closeButton->name = BUTTON_AD_CLOSE;
+    Engine::Ref<AdOverlay> self(this);
+    clickButton->onClick.Add([self] {
+        if (!self) return;
+        if (Engine::Ads::Sdk::Shared()->ClickShowing()) self->_clicked = true;
+    });
+    closeButton->onClick.Add([] { Engine::Ads::Sdk::Shared()->CloseShowing(); });
+    _adLayer = layer, _closeButton = close;
+    layer->SetActive(false);
+}
+
+void AdOverlay::Update() {
+    Engine::Rect safe = Engine::Screen::safeArea();
+    Engine::Ads::Sdk::Shared()->SetScreen(Engine::Screen::width(), Engine::Screen::height(), safe.y, safe.y + safe.height);
+    SyncBanners();
+    SyncFullScreenAd();
+}
+
+void AdOverlay::SyncBanners() {
+    GameObject* layer = _bannerLayer.Get();
+    GameObject* strip = _bannerStrip.Get();
+    if (!layer || !strip) return;
+    std::vector<Engine::Ads::ShownBanner> banners = Engine::Ads::Sdk::Shared()->Banners();
+    if (banners.empty()) {
+        if (layer->ActiveSelf()) layer->SetActive(false);
+        return;
+    }
+    // One banner view at a time is what the game shows; the newest one is drawn.
+    const Engine::Ads::ShownBanner& b = banners.back();
+    Vector2 size{static_cast<float>(b.Pixels.Width), static_cast<float>(b.Pixels.Height)};
+    strip->GetComponent<RectTransform>()->Place({0, 0}, size, {b.X, b.Y}, {0, 0});
+    if (GameObject* badge = _bannerBadge.Get()) {
+        badge->GetComponent<RectTransform>()->Place({0, 0.5f}, {size.y * 0.9f, size.y * 0.55f}, {size.y * 0.6f, 0});
+        if (auto* t = badge->GetComponentInChildren<Engine::Text>()) t->fontSize = size.y * 0.32f;
+    }
+    if (GameObject* label = _bannerLabel.Get()) label->GetComponent<RectTransform>()->Stretch(size.y * 1.2f, 0, size.y * 0.2f, 0);
+    if (Engine::Text* t = _bannerText.Get()) {
+        t->text = "Sample banner ad  " + std::to_string(b.Pixels.Width) + " x " + std::to_string(b.Pixels.Height);
+        t->fontSize = size.y * 0.3f;
+    }
+    if (!layer->ActiveSelf()) layer->SetActive(true);
+}
+
+void AdOverlay::SyncFullScreenAd() {
+    auto sdk = Engine::Ads::Sdk::Shared();
+    std::optional<Engine::Ads::ShowingAd> showing = sdk->Showing();
+    if (!showing) {
+        if (_showingAd) Uncover();
+        return;
+    }
+    if (!_showingAd || _showingAd->AdId != showing->AdId) Cover(*showing);
+    _showingAd = showing;
+    double now = sdk->Now();
+    double left = showing->CloseButtonAt - now;
+    if (GameObject* close = _closeButton.Get()) close->SetActive(left <= 0);
+    if (Engine::Text* t = _countdown.Get()) {
+        int seconds = static_cast<int>(std::ceil(std::max(0.0, left)));
+        if (showing->Rewarded && showing->RewardEarned)
+            t->text = "Reward earned - you can close the ad";
+        else if (seconds > 0)
+            t->text = "You can close this ad in " + std::to_string(seconds) + " s";
+        else
+            t->text = showing->Rewarded ? "Close now and the reward may be lost" : "You can close this ad now";
+    }
+    if (Engine::Text* t = _clickLabel.Get()) t->text = _clicked ? "Opened (click recorded)" : "Learn more";
+}
+
+void AdOverlay::Cover(const Engine::Ads::ShowingAd& ad) {
+    if (!_showingAd) {
+        Engine::Runtime& r = runtime();
+        _savedTimeScale = r.timeScale;
+        r.timeScale = 0;
+        r.SendApplicationPause(true);
+    }
+    _clicked = false;
+    _showingAd = ad;
+    if (Engine::Text* t = _adTitle.Get()) t->text = FormatTitle(ad.AdFormat);
+    if (GameObject* layer = _adLayer.Get()) layer->SetActive(true);
+}
+
+void AdOverlay::Uncover() {
+    _showingAd.reset();
+    if (GameObject* layer = _adLayer.Get()) layer->SetActive(false);
+    Engine::Runtime& r = runtime();
+    if (r.timeScale == 0) r.timeScale = _savedTimeScale;
+    r.SendApplicationPause(false);
+}
