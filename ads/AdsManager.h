@@ -17,14 +17,15 @@ public:
     // The rewarded unit whose video earns coins.
     static constexpr const char* COINS_REWARDED_UNIT = "Coins";
 
+    virtual ~AdsManager() = default;
     // Starts an asynchronous request for a new banner and returns at once.
-    void ShowBanner();
+    virtual void ShowBanner();
     // Shows the primary interstitial unless the last request was less than the cooldown ago
     // (counted from the request, and skipped with ignoreCooldown). The callback runs when the
     // show ends (closed, not ready, failed), or at once when a show is running or the kit is not
     // ready; a request refused for the cooldown is silent.
-    void ShowInterstitial(const std::string& placementId, bool ignoreCooldown,
-                          std::function<void()> closeOrFailCallback);
+    virtual void ShowInterstitial(const std::string& placementId, bool ignoreCooldown,
+                                  std::function<void()> closeOrFailCallback);
 
     // True while the coins' rewarded video is loaded and no rewarded show is running.
     bool CanShowRewardedVideo() const;

@@ -85,6 +85,11 @@ TEST_F(GiveUpTest, ACompletedLevelCannotBeGivenUp) {
 }
 
 TEST_F(GiveUpTest, RestartPressedAgainDuringItsFadeDoesNothing) {
+    // The counting policy stands in for the game's own, which goes first.
+    if (AdsManager* real = AdsManager::Instance()) {
+        runtime.Destroy(&real->gameObject());
+        driver.Frame();
+    }
     Engine::GameObject* adsObject = runtime.CreateObject("Ads");
     auto* ads = adsObject->AddComponent<CountingAds>();
     ASSERT_EQ(AdsManager::Instance(), ads);
