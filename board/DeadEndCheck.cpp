@@ -31,4 +31,5 @@ void DeadEndCheck::Start(HintSearch search, std::function<void(Answer)> onAnswer
             if (live && *live == number) onAnswer(answer);
         });
     });
+    if (_waitForAnswers) _thread.join();
 }

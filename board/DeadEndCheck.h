@@ -32,10 +32,15 @@ public:
     // Stops the check under way; its answer is never delivered.
     void Cancel();
 
+    // When set, Start waits for its worker, so the answer always arrives at the start of the
+    // next frame: a scripted playtest then gives the same trace on every machine.
+    static void SetWaitForAnswers(bool wait) { _waitForAnswers = wait; }
+
 private:
     Engine::Runtime& _runtime;
     std::thread _thread;
     std::shared_ptr<std::atomic<bool>> _cancel;
     // The number of the check whose answer may still be delivered; read on the main thread only.
     std::shared_ptr<int> _current = std::make_shared<int>(0);
+    static inline bool _waitForAnswers = false;
 };

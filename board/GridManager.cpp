@@ -211,8 +211,8 @@ bool GridManager::CanUndo() const {
 
 bool GridManager::Undo() {
     if (!CanUndo()) return false;
-    PutBack(_history.Pop());
     --_boardMoves;
+    PutBack(_history.Pop());
     return true;
 }
 

@@ -28,6 +28,9 @@ bool PressIfShown(const char* name) {
     return true;
 }
 
+// The level screen or the settings panel is open over the board.
+bool PanelShown() { return Engine::FindButton("levels_close") || Engine::FindButton("settings_close"); }
+
 } // namespace
 
 void KeyboardPlay::Select(int step) {
@@ -43,7 +46,7 @@ void KeyboardPlay::Select(int step) {
 
 void KeyboardPlay::Swipe(SwipeDirection direction) {
     GridManager* grid = FindLevelGrid();
-    if (!grid || !Dependencies::GameManager().IsWaitingInput()) return;
+    if (!grid || !Dependencies::GameManager().IsWaitingInput() || PanelShown()) return;
     if (!_selected) Select(1);
     Block* block = _selected.Get();
     if (!block) return;

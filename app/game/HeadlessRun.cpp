@@ -13,6 +13,7 @@
 #include "app/game/PlaytestDriver.h"
 #include "app/game/Script.h"
 #include "app/game/Trace.h"
+#include "board/DeadEndCheck.h"
 #include "game/GameBootstrap.h"
 #include "game/GameManager.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -156,6 +157,8 @@ int RunHeadless(const GameOptions& options) {
         if (options.safeArea) backend.SetSafeArea(*options.safeArea);
 
         GameConfig config{options.contentDir, dataDir, options.dev, true};
+        // Dead-end answers on the next frame, so that a script's trace never depends on timing.
+        DeadEndCheck::SetWaitForAnswers(true);
         BootResult boot = BootGame(runtime, config);
         if (!boot.Ok()) {
             for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";

@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "game/SaveData.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/HapticsLibrary.h"
 #include "platform/progress/ProgressReporter.h"
@@ -27,6 +28,7 @@ struct Trace::Subscriptions {
     int analytics = 0;
     int progress = 0;
     int haptics = 0;
+    int sounds = 0;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> state;
     Engine::Ref<ParticleManager> particles;
     int particleListener = 0;
@@ -70,6 +72,9 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
     });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
+    _subs->sounds = Engine::Audio::Player::Shared().AddListener([this](const Engine::Audio::Call& c) {
+        Write("sound", {{"effect", c.Effect}, {"volume", c.Volume}});
+    });
     _subs->haptics = Engine::Haptics::Library::Shared().AddListener([this](const Engine::Haptics::Call& c) {
         nlohmann::ordered_json f = {{"effect", std::string(Engine::Haptics::CallKindName(c.Kind))}};
         if (c.Preset) f["preset"] = std::string(Engine::Haptics::PresetTypeName(*c.Preset));
@@ -86,6 +91,7 @@ Trace::~Trace() {
     Engine::Analytics::Client::Shared().RemoveListener(_subs->analytics);
     Engine::Progress::Reporter::Shared().RemoveListener(_subs->progress);
     Engine::Haptics::Library::Shared().RemoveListener(_subs->haptics);
+    Engine::Audio::Player::Shared().RemoveListener(_subs->sounds);
     if (_subs->state) _subs->state->Dispose();
     if (ParticleManager* p = _subs->particles.Get()) p->OnPlayed.Remove(_subs->particleListener);
     if (UI* ui = _subs->ui.Get()) ui->OnLayerChanged.Remove(_subs->layerListener);
@@ -147,7 +153,7 @@ void Trace::WriteBoard() {
     for (const BoardPiece& p : drawn.Pieces)
         pieces.push_back({{"kind", std::string(BlockTypeName(p.Kind).value_or("?"))}, {"x", p.X}, {"z", p.Z}});
     GameManager* gm = _subs->manager.Get();
-    Write("board", {{"level", gm ? gm->CurrentLevelIndex().Value() : 0}, {"moves", gm ? gm->MovesCount() : 0},
+    Write("board", {{"level", gm ? gm->CurrentLevelIndex().Value() : 0}, {"moves", gm ? gm->MovesCount() : 0}, {"boardMoves", grid->BoardMoves()},
                     {"rows", drawn.Rows}, {"legend", legendFields}, {"pieces", pieces}});
 }
 

@@ -66,7 +66,7 @@ bool DeadEndMessage::Shown() const {
     return m && m->ActiveSelf();
 }
 
-DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent, Engine::GameObject* owner) {
+DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent) {
     using namespace UiParts;
     // Low on the screen, clear of the order, and no hit area but its buttons: the board under
     // it still takes swipes.
@@ -78,7 +78,8 @@ DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent,
     Engine::Button* undo = MakeButton(r, message, BUTTON_DEAD_END_UNDO, "Undo", {0.5f, 0}, {260, 100}, {-150, 70}, wood);
     Engine::Button* restart =
         MakeButton(r, message, BUTTON_HINT_RESTART, "Restart", {0.5f, 0}, {300, 100}, {150, 70}, SALMON, "icon_restart");
-    auto* component = owner->AddComponent<DeadEndMessage>();
+    // On an object of its own: it follows the board also while the play layer is hidden.
+    auto* component = r.CreateObject("DeadEndWatch")->AddComponent<DeadEndMessage>();
     component->Wire(message, undo);
     return {component, message, restart};
 }

@@ -41,10 +41,10 @@ private:
 };
 
 // Builds the message at the bottom of the play layer's safe area `parent`, its Undo and its
-// Restart (the hint's restart button, named "hint_restart"), and the component on `owner`.
+// Restart (the hint's restart button, named "hint_restart"), and the component.
 struct DeadEndParts {
     DeadEndMessage* component;
     Engine::GameObject* message;
     Engine::Button* restart;
 };
-DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent, Engine::GameObject* owner);
+DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent);

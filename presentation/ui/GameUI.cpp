@@ -108,6 +108,12 @@ void UI::BindGameState(GameState gameState) {
 }
 
 void UI::Reveal() {
+    // A quick level can end while the cover still fades: the screen of the state reached wins.
+    GameState now = Dependencies::GameManager().State().Value();
+    if (now != GameState::WAITING_INPUT && now != GameState::MOVING) {
+        BindGameState(now);
+        return;
+    }
     Engine::CanvasGroup* coins = _coinsGroup.Get();
     Engine::CanvasGroup* game = _gameGroup.Get();
     if (coins) coins->alpha = 0;

@@ -40,10 +40,10 @@ PlayBar* BuildPlayBar(Engine::Runtime& r, Engine::GameObject* parent, float tool
     row->AddComponent<Engine::RectTransform>()->Place({0.5f, 1}, {1040, HEIGHT}, {0, -toolbarHeight - HEIGHT * 0.5f + 10});
     Fill(row, {0.99f, 0.95f, 0.86f, 0.92f}, "panel");
     Engine::GameObject* movesBox = Box(r, row, "Moves", {0, 0.5f}, {380, 100}, {205, 0});
-    Engine::Text* moves = Label(r, movesBox, "", 44, INK, true, Engine::TextAnchor::MiddleLeft);
+    Engine::Text* moves = Label(r, movesBox, "", 38, INK, true, Engine::TextAnchor::MiddleLeft);
     const Engine::Color wood{0.55f, 0.40f, 0.30f, 1};
-    Engine::Button* undo = MakeButton(r, row, BUTTON_UNDO, "Undo", {0, 0.5f}, {170, 96}, {480, 0}, wood);
-    Engine::Button* restart = MakeButton(r, row, BUTTON_RESTART_LEVEL, "Restart", {0, 0.5f}, {200, 96}, {680, 0}, wood);
+    Engine::Button* undo = MakeButton(r, row, BUTTON_UNDO, "Undo", {0, 0.5f}, {160, 96}, {505, 0}, wood);
+    Engine::Button* restart = MakeButton(r, row, BUTTON_RESTART_LEVEL, "Restart", {0, 0.5f}, {190, 96}, {690, 0}, wood);
     Engine::Button* levels = MakeButton(r, row, BUTTON_LEVELS, "", {0, 0.5f}, {110, 96}, {865, 0}, NORI);
     Fill(Box(r, &levels->gameObject(), "Icon", {0.5f, 0.5f}, {70, 70}), Engine::Color::White(), "star");
     Engine::Button* settings = MakeButton(r, row, BUTTON_SETTINGS, "", {0, 0.5f}, {110, 96}, {980, 0}, NORI);

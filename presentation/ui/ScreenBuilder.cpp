@@ -11,6 +11,8 @@
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
 #include "presentation/ui/LevelLabel.h"
+#include "presentation/ui/LevelScreen.h"
+#include "presentation/ui/SettingsPanel.h"
 #include "presentation/ui/PlayBar.h"
 #include "presentation/ui/SafeArea.h"
 #include "presentation/ui/UiParts.h"
@@ -33,18 +35,29 @@ UI* BuildScreens(Runtime& r) {
     GameObject* bar = r.CreateObject("Bar", toolbar);
     bar->AddComponent<RectTransform>()->Stretch(20, 15, 20, 15);
     Fill(bar, {0.99f, 0.95f, 0.86f, 0.92f}, "panel");
-    Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {270, 120}, {150, 0},
+    Engine::Button* giveUp = MakeButton(r, bar, BUTTON_GIVE_UP, "Give up", {0, 0.5f}, {290, 120}, {150, 0},
                                         {0.55f, 0.32f, 0.26f, 1}, "icon_close");
+    // A size smaller than the other captions, so the words keep clear of the icon.
+    giveUp->gameObject().GetComponentInChildren<Engine::Text>()->fontSize = 36;
     giveUp->onClick.Add([] {
         if (Dependencies::Instance()) Dependencies::GameManager().LevelFailed();
     });
-    Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Hint", {0, 0.5f}, {230, 120}, {640, 0},
+    Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Hint", {0, 0.5f}, {220, 120}, {645, 0},
                                       {0.30f, 0.45f, 0.35f, 1}, "icon_hint");
-    DeadEndParts deadEnd = BuildDeadEndMessage(r, game.safe, game.root);
+    DeadEndParts deadEnd = BuildDeadEndMessage(r, game.safe);
     game.root->AddComponent<HintControl>()->Wire(hintButton, deadEnd.message, deadEnd.restart);
-    GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {200, 120}, {410, 0});
-    levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 50, INK));
-    BuildPlayBar(r, game.safe, 200, [] {}, [] {});
+    GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {225, 120}, {413, 0});
+    levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 44, INK));
+    Engine::Ref<LevelScreen> levelScreen = BuildLevelScreen(r);
+    Engine::Ref<SettingsPanel> settingsPanel = BuildSettingsPanel(r);
+    BuildPlayBar(
+        r, game.safe, 200,
+        [levelScreen] {
+            if (levelScreen) levelScreen->Open();
+        },
+        [settingsPanel] {
+            if (settingsPanel) settingsPanel->Open();
+        });
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
 
     // The coin counter, at the right end of the toolbar.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,12 @@ protected:
             fs::create_directories(contentDir / "scenes");
             fs::copy(ShippedContentDir() / "scenes" / "GameScene.scene", contentDir / "scenes" / "GameScene.scene");
             for (const auto& [name, text] : levels) WriteText(contentDir / "scenes" / (name + ".scene"), text);
+            if (!gameSettings.empty()) {
+                fs::path file = contentDir / "settings" / "GameSettings.json";
+                nlohmann::json settings = nlohmann::json::parse(ReadText(file));
+                for (const auto& [key, value] : gameSettings) settings[key] = value;
+                WriteText(file, settings.dump(2));
+            }
         }
         BootResult boot = BootGame(runtime, {contentDir, data.Path(), developmentBuild, true});
         ASSERT_TRUE(boot.Ok()) << (boot.errors.empty() ? "" : boot.errors.front());
@@ -75,4 +82,6 @@ protected:
     TempFolder data;
     std::optional<TempFolder> content;
     bool developmentBuild = false;
+    // Tuning values a test pins, over the shipped GameSettings (for a test's own content only).
+    std::map<std::string, nlohmann::json> gameSettings;
 };

@@ -21,6 +21,8 @@ LevelText SalmonAndRice() {
 
 class GridTest : public GameTest {
 protected:
+    // The timings below are those of the default half-second slide, whatever the game ships.
+    GridTest() { gameSettings["BlockMoveDuration"] = 0.5; }
     void BootLevel(const LevelText& level) {
         Boot({{"Level_01", level.Text()}});
         UntilPlay();

@@ -13,7 +13,11 @@ struct GestureCase {
     bool counted;
 };
 
-class SwipeThresholdTest : public GameTest, public ::testing::WithParamInterface<GestureCase> {};
+class SwipeThresholdTest : public GameTest, public ::testing::WithParamInterface<GestureCase> {
+protected:
+    // The cases are cut around the default limit of one second, whatever the game ships.
+    SwipeThresholdTest() { gameSettings["InputSwipeMaximumTime"] = 1.0; }
+};
 
 Engine::Vector2 ScreenOf(float x, float z) {
     Engine::Vector3 s = Engine::Camera::Main()->WorldToScreenPoint({x, 0, z});

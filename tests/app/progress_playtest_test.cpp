@@ -1,0 +1,121 @@
+// Playtests of what a player keeps and takes back: moves against par, Undo and Restart in the
+// trace's board lines, a dead end's message, stars across runs and the level screen's replay.
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game/HeadlessRun.h"
+#include "app/game/Options.h"
+#include "platform/engine/Log.h"
+#include "tests/game/LevelText.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class ProgressPlaytest : public ::testing::Test {
+protected:
+    ProgressPlaytest() { Engine::Log::SetEcho(false); }
+
+    fs::path Data() const { return temp.Path() / "data"; }
+    void SaveAtLevel(int index) { WriteText(Data() / "Game" / "game.json", "{\"Level\":" + std::to_string(index) + ",\"Coins\":0}"); }
+    // Runs the script; the trace is kept for Of().
+    int Run(const std::string& script, const std::string& contentDir = "") {
+        WriteText(temp.Path() / "play.script", script);
+        GameOptions o;
+        o.headless = true;
+        o.dataDir = Data().string();
+        o.contentDir = contentDir;
+        o.script = (temp.Path() / "play.script").string();
+        o.trace = (temp.Path() / "trace.jsonl").string();
+        return RunHeadless(o);
+    }
+    std::vector<json> Of(const std::string& event) const {
+        std::vector<json> out;
+        std::istringstream in(ReadText(temp.Path() / "trace.jsonl"));
+        for (std::string line; std::getline(in, line);) {
+            json l = json::parse(line);
+            if (l["event"] == event) out.push_back(l);
+        }
+        return out;
+    }
+    bool Logged(const std::string& part) const {
+        for (const json& l : Of("log"))
+            if (l["text"].get<std::string>().find(part) != std::string::npos) return true;
+        return false;
+    }
+    TempFolder temp;
+};
+
+// The fourth shipped order, without a tutorial: its stored solution in four swipes, par 4.
+const char* SOLUTION_OF_LEVEL_4 = "swipe 0 0 up\nswipe 0 1 right\nswipe 0 3 down\nswipe 0 0 right\n";
+
+TEST_F(ProgressPlaytest, WastedSwipeUndoAndRestartThenTheSolutionStillEarnsTheStarsOfPar) {
+    SaveAtLevel(3);
+    std::string script = "until WAITING_INPUT\n"
+                         "swipe 3 0 right\n"  // the salmon stands against the wall
+                         "swipe 0 0 up\nswipe 0 1 right\n"
+                         "tap undo\ntap undo\n"
+                         "swipe 0 0 up\ntap restart_level\n" +
+                         std::string(SOLUTION_OF_LEVEL_4) + "until LEVEL_COMPLETED\n";
+    ASSERT_EQ(Run(script), 0);
+    std::vector<json> boards = Of("board");
+    ASSERT_GE(boards.size(), 8u);
+    const json& start = boards[0];
+    EXPECT_EQ(boards[1]["rows"], start["rows"]) << "the wasted swipe changed nothing";
+    EXPECT_EQ(boards[1]["moves"], 1);
+    EXPECT_EQ(boards[1]["boardMoves"], 0) << "and costs nothing against par";
+    EXPECT_NE(boards[3]["rows"], start["rows"]);
+    EXPECT_EQ(boards[5]["rows"], start["rows"]) << "two undos: the board of the start";
+    EXPECT_EQ(boards[5]["boardMoves"], 0);
+    EXPECT_EQ(boards[7]["rows"], start["rows"]) << "the restart";
+
+    std::vector<json> results = Of("result");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["moves"], 4);
+    EXPECT_EQ(results[0]["stars"], 3);
+    for (const json& scene : Of("scene"))
+        EXPECT_LT(scene["t"].get<double>(), start["t"].get<double>()) << "neither undo nor restart loads a scene";
+}
+
+TEST_F(ProgressPlaytest, StarsOutliveTheRunAndTheLevelScreenReplaysAReachedLevel) {
+    SaveAtLevel(3);
+    ASSERT_EQ(Run("until WAITING_INPUT\n" + std::string(SOLUTION_OF_LEVEL_4) + "until LEVEL_COMPLETED\n"), 0);
+    std::string saved = ReadText(Data() / "Game" / "game.json");
+    EXPECT_EQ(saved, "{\"Level\":4,\"Coins\":0}") << "the save file keeps its members";
+
+    // A new run of the game: the level screen lists five orders, the fourth with three stars.
+    ASSERT_EQ(Run("until WAITING_INPUT\ntap levels\ntap level_4\nuntil WAITING_INPUT\n"), 0);
+    EXPECT_TRUE(Logged("Level screen: 5 orders reached, best stars 0 0 0 3 0"));
+    std::vector<json> started;
+    for (const json& a : Of("analytics"))
+        if (a["name"].get<std::string>().rfind("level_started_", 0) == 0) started.push_back(a["name"]);
+    EXPECT_EQ(started, (std::vector<json>{"level_started_4", "level_started_3"}));
+    json prefs = json::parse(ReadText(Data() / "prefs.json"));
+    EXPECT_EQ(prefs.at("STARS_LEVEL_3"), 3);
+}
+
+TEST_F(ProgressPlaytest, ABoardDrivenIntoADeadEndShowsTheMessage) {
+    // A content folder of the shipped settings and one order that a wrong roll loses.
+    fs::path content = temp.Path() / "content";
+    fs::create_directories(content);
+    for (const char* sub : {"settings", "templates", "platform", "particles"})
+        fs::copy(fs::path(SUSHI_CONTENT_DIR) / sub, content / sub, fs::copy_options::recursive);
+    fs::create_directories(content / "scenes");
+    fs::copy(fs::path(SUSHI_CONTENT_DIR) / "scenes" / "GameScene.scene", content / "scenes" / "GameScene.scene");
+    LevelText level;
+    level.game = {"....", "r..s"};
+    level.target = {"r...", "...s"};
+    WriteText(content / "scenes" / "Level_01.scene", level.Text());
+    std::string script = "until WAITING_INPUT\nswipe 3 0 left\nuntil WAITING_INPUT\n";
+    for (int i = 0; i < 20; ++i) script += "wait 0.05\n";
+    script += "tap deadend_undo\n";
+    ASSERT_EQ(Run(script, content.string()), 0) << "the message's Undo could be pressed";
+    EXPECT_TRUE(Logged("Dead end: the order can't be served from this board"));
+}
+
+} // namespace
