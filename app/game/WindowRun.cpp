@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/SdlMixerAudio.h"
 #include "platform/engine/Engine.h"
 #include "platform/haptics/HapticsLibrary.h"
 
@@ -66,6 +67,8 @@ int RunWindow(const GameOptions& options) {
         return 2;
     }
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
+    Engine::SdlMixerAudio sound;
+    Engine::Audio::ScopedOutput soundInstalled(sound);
     std::ofstream traceFile;
     std::unique_ptr<Trace> trace;
     if (!options.trace.empty()) {

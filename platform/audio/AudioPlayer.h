@@ -60,4 +60,13 @@ private:
     int _nextId = 1;
 };
 
+// Installs an output on the shared player for as long as it lives.
+class ScopedOutput {
+public:
+    explicit ScopedOutput(Output& output) { Player::Shared().SetOutput(&output); }
+    ~ScopedOutput() { Player::Shared().SetOutput(nullptr); }
+    ScopedOutput(const ScopedOutput&) = delete;
+    ScopedOutput& operator=(const ScopedOutput&) = delete;
+};
+
 } // namespace Engine::Audio

@@ -15,6 +15,7 @@
 #include "presentation/ui/SettingsPanel.h"
 #include "presentation/ui/PlayBar.h"
 #include "presentation/ui/SafeArea.h"
+#include "presentation/ui/TableDimming.h"
 #include "presentation/ui/UiParts.h"
 
 using Engine::Color;
@@ -72,7 +73,9 @@ UI* BuildScreens(Runtime& r) {
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);
-    GameObject* doneCard = Card(r, completed, "Order served!", "Every piece where the order wants it");
+    // The dimming lies on the table, under the merge and win bursts, so the moment is seen.
+    GameObject* doneCard = Card(r, completed, "Order served!", "Every piece where the order wants it", {860, 820}, false);
+    AddTableDimming(r);
     GameObject* movesBox = Box(r, doneCard, "Moves", {0.5f, 0.5f}, {760, 90}, {0, -115});
     Engine::Text* movesText = Label(r, movesBox, "", 54, INK);
     std::vector<Engine::Image*> stars;

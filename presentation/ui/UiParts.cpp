@@ -70,10 +70,11 @@ Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& na
     return button;
 }
 
-GameObject* Card(Runtime& r, Layer& layer, const std::string& title, const std::string& subtitle, Vector2 size) {
+GameObject* Card(Runtime& r, Layer& layer, const std::string& title, const std::string& subtitle, Vector2 size,
+                 bool dimmed) {
     GameObject* dim = r.CreateObject("Dim", layer.root);
     dim->AddComponent<RectTransform>();
-    Fill(dim, DIM)->raycastTarget = true;  // shields the board below
+    Fill(dim, dimmed ? DIM : Color{0, 0, 0, 0})->raycastTarget = true;  // shields the board below
     layer.safe->transform().SetAsLastSibling();  // the card draws above the backdrop
     GameObject* card = Box(r, layer.safe, "Card", {0.5f, 0.55f}, size);
     Fill(card, CREAM, "panel");

@@ -39,8 +39,9 @@ Engine::Button* MakeButton(Engine::Runtime& r, Engine::GameObject* parent, const
                            const std::string& caption, Engine::Vector2 anchor, Engine::Vector2 size,
                            Engine::Vector2 position, Engine::Color color, const std::string& icon = "");
 
-// A dimmed backdrop with a rounded card in the middle and a title on it.
+// A dimmed backdrop with a rounded card in the middle and a title on it. Without `dimmed` the
+// backdrop still shields what lies below but is clear (something else dims the screen).
 Engine::GameObject* Card(Engine::Runtime& r, Layer& layer, const std::string& title, const std::string& subtitle,
-                         Engine::Vector2 size = {860, 820});
+                         Engine::Vector2 size = {860, 820}, bool dimmed = true);
 
 } // namespace UiParts
