@@ -1,6 +1,6 @@
 // Frame time of a level-sized scene (6 x 6 tiles twice, twenty pieces, a toolbar and a button)
-// drawn with SDL's software renderer at 1080 x 2400, reported as a ratio to a bare SDL program
-// that only clears and presents a surface of the same size.
+// redrawn whole by the compositor at 1080 x 2400, at full and at half render scale, reported as
+// a ratio to SDL's software renderer only clearing and presenting a surface of the same size.
 //
 //   bench_render                      run the benchmarks
 //   bench_render --png out.png        write the scene as a picture instead
@@ -13,6 +13,7 @@
 
 #include "bench/render/DemoScene.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/Compositor.h"
 #include "platform/backend/sdl/Offscreen.h"
 
 namespace {
@@ -48,11 +49,15 @@ void SceneFrames(benchmark::State& state, float renderScale) {
     Engine::Runtime rt;
     Engine::HeadlessBackend headless(rt);
     rt.SetScreen(WIDTH, HEIGHT);
+    // One quality level, and the index moved onto it: the default index points past a list of one.
     rt.qualityLevels = {{"Bench", renderScale, 64, true}};
+    rt.SetQualityLevel(0);
     BenchScene::Build(rt);
     headless.Advance(2);
     Engine::OffscreenRenderer offscreen;
     offscreen.Render(rt);  // bakes the sprites once, as the first frame of a level does
+    // Every frame redrawn whole: the cost of a frame in which everything changed.
+    offscreen.Compositor().SetTracking(false);
     double seconds = TimeLoop(state, [&] { offscreen.Render(rt); });
     if (g_bareSeconds > 0) state.counters["ratio_to_bare"] = seconds / g_bareSeconds;
 }

@@ -1,12 +1,16 @@
-// Start-up to the first presented frame of the game, and one frame of drawing a real level at
-// 1080x2400 with the software renderer, each reported as a ratio to the bare SDL2 yardstick.
-// Runs with no display (SDL's offscreen video driver).
+// Start-up to the first presented frame of the game and its peak memory, an idle window's CPU
+// per second, and one frame of drawing a real level at 1080x2400 with the software renderer,
+// each reported beside a bare SDL2 program opening the same window. Runs with no display
+// (SDL's offscreen video driver).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,41 +25,100 @@ extern char** environ;
 
 namespace {
 
-double RunSeconds(const std::vector<std::string>& args) {
+struct RunResult {
+    double seconds = -1;    // wall clock, start to exit
+    double cpuSeconds = 0;  // user and system
+    double peakMb = 0;      // largest resident set
+};
+
+RunResult Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    RunResult out;
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return out;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(end - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return out;
+    out.seconds = std::chrono::duration<double>(end - start).count();
+    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    out.cpuSeconds = tv(usage.ru_utime) + tv(usage.ru_stime);
+    out.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return out;
+}
+
+// A data folder whose save starts the game at Level_27, which has no tutorial animating.
+std::filesystem::path DataAtLevel27(const char* name) {
+    auto data = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data / "Game");
+    FILE* f = std::fopen((data / "Game" / "game.json").c_str(), "wb");
+    std::fputs(R"({"Level":26,"Coins":0})", f);
+    std::fclose(f);
+    return data;
+}
+
+std::vector<std::string> GameArgs(const std::filesystem::path& data, int frames) {
+    // The same 1080x2400 window as the bare program.
+    return {SUSHI_GAME_EXE, "--frames", std::to_string(frames), "--scale", "1", "--data-dir", data.string()};
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto data = std::filesystem::temp_directory_path() / "sushi-bench-startup";
-    double game = 0, bare = 0;
+    double game = 0, bare = 0, gamePeak = 0, barePeak = 0;
     int runs = 0;
     for (auto _ : state) {
+        auto data = DataAtLevel27("sushi-bench-startup");
+        RunResult g = Run(GameArgs(data, 1));
+        RunResult b = Run({SUSHI_BARE_EXE});
         std::filesystem::remove_all(data);
-        double g = RunSeconds({SUSHI_GAME_EXE, "--frames", "1", "--data-dir", data.string()});
-        double b = RunSeconds({SUSHI_BARE_EXE});
-        if (g < 0 || b < 0) {
+        if (g.seconds < 0 || b.seconds < 0) {
             state.SkipWithError("a program failed to run");
             return;
         }
-        game += g, bare += b, ++runs;
+        game += g.seconds, bare += b.seconds, ++runs;
+        gamePeak = std::max(gamePeak, g.peakMb);
+        barePeak = std::max(barePeak, b.peakMb);
     }
-    std::filesystem::remove_all(data);
     state.counters["game_ms"] = game / runs * 1000.0;
     state.counters["bare_ms"] = bare / runs * 1000.0;
     state.counters["ratio"] = game / bare;
+    state.counters["game_peak_mb"] = gamePeak;
+    state.counters["bare_peak_mb"] = barePeak;
+    state.counters["peak_ratio"] = gamePeak / barePeak;
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// CPU per second of a window in which nothing moves, at 60 frames a second, against the bare
+// program presenting 60 frames a second. Start-up is taken out by subtracting a short run.
+void BM_IdleWindowCpu(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Long enough for the level's start (its first bakes, the solver's first look) to be over.
+    constexpr int SHORT = 360, LONG = 960;
+    const double seconds = (LONG - SHORT) / 60.0;
+    for (auto _ : state) {
+        auto data = DataAtLevel27("sushi-bench-idle");
+        RunResult g0 = Run(GameArgs(data, SHORT)), g1 = Run(GameArgs(data, LONG));
+        RunResult b0 = Run({SUSHI_BARE_EXE, std::to_string(SHORT)}), b1 = Run({SUSHI_BARE_EXE, std::to_string(LONG)});
+        std::filesystem::remove_all(data);
+        if (g0.seconds < 0 || g1.seconds < 0 || b0.seconds < 0 || b1.seconds < 0) {
+            state.SkipWithError("a program failed to run");
+            return;
+        }
+        double game = (g1.cpuSeconds - g0.cpuSeconds) / seconds, bare = (b1.cpuSeconds - b0.cpuSeconds) / seconds;
+        state.counters["game_cpu_ms_per_s"] = game * 1000.0;
+        state.counters["bare_cpu_ms_per_s"] = bare * 1000.0;
+        state.counters["ratio"] = bare > 0 ? game / bare : 0;
+        // The frames the bare program managed per second (a slow display driver can't keep 60).
+        state.counters["bare_fps"] = (LONG - SHORT) / std::max(b1.seconds - b0.seconds, 1e-3);
+        state.counters["game_fps"] = (LONG - SHORT) / std::max(g1.seconds - g0.seconds, 1e-3);
+    }
+}
+BENCHMARK(BM_IdleWindowCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of Level_06 drawn off-screen at full size, against clearing the same surface.
 void BM_LevelFrame(benchmark::State& state) {

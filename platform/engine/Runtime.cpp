@@ -657,7 +657,8 @@ const QualityLevel& Runtime::CurrentQuality() const {
     static const QualityLevel fallback{"Default"};
     if (_renderConfig) return *_renderConfig;
     if (qualityLevels.empty()) return fallback;
-    return qualityLevels[static_cast<size_t>(qualityLevel)];
+    // An index left pointing past a shortened list reads the last level, not past the end.
+    return qualityLevels[static_cast<size_t>(std::clamp(qualityLevel, 0, static_cast<int>(qualityLevels.size()) - 1))];
 }
 
 // ---- Static facades ----------------------------------------------------------------------------

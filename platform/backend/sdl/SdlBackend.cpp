@@ -25,6 +25,7 @@ struct SdlBackend::State {
     int textureW = 0, textureH = 0;
     bool vsync = false;
     bool needPresent = false;
+    double nextDue = 0;  // when the next frame is due, on the Now() clock
     std::unique_ptr<OffscreenRenderer> offscreen;
     std::vector<SDL_GameController*> controllers;
     std::vector<SDL_Haptic*> haptics;
@@ -261,14 +262,16 @@ void SdlBackend::EndFrame(Runtime& runtime) {
         SDL_RenderPresent(s.renderer);
         s.needPresent = false;
     }
-    // Sleep out the rest of the frame (vsync, when it presented, has already waited for most
-    // of it). Never spin: the wait is one sleep to the nearest millisecond.
+    // Sleep until the frame is due (vsync, when it presented, has already waited for most of
+    // it). Never spin: one sleep in whole milliseconds; frames are due at fixed steps from the
+    // first, so a sleep that ends late or early is made up by the next one.
     int fps = runtime.app.targetFrameRate > 0 ? runtime.app.targetFrameRate : 60;
     double budget = 1.0 / static_cast<double>(fps);
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frameStart) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-    double left = budget - spent;
-    if (left > 0.0005) SDL_Delay(static_cast<Uint32>(std::lround(left * 1000.0)));
+    double now = s.Now();
+    s.nextDue = s.nextDue > 0 ? s.nextDue + budget : now + budget;
+    if (s.nextDue < now - budget) s.nextDue = now;  // far behind (a stall): start afresh
+    double left = s.nextDue - now;
+    if (left >= 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
 }
 
 bool SdlBackend::Screenshot(Runtime& runtime, const std::string& path) {
