@@ -9,6 +9,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UIEvents.h"
 #include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/HintControl.h"
 
 namespace {
 
@@ -44,6 +45,20 @@ void KeyboardPlay::Select(int step) {
     _selected = blocks[static_cast<size_t>(index)];
 }
 
+void KeyboardPlay::FocusHintedBlock() {
+    auto hints = runtime().FindObjectsOfType<HintControl>();
+    GridManager* grid = FindLevelGrid();
+    if (hints.empty() || !grid || !grid->GameBoard() || hints.front()->LastAnswer() != HintControl::Answer::ARROW) return;
+    Engine::Vector2 at = hints.front()->LastHintBlock();
+    for (Block* b : BlocksInOrder(*grid->GameBoard())) {
+        Engine::Vector3 p = b->transform().Position();
+        if (p.x == at.x && p.z == at.y) {
+            _selected = b;
+            _used = true;
+        }
+    }
+}
+
 void KeyboardPlay::Swipe(SwipeDirection direction) {
     GridManager* grid = FindLevelGrid();
     if (!grid || !Dependencies::GameManager().IsWaitingInput() || PanelShown()) return;
@@ -63,7 +78,9 @@ void KeyboardPlay::Update() {
         else if (k == "Right") Swipe(SwipeDirection::RIGHT);
         else if (k == "Up") Swipe(SwipeDirection::UP);
         else if (k == "Down") Swipe(SwipeDirection::DOWN);
-        else if (k == "H") PressIfShown("hint");
+        else if (k == "H") {
+            if (PressIfShown("hint")) FocusHintedBlock();
+        }
         else if (k == "U") PressIfShown("undo");
         else if (k == "R") PressIfShown("restart_level");
         else if (k == "Return" || k == "Space") {

@@ -1,6 +1,7 @@
 // Keyboard play on the desktop: Tab (Shift+Tab) picks the next (previous) piece, the arrow keys
-// swipe it, H asks for a hint, U takes a swipe back, R restarts the level, Return or Space presses the next-level or restart button when
-// one is shown. A glow under the picked piece appears once the keyboard is used.
+// swipe it, H asks for a hint and picks the hinted piece, U takes a swipe back, R restarts the
+// level, Return or Space presses the next-level or restart button when one is shown. A glow
+// under the picked piece appears once the keyboard is used.
 #pragma once
 
 #include "board/BoardModel.h"
@@ -18,6 +19,8 @@ public:
 private:
     void Select(int step);
     void Swipe(SwipeDirection direction);
+    // After a hint, the pick moves to the piece the arrow points at.
+    void FocusHintedBlock();
 
     Engine::Ref<Engine::GameObject> _marker;
     Engine::Ref<Block> _selected;

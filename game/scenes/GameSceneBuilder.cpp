@@ -150,9 +150,10 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     GameObject* marker = r.CreateObject("Selection", keyboard);
     auto* markerSprite = marker->AddComponent<Engine::SpriteRenderer>();
     markerSprite->sprite = "finger_trail";
-    markerSprite->size = {1.6f, 1.6f};
-    markerSprite->color = {1.0f, 0.85f, 0.4f, 1};
-    markerSprite->sortingOrder = 5;
+    // A strong glow right under the pieces, so the pick is plain to see.
+    markerSprite->size = {1.9f, 1.9f};
+    markerSprite->color = {1.0f, 0.72f, 0.1f, 1};
+    markerSprite->sortingOrder = 9;
     marker->SetActive(false);
     keyboard->AddComponent<KeyboardPlay>()->SetMarker(marker);
 

@@ -48,7 +48,21 @@ Board* BuildBoard(Runtime& r, GameObject* parent, const std::string& name, Engin
     }
     if (dressing.Bottom) AddBoardBottom(r, boardObject, level.Width, level.Height, colors.Bottom);
     if (dressing.Shadow) AddBoardShadow(r, boardObject, level.Width);
-    if (dressing.Photo) AddBoardPhoto(r, boardObject, level.Width, level.Height);
+    if (dressing.Photo) {
+        AddBoardPhoto(r, boardObject, level.Width, level.Height);
+        // A hole in the order would be white on the white photo: mark it as a shaded, empty square.
+        for (int z = 0; z < level.Height; ++z) {
+            for (int x = 0; x < level.Width; ++x) {
+                if (std::find(data.Tiles.begin(), data.Tiles.end(), GridSquare{x, z}) != data.Tiles.end()) continue;
+                GameObject* hole = r.CreateObject("Hole " + std::to_string(x) + "," + std::to_string(z), boardObject);
+                hole->transform().SetLocalPosition({static_cast<float>(x), 0, static_cast<float>(z)});
+                auto* mark = hole->AddComponent<Engine::SpriteRenderer>();
+                mark->color = {0.55f, 0.47f, 0.40f, 0.55f};
+                mark->size = {0.82f, 0.82f};
+                mark->sortingOrder = 0;
+            }
+        }
+    }
     for (const LevelPiece& piece : data.Pieces) {
         GameObject* b = Engine::Instantiate(MakeBlockTemplate(piece.Kind, templates), {}, {}, &blocks->transform());
         if (b) b->transform().SetLocalPosition({static_cast<float>(piece.X), 0, static_cast<float>(piece.Z)});
@@ -100,6 +114,9 @@ GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates
     GameObject* arrow = r.CreateObject("TutorialArrow", gridObject);
     GameObject* arrowPicture = r.CreateObject("Picture", arrow);
     arrowPicture->transform().SetLocalEulerAngles({-90, 0, 0});
+    // Beside the piece, on the side it is to go, so that the arrow never hides it: the arrow's
+    // local +y is the swipe direction once the grid has laid it flat and turned it.
+    arrowPicture->transform().SetLocalPosition({0, 0.95f, 0});
     auto* arrowSprite = arrowPicture->AddComponent<Engine::SpriteRenderer>();
     arrowSprite->sprite = "tutorial_arrow";
     arrowSprite->sortingOrder = 50;

@@ -71,7 +71,9 @@ GameObject* AddBoardPhoto(Runtime& runtime, GameObject* board, int width, int he
     canvas->worldSize = {static_cast<float>(width) + 0.1f, PHOTO_CAPTION_HEIGHT};
     canvas->unitsPerWorldUnit = CAPTION_UNITS_PER_WORLD_UNIT;
     GameObject* textObject = runtime.CreateObject("LevelText", layer);
-    textObject->AddComponent<Engine::RectTransform>()->Stretch();
+    // The layer stands a little above the strip's middle; the words are centred on the strip.
+    const float lift = 0.2f * CAPTION_UNITS_PER_WORLD_UNIT;
+    textObject->AddComponent<Engine::RectTransform>()->Stretch(0, -lift, 0, lift);
     auto* text = textObject->AddComponent<Engine::Text>();
     text->fontSize = CAPTION_FONT_SIZE;
     text->bold = true;

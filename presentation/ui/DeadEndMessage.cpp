@@ -70,7 +70,7 @@ DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent)
     using namespace UiParts;
     // Low on the screen, clear of the order, and no hit area but its buttons: the board under
     // it still takes swipes.
-    Engine::GameObject* message = Box(r, parent, "DeadEnd", {0.5f, 0}, {1000, 230}, {0, 330});
+    Engine::GameObject* message = Box(r, parent, "DeadEnd", {0.5f, 0}, {1000, 230}, {0, 375});
     Fill(message, {0.99f, 0.95f, 0.86f, 0.94f}, "panel");
     Engine::GameObject* textBox = Box(r, message, "Message", {0.5f, 1}, {940, 80}, {0, -55});
     Label(r, textBox, "This order can't be served from here.", 42, INK);

@@ -49,6 +49,7 @@ void HintControl::ShowHint() {
         case Hint::Kind::MOVE:
             grid->ShowHint(hint.block, hint.direction);
             _lastAnswer = Answer::ARROW;
+            _lastBlock = hint.block;
             break;
         case Hint::Kind::UNWINNABLE:
             if (auto* panel = _stuckPanel.Get()) panel->SetActive(true);

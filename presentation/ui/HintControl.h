@@ -23,6 +23,8 @@ public:
     // What the last press found, for tests and the trace.
     enum class Answer { NONE, ARROW, STUCK, NOTHING_FOUND };
     Answer LastAnswer() const { return _lastAnswer; }
+    // The block the last arrow pointed at (its own position, world x and z).
+    Engine::Vector2 LastHintBlock() const { return _lastBlock; }
 
     void ShowHint();
 
@@ -32,6 +34,7 @@ private:
     Engine::Ref<Engine::Button> _restartButton;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
     Answer _lastAnswer = Answer::NONE;
+    Engine::Vector2 _lastBlock;
 };
 
 // The completed screen's rating: the moves made against the level's par, and three stars at

@@ -14,3 +14,15 @@ void LevelLabel::OnDestroy() {
     if (_levelObserver) _levelObserver->Dispose();
     _levelObserver = nullptr;
 }
+
+void FirstLevelGoal::Start() {
+    // On a child: this component stays awake on its own object while the line comes and goes.
+    _levelObserver = Dependencies::GameManager().CurrentLevelIndex().Subscribe([this](int index) {
+        for (Engine::GameObject* child : gameObject().transform().Children()) child->SetActive(index == 0);
+    });
+}
+
+void FirstLevelGoal::OnDestroy() {
+    if (_levelObserver) _levelObserver->Dispose();
+    _levelObserver = nullptr;
+}

@@ -59,6 +59,11 @@ UI* BuildScreens(Runtime& r) {
         [settingsPanel] {
             if (settingsPanel) settingsPanel->Open();
         });
+    GameObject* goal = Box(r, game.safe, "FirstLevelGoal", {0.5f, 0}, {1000, 80}, {0, 215});
+    GameObject* goalLine = Box(r, goal, "Line", {0.5f, 0.5f}, {1000, 80});
+    Fill(goalLine, {0.99f, 0.95f, 0.86f, 0.9f}, "panel");
+    Label(r, goalLine, "Swipe pieces to make your board match the order above", 32, INK, false);
+    goal->AddComponent<FirstLevelGoal>();
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
 
     // The coin counter, at the right end of the toolbar.
@@ -91,7 +96,8 @@ UI* BuildScreens(Runtime& r) {
 
     // The failed screen.
     Layer failed = MakeLayer(r, "LevelFailed", 10);
-    GameObject* failCard = Card(r, failed, "Order dropped", "Take a breath and plate it again");
+    // Just the title, the words and the button: no empty middle.
+    GameObject* failCard = Card(r, failed, "Order dropped", "Take a breath and plate it again", {860, 600});
     w.restartLevelButton = MakeButton(r, failCard, BUTTON_RESTART, "Try again", {0.5f, 0}, {560, 150}, {0, 150},
                                       SALMON, "icon_restart");
     w.levelFailed = failed.root;
