@@ -5,6 +5,7 @@
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 #include "presentation/camera/CameraFraming.h"
+#include "presentation/dressing/BoardDressing.h"
 #include "presentation/ui/ScreenBuilder.h"
 #include "presentation/ui/UiParts.h"
 
@@ -54,7 +55,33 @@ void DeadEndMessage::OnBoardSettled() {
 }
 
 void DeadEndMessage::Show() {
-    if (Engine::GameObject* m = _message.Get()) m->SetActive(true);
+    Engine::GameObject* m = _message.Get();
+    if (!m) return;
+    PlaceBetweenTheBoards(*m);
+    m->SetActive(true);
+}
+
+// Into the gap between the order's caption and the game board when it is tall enough, so that
+// the message covers neither; otherwise it stays low on the screen.
+void DeadEndMessage::PlaceBetweenTheBoards(Engine::GameObject& message) {
+    auto* rect = message.GetComponent<Engine::RectTransform>();
+    GridManager* grid = _grid.Get();
+    Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Transform* parent = message.transform().Parent();
+    if (!rect || !grid || !grid->GameBoard() || !camera || !parent) return;
+    float scale = 1;
+    for (Engine::Transform* t = parent; t; t = t->Parent()) {
+        if (auto* canvas = t->gameObject().GetComponent<Engine::Canvas>()) scale = canvas->ScaleFactor();
+    }
+    rect->SetAnchoredPosition({0, LOW_Y});
+    float gameTop = grid->GameBoard()->transform().Position().z + static_cast<float>(grid->Height()) - 0.5f;
+    float captionBottom = grid->TargetGridPosition().z - 0.55f - PHOTO_CAPTION_HEIGHT;
+    float top = camera->WorldToScreenPoint({0, 0, captionBottom}).y;
+    float bottom = camera->WorldToScreenPoint({0, 0, gameTop}).y;
+    float height = rect->ScreenRect().height;
+    if (top - bottom < height) return;
+    float parentBottom = Engine::ScreenRectOf(parent->gameObject()).y;
+    rect->SetAnchoredPosition({0, ((top + bottom) * 0.5f - parentBottom) / scale});
 }
 
 void DeadEndMessage::Hide() {
@@ -70,14 +97,14 @@ DeadEndParts BuildDeadEndMessage(Engine::Runtime& r, Engine::GameObject* parent)
     using namespace UiParts;
     // Low on the screen, clear of the order, and no hit area but its buttons: the board under
     // it still takes swipes.
-    Engine::GameObject* message = Box(r, parent, "DeadEnd", {0.5f, 0}, {1000, 230}, {0, 375});
+    Engine::GameObject* message = Box(r, parent, "DeadEnd", {0.5f, 0}, {1000, 170}, {0, DeadEndMessage::LOW_Y});
     Fill(message, {0.99f, 0.95f, 0.86f, 0.94f}, "panel");
-    Engine::GameObject* textBox = Box(r, message, "Message", {0.5f, 1}, {940, 80}, {0, -55});
-    Label(r, textBox, "This order can't be served from here.", 42, INK);
+    Engine::GameObject* textBox = Box(r, message, "Message", {0.5f, 1}, {940, 60}, {0, -38});
+    Label(r, textBox, "This order can't be served from here.", 38, INK);
     const Engine::Color wood{0.55f, 0.40f, 0.30f, 1};
-    Engine::Button* undo = MakeButton(r, message, BUTTON_DEAD_END_UNDO, "Undo", {0.5f, 0}, {260, 100}, {-150, 70}, wood);
+    Engine::Button* undo = MakeButton(r, message, BUTTON_DEAD_END_UNDO, "Undo", {0.5f, 0}, {240, 84}, {-140, 52}, wood);
     Engine::Button* restart =
-        MakeButton(r, message, BUTTON_HINT_RESTART, "Restart", {0.5f, 0}, {300, 100}, {150, 70}, SALMON, "icon_restart");
+        MakeButton(r, message, BUTTON_HINT_RESTART, "Restart", {0.5f, 0}, {280, 84}, {140, 52}, SALMON, "icon_restart");
     // On an object of its own: it follows the board also while the play layer is hidden.
     auto* component = r.CreateObject("DeadEndWatch")->AddComponent<DeadEndMessage>();
     component->Wire(message, undo);

@@ -15,6 +15,10 @@ inline constexpr const char* BUTTON_DEAD_END_UNDO = "deadend_undo";
 
 class DeadEndMessage : public Engine::Component {
 public:
+    // Where the message stands, in layer units above the safe area's bottom, when the gap
+    // between the boards is too small for it.
+    static constexpr float LOW_Y = 345;
+
     // `message` is the object shown and hidden; `undo` takes the last swipe back.
     void Wire(Engine::GameObject* message, Engine::Button* undo) {
         _message = message;
@@ -31,6 +35,7 @@ public:
 
 private:
     void Follow(GridManager* grid);
+    void PlaceBetweenTheBoards(Engine::GameObject& message);
     void OnBoardSettled();
 
     Engine::Ref<Engine::GameObject> _message;
