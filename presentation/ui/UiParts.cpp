@@ -16,7 +16,9 @@ Layer MakeLayer(Runtime& r, const std::string& name, int order) {
     auto* canvas = root->AddComponent<Engine::Canvas>();
     canvas->sortingOrder = order;
     canvas->referenceResolution = REFERENCE;
-    canvas->matchWidthOrHeight = 0.5f;
+    // Phones in portrait differ mostly in height: the layout follows the width, so rows made for
+    // the reference width fit every screen, and taller screens get more room between them.
+    canvas->matchWidthOrHeight = 0.0f;
     auto* group = root->AddComponent<Engine::CanvasGroup>();
     GameObject* safe = r.CreateObject("SafeArea", root);
     safe->AddComponent<RectTransform>();
