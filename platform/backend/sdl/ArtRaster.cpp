@@ -203,19 +203,36 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
     }
     int x0 = std::max(0, static_cast<int>(std::floor(lo[0])) - 1), x1 = std::min(_width - 1, static_cast<int>(std::ceil(hi[0])));
     int r0 = std::max(0, static_cast<int>(std::floor(lo[1])) - 1), r1 = std::min(_height - 1, static_cast<int>(std::ceil(hi[1])));
-    for (int row = r0; row <= r1; ++row) {
-        for (int x = x0; x <= x1; ++x) {
-            V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
-            if (!InBox(p)) continue;
-            float d = shape.distance(p);
-            float coverage;
-            if (softness > 0) {
-                float t = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
-                coverage = t * t * (3 - 2 * t);
-            } else {
-                coverage = std::clamp(0.5f - d / _pixel, 0.0f, 1.0f);
+    auto coverageAt = [&](float d) {
+        if (softness > 0) {
+            float t = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
+            return t * t * (3 - 2 * t);
+        }
+        return std::clamp(0.5f - d / _pixel, 0.0f, 1.0f);
+    };
+    // Blocks of pixels are first judged by the distance at their centre: a block whose every
+    // pixel must lie beyond the edge is skipped, one whose every pixel lies inside is covered
+    // without asking each pixel. The reach is widened by half again for the shapes whose
+    // distance is an estimate (ellipses), so no pixel that the edge touches is judged wrongly.
+    constexpr int BLOCK = 8;
+    float unitX = std::hypot(_map.xx, _map.yx), unitY = std::hypot(_map.xy, _map.yy);
+    float reach = 1.5f * 0.5f * static_cast<float>(BLOCK) * (unitX + unitY) + edge;
+    for (int by = r0; by <= r1; by += BLOCK) {
+        int byEnd = std::min(r1 + 1, by + BLOCK);
+        for (int bx = x0; bx <= x1; bx += BLOCK) {
+            int bxEnd = std::min(x1 + 1, bx + BLOCK);
+            V2 centre = _map(static_cast<float>(bx + bxEnd) * 0.5f, static_cast<float>(by + byEnd) * 0.5f);
+            float dc = shape.distance(centre);
+            if (dc > reach) continue;
+            bool inside = dc < -reach;
+            for (int row = by; row < byEnd; ++row) {
+                for (int x = bx; x < bxEnd; ++x) {
+                    V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
+                    if (!InBox(p)) continue;
+                    float coverage = inside ? 1.0f : coverageAt(shape.distance(p));
+                    if (coverage > 0) Blend(x, row, paint(p), coverage);
+                }
             }
-            if (coverage > 0) Blend(x, row, paint(p), coverage);
         }
     }
 }

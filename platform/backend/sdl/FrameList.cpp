@@ -89,6 +89,7 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     _width = width;
     _height = height;
     _shadows = shadows;
+    _cache = &cache;
     _count = 0;
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->backgroundColor : DEFAULT_BACKGROUND;
@@ -222,6 +223,7 @@ void FrameList::AddLook(const Art::SpriteEntry* entry, FramePoint c0, FramePoint
     }
     // Free-box looks also depend on the units they are measured in.
     if (entry && (entry->natural.x <= 0 || entry->natural.y <= 0)) item.key.extra = Round(ppu * 4);
+    item.key = _cache->Choose(item.key);
     IntRect b = SpriteCache::Bounds(item.key);
     item.rect = {item.ax + b.x0, item.ay + b.y0, item.ax + b.x1, item.ay + b.y1};
     Finish(item, clip);
@@ -287,6 +289,7 @@ void FrameList::AddImage(const UIDrawItem& item) {
         d.key.extra = Round(image.cornerRadius * ppu * 4);
         d.key.tint = Rgb(item.color);
         d.opacity = Byte(item.color.a);
+        d.key = _cache->Choose(d.key);
         d.ax = r.x0;
         d.ay = r.y0;
         d.rect = r;

@@ -76,6 +76,7 @@ private:
     float _scale = 1;
     int _width = 0, _height = 0;
     bool _shadows = true;
+    SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;
     std::vector<SortedSprite> _sprites;

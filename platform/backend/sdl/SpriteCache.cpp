@@ -40,6 +40,7 @@ uint64_t SpriteKey::Hash() const {
     h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(ex)) << 32 | static_cast<uint32_t>(ey));
     h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(fx)) << 32 | static_cast<uint32_t>(fy));
     h = Mix(h, static_cast<uint64_t>(extra));
+    h = Mix(h, passing);
     return Mix(h, tint);
 }
 
@@ -68,6 +69,74 @@ const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* tex
     return it->second->width > 0 ? it->second.get() : nullptr;
 }
 
+namespace {
+
+bool Upright(const SpriteKey& k) { return k.ey == 0 && k.fx == 0 && k.ex > 0 && k.fy != 0; }
+
+uint64_t LookOf(const SpriteKey& k) { return Mix(k.source, reinterpret_cast<uintptr_t>(k.entry)); }
+
+// Packs a size (and free-box units) into 63 bits: 21 bits each.
+uint64_t PackSize(const SpriteKey& k) {
+    auto f = [](int64_t v) { return static_cast<uint64_t>(std::min<int64_t>(std::abs(v), 0x1FFFFF)); };
+    return f(k.ex) << 42 | f(k.fy) << 21 | f(k.extra);
+}
+
+SpriteKey UnpackSize(const SpriteKey& k) {
+    SpriteKey source = k;
+    source.passing = 0;
+    source.tint = 0xFFFFFF;
+    source.content = 0;
+    source.ex = static_cast<int32_t>((k.content >> 42) & 0x1FFFFF);
+    int32_t fy = static_cast<int32_t>((k.content >> 21) & 0x1FFFFF);
+    source.fy = k.fy < 0 ? -fy : fy;
+    source.extra = static_cast<int64_t>(k.content & 0x1FFFFF);
+    return source;
+}
+
+} // namespace
+
+SpriteKey SpriteCache::Choose(const SpriteKey& key) {
+    if (key.source == SpriteKey::TEXT || !Upright(key)) return key;
+    auto asked = _asked.find(key);
+    bool held = asked != _asked.end() && asked->second >= _frame - 1;
+    if (asked != _asked.end()) asked->second = _frame;
+    else _asked.emplace(key, _frame);
+    SpriteKey plain = key;
+    plain.tint = 0xFFFFFF;
+    auto latest = _latest.find(LookOf(key));
+    // Several sizes of one look shown together (buttons of one sprite) are all painted.
+    if (held || latest == _latest.end() || latest->second.frame == _frame || latest->second.key == plain) {
+        if (latest != _latest.end()) latest->second = {plain, _frame};
+        else _latest.emplace(LookOf(key), Painted{plain, _frame});
+        return key;
+    }
+    SpriteKey passing = key;
+    passing.passing = 1;
+    passing.content = PackSize(latest->second.key);
+    return passing;
+}
+
+std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
+    const BakedSprite* source = Get(UnpackSize(key));
+    if (!source) return nullptr;
+    auto out = std::make_unique<BakedSprite>();
+    IntRect b = Bounds(key);
+    out->x = b.x0;
+    out->y = b.y0;
+    out->width = std::clamp(b.Width(), 1, MAX_SIDE);
+    out->height = std::clamp(b.Height(), 1, MAX_SIDE);
+    out->pixels.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
+    // Nearest pixel: the look is shown at this size for a frame or two.
+    for (int y = 0; y < out->height; ++y) {
+        int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
+        const uint32_t* row = source->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
+        uint32_t* dst = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
+        for (int x = 0; x < out->width; ++x) dst[x] = row[std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width))];
+    }
+    out->opaque = source->opaque;
+    return out;
+}
+
 bool SpriteCache::KnownOpaque(const SpriteKey& key) const {
     auto it = _baked.find(key);
     return it != _baked.end() && it->second->opaque;
@@ -85,6 +154,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         Tint(out->pixels, key.tint);
         return out;
     }
+    if (key.passing) return Resample(key);
     if (key.source == SpriteKey::TEXT) {
         if (!_text || !text) return nullptr;
         int pixels = static_cast<int>(key.extra & 0xFFFF);
@@ -132,6 +202,10 @@ void SpriteCache::EndFrame() {
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {
         if (_frame - it->second->lastUsed > KEEP_FRAMES) it = _baked.erase(it);
+        else ++it;
+    }
+    for (auto it = _asked.begin(); it != _asked.end();) {
+        if (_frame - it->second > KEEP_FRAMES) it = _asked.erase(it);
         else ++it;
     }
 }

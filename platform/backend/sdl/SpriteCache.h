@@ -34,6 +34,9 @@ struct SpriteKey {
     // pixels; text: the size in pixels, bold and the wrap width packed together.
     int64_t extra = 0;
     uint32_t tint = 0xFFFFFF;  // RGB multiplied into the picture
+    // A size the look only passes through (a scale tween): made by resampling the look baked at
+    // the size packed in `content`, instead of painting it again.
+    uint8_t passing = 0;
 
     bool operator==(const SpriteKey&) const = default;
     uint64_t Hash() const;
@@ -61,6 +64,11 @@ public:
     // The baked look, painted on first use; null when it has no pixels. Text looks need the
     // string they show.
     const BakedSprite* Get(const SpriteKey& key, const std::string* text = nullptr);
+    // The key to draw a look with this frame: itself when its look is baked or its size was
+    // asked for on the previous frame too (a held size is painted exactly); otherwise, for an
+    // upright look of which another size was asked for before, a passing key that resamples
+    // that size. Decided from the keys asked for alone, so every renderer decides alike.
+    SpriteKey Choose(const SpriteKey& key);
     // True when the look was baked before and is fully opaque.
     bool KnownOpaque(const SpriteKey& key) const;
     // Ends a frame: drops looks unused for a while.
@@ -71,9 +79,16 @@ public:
 
 private:
     std::unique_ptr<BakedSprite> Bake(const SpriteKey& key, const std::string* text);
+    std::unique_ptr<BakedSprite> Resample(const SpriteKey& key);
 
     TextRaster* _text;
     std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash> _baked;
+    std::unordered_map<SpriteKey, long long, SpriteKeyHash> _asked;  // frame each size was last asked for
+    struct Painted {
+        SpriteKey key;
+        long long frame = 0;
+    };
+    std::unordered_map<uint64_t, Painted> _latest;  // per look, the last size painted exactly
     long long _frame = 0;
 };
 
