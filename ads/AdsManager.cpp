@@ -7,7 +7,10 @@
 
 using namespace NuvraGameKit::Ads;
 
-void AdsManager::ShowBanner() { ShowBannerAsync(); }
+void AdsManager::ShowBanner() {
+    OnRequest.Invoke("banner", "requested");
+    ShowBannerAsync();
+}
 
 void AdsManager::HideBanner() { HideBannerAsync(); }
 
@@ -34,18 +37,24 @@ int AdsManager::BannerStripHeight(int screenWidth, int screenHeight) {
 
 void AdsManager::ShowInterstitial(const std::string&, bool ignoreCooldown, std::function<void()> closeOrFailCallback) {
     float now = Engine::Time::time();
-    if (now - _timeLastInterstitialWasClosed < _interstitialCooldownSeconds && !ignoreCooldown) return;
+    if (now - _timeLastInterstitialWasClosed < _interstitialCooldownSeconds && !ignoreCooldown) {
+        OnRequest.Invoke("interstitial", "cooldown");
+        return;
+    }
     if (_interstitialIsShowing) {
+        OnRequest.Invoke("interstitial", "showing");
         if (closeOrFailCallback) closeOrFailCallback();
         return;
     }
     AdsKit* kit = AdsKit::Instance();
     std::shared_ptr<InterstitialAd> interstitial = kit ? kit->InterstitialAd() : nullptr;
     if (!interstitial) {
+        OnRequest.Invoke("interstitial", "kit not ready");
         _timeLastInterstitialWasClosed = now;
         if (closeOrFailCallback) closeOrFailCallback();
         return;
     }
+    OnRequest.Invoke("interstitial", "shown");
     auto stream = interstitial->ShowInterstitial();
     _timeLastInterstitialWasClosed = now;
     _interstitialIsShowing = true;
@@ -72,10 +81,12 @@ bool AdsManager::CanShowRewardedVideo() const {
 
 void AdsManager::ShowRewardedVideo(std::function<void(bool rewarded)> ended) {
     if (!CanShowRewardedVideo()) {
+        OnRequest.Invoke("rewarded", "not loaded");
         if (ended) ended(false);
         return;
     }
     std::shared_ptr<RewardedAd> ad = AdsKit::Instance()->RewardedAds()->at(COINS_REWARDED_UNIT);
+    OnRequest.Invoke("rewarded", "shown");
     auto stream = ad->ShowRewardedVideo();
     _rewardedIsShowing = true;
     Engine::Ref<AdsManager> self(this);

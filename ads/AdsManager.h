@@ -10,6 +10,7 @@
 #include "ads/AdStatus.h"
 #include "core/SingletonComponent.h"
 #include "core/Subject.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Task.h"
 
 class AdsManager : public NuvraGameKit::Core::SingletonComponent<AdsManager> {
@@ -37,6 +38,11 @@ public:
     static int BannerStripHeight(int screenWidth, int screenHeight);
 
     bool InterstitialIsShowing() const { return _interstitialIsShowing; }
+
+    // Raised for every request the policy gets, with what it did: "banner" ("requested"),
+    // "interstitial" ("shown", "cooldown", "showing", "kit not ready"), "rewarded" ("shown",
+    // "not loaded"). The playtest trace follows it.
+    static inline Engine::Event<const std::string&, const std::string&> OnRequest;
     void OnDestroy() override;
 
 private:

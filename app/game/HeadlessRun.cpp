@@ -51,6 +51,12 @@ private:
             case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;
             case ScriptCommand::Kind::Key: _driver.Key(c.text); break;
             case ScriptCommand::Kind::Shot: _driver.Shot(c.text); break;
+            case ScriptCommand::Kind::Ad:
+                if (c.text == "next")
+                    _driver.AdNext(c.format, c.answer, c.code);
+                else
+                    _driver.Ad(c.text);
+                break;
             case ScriptCommand::Kind::Quit: break;
         }
     }

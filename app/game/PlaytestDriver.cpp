@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "board/rules/SwipeRules.h"
+#include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
 
@@ -96,4 +97,40 @@ void PlaytestDriver::Shot(const std::string& file) {
 void PlaytestDriver::Key(const std::string& name) {
     _runtime.QueueKeyEvent({name, false});
     Frame();
+}
+
+void PlaytestDriver::Ad(const std::string& action) {
+    auto sdk = Engine::Ads::Sdk::Shared();
+    if (action == "wait") {
+        double end = _runtime.unscaledTime + UNTIL_TIMEOUT;
+        while (!sdk->Showing()) {
+            if (_runtime.unscaledTime >= end) throw PlaytestStop(1, "ad wait timed out after 30 s");
+            Frame();
+        }
+        return;
+    }
+    bool done = action == "close" ? sdk->CloseShowing() : action == "click" ? sdk->ClickShowing() : sdk->RewardNow();
+    if (!done) {
+        throw PlaytestStop(2, "ad " + action + ": " +
+                                  (sdk->Showing() ? std::string("the showing ad has no reward to give now")
+                                                  : std::string("no full-screen ad is showing")));
+    }
+    Frame();
+}
+
+void PlaytestDriver::AdNext(const std::string& format, const std::string& answer, int code) {
+    auto parsed = Engine::Ads::ParseFormat(format);
+    if (!parsed) throw PlaytestStop(2, "ad next: unknown format '" + format + "'");
+    Engine::Ads::Answer a;
+    if (answer == "nofill") {
+        a.What = Engine::Ads::Answer::Kind::NoFill;
+        Engine::Ads::LoadError error;
+        error.Code = code;
+        error.Message = code == 3 ? "No fill." : "Scripted load failure.";
+        error.Response.ResponseId = "playtest";
+        a.Error = error;
+    } else if (answer == "failshow") {
+        a.What = Engine::Ads::Answer::Kind::FailShow;
+    }
+    Engine::Ads::Sdk::Shared()->SetNextAnswer(*parsed, a);
 }

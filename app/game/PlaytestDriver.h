@@ -39,6 +39,11 @@ public:
     void Tap(const std::string& buttonName);
     // Presses a key for one frame.
     void Key(const std::string& name);
+    // Acts on the full-screen ad that is showing ("close", "click", "reward"); throws (status 2)
+    // when none is showing or it can't. "wait" advances until one shows (status 1 after 30 s).
+    void Ad(const std::string& action);
+    // The network's answer to the next load of a format: "fill", "nofill" (with `code`), "failshow".
+    void AdNext(const std::string& format, const std::string& answer, int code);
     // Renders the current frame to a PNG; throws (status 2) when it can't.
     void Shot(const std::string& file);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/ads_sdk/AdsTypes.h"
+
 namespace {
 
 std::optional<double> Number(const std::string& s) {
@@ -86,6 +88,30 @@ ParsedScript ParseScript(const std::string& text) {
                      : verb == "key" ? ScriptCommand::Kind::Key
                                      : ScriptCommand::Kind::Shot;
             c.text = w[1];
+        } else if (verb == "ad") {
+            c.kind = ScriptCommand::Kind::Ad;
+            if (argc == 1 && (w[1] == "close" || w[1] == "click" || w[1] == "reward" || w[1] == "wait")) {
+                c.text = w[1];
+            } else if (argc >= 3 && w[1] == "next") {
+                c.text = "next";
+                c.format = w[2];
+                c.answer = w[3];
+                if (!Engine::Ads::ParseFormat(c.format))
+                    return fail("unknown ad format '" + c.format +
+                                "' (banner, interstitial, rewarded, rewarded_interstitial, app_open)");
+                if (c.answer != "fill" && c.answer != "nofill" && c.answer != "failshow")
+                    return fail("unknown ad answer '" + c.answer + "' (fill, nofill [CODE], failshow)");
+                if (argc == 4) {
+                    auto code = Number(w[4]);
+                    if (c.answer != "nofill" || !code || *code != std::floor(*code) || std::fabs(*code) > 1e6)
+                        return fail("only 'nofill' takes an error code, a whole number");
+                    c.code = static_cast<int>(*code);
+                } else if (argc > 4) {
+                    return fail("ad next takes FORMAT ANSWER [CODE]");
+                }
+            } else {
+                return fail("ad takes close, click, reward, wait or next FORMAT ANSWER [CODE]");
+            }
         } else if (verb == "pause" || verb == "resume" || verb == "quit") {
             if (argc != 0) return fail(verb + " takes no arguments");
             c.kind = verb == "pause" ? ScriptCommand::Kind::Pause

@@ -9,6 +9,11 @@
 //                          uncovered; fails after 5 s
 //   key NAME               press a key (Tab, Left, Right, Up, Down, Return, Space, H, ...)
 //   shot FILE              render the current frame to a PNG
+//   ad close|click|reward  act on the full-screen ad that is showing: close it, click it, let its
+//                          reward arrive now
+//   ad wait                advance until a full-screen ad shows; fails after 30 s
+//   ad next FORMAT ANSWER  the network's answer to the next load of FORMAT (banner, interstitial,
+//                          rewarded, rewarded_interstitial, app_open): fill, nofill [CODE], failshow
 //   pause / resume         the app's pause notification
 //   quit                   stop here
 #pragma once
@@ -21,7 +26,7 @@
 #include "game/GameState.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit };
+    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit, Ad };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;
@@ -29,7 +34,10 @@ struct ScriptCommand {
     float x = 0, z = 0;
     SwipeDirection direction = SwipeDirection::LEFT;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::string text;  // button name or file
+    std::string text;  // button name or file; for ad: close, click, reward, wait or next
+    std::string format;   // ad next: the format's name
+    std::string answer;   // ad next: fill, nofill or failshow
+    int code = 3;         // ad next nofill: the error code
 };
 
 struct ParsedScript {

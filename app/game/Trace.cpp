@@ -6,6 +6,8 @@
 
 #include "board/GridManager.h"
 #include "board/Tags.h"
+#include "ads/AdStatusNote.h"
+#include "ads/AdsManager.h"
 #include "core/Subject.h"
 #include "game/BoardRows.h"
 #include "game/GameManager.h"
@@ -37,6 +39,8 @@ struct Trace::Subscriptions {
     Engine::Ref<CameraController> camera;
     int cameraListener = 0;
     int buttons = 0;
+    int ads = 0;
+    int adRequests = 0;
     Engine::Ref<GameManager> manager;
     int boardListener = 0;
     int result = 0;
@@ -70,6 +74,16 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
     _subs->result = LevelResult::OnShown.Add([this](int moves, std::optional<int> par, int stars) {
         Write("result", {{"moves", moves}, {"par", par ? nlohmann::ordered_json(*par) : nlohmann::ordered_json()}, {"stars", stars}});
     });
+    _subs->ads = NuvraGameKit::Ads::AdStatusFeed.Add([this](const NuvraGameKit::Ads::AdStatusNote& note) {
+        nlohmann::ordered_json f = {{"format", note.Format}};
+        if (!note.Placement.empty()) f["placement"] = note.Placement;
+        f["status"] = note.Status;
+        for (auto& [k, v] : note.Fields.items()) f[k] = v;
+        Write("ad", std::move(f));
+    });
+    _subs->adRequests = AdsManager::OnRequest.Add([this](const std::string& request, const std::string& outcome) {
+        Write("ad", {{"request", request}, {"outcome", outcome}});
+    });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->sounds = Engine::Audio::Player::Shared().AddListener([this](const Engine::Audio::Call& c) {
@@ -97,6 +111,8 @@ Trace::~Trace() {
     if (UI* ui = _subs->ui.Get()) ui->OnLayerChanged.Remove(_subs->layerListener);
     if (CameraController* c = _subs->camera.Get()) c->OnFramed.Remove(_subs->cameraListener);
     Engine::Button::AnyClicked.Remove(_subs->buttons);
+    NuvraGameKit::Ads::AdStatusFeed.Remove(_subs->ads);
+    AdsManager::OnRequest.Remove(_subs->adRequests);
     LevelResult::OnShown.Remove(_subs->result);
     if (GameManager* gm = _subs->manager.Get()) gm->OnBoardSettled.Remove(_subs->boardListener);
 }

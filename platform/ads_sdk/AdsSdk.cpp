@@ -1,6 +1,7 @@
 // The simulated ad network.
 #include "platform/ads_sdk/AdsSdk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/storage/Storage.h"
@@ -515,7 +516,9 @@ bool Sdk::CloseShowing() {
     Record({{"call", "close"}, {"format", FormatName(format)}, {"ad", adId}});
     std::weak_ptr<FullScreenAd> weak = show.Ad;
     if (auto a = weak.lock()) a->SetState(FullScreenAd::State::Shown);
-    _scheduler->After(0, [this, weak, format, adId] {
+    // A close right after the show still comes after the show's opening, impression and revenue.
+    double closeAfter = std::max(0.0, show.Info.ShownAt + PAID_AFTER + 0.01 - Now());
+    _scheduler->After(closeAfter, [this, weak, format, adId] {
         Record({{"answer", "closed"}, {"format", FormatName(format)}, {"ad", adId}});
         if (auto a = weak.lock()) a->Notify([](const FullScreenAd::Handlers& h) {
             if (h.Closed) h.Closed();
@@ -524,7 +527,7 @@ bool Sdk::CloseShowing() {
     const RewardConfig& reward = _config.For(format).RewardSettings;
     if (show.Info.Rewarded && !show.Info.RewardEarned && reward.When == RewardTiming::AfterClose) {
         // The reward of this show comes late: put the show back in the books just for it.
-        _scheduler->After(reward.DelaySeconds, [this, show]() mutable {
+        _scheduler->After(closeAfter + reward.DelaySeconds, [this, show]() mutable {
             Reward value = _config.For(show.Info.AdFormat).RewardSettings.Value;
             Record({{"answer", "reward"}, {"format", FormatName(show.Info.AdFormat)}, {"ad", show.Info.AdId},
                     {"type", value.Type}, {"amount", value.Amount}});

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/AdsManager.h"
 #include "board/GridManager.h"
+#include "platform/engine/UILayout.h"
 #include "board/Tags.h"
 #include "game/Dependencies.h"
 #include "game/LevelManager.h"
@@ -37,7 +39,32 @@ void CameraController::OnDestroy() { _levelLoaded.Reset(); }
 
 void CameraController::Update() {
     if (!_gridManager) return;
-    if (!(_safeArea == Engine::Screen::safeArea())) ApplyOrthographicSize();
+    if (!(_safeArea == Engine::Screen::safeArea()) || !(_band == CurrentClearBand())) ApplyOrthographicSize();
+}
+
+CameraController::ClearBand CameraController::CurrentClearBand() {
+    Engine::Rect safe = Engine::Screen::safeArea();
+    float hs = static_cast<float>(Engine::Screen::height());
+    ClearBand band{safe.y, safe.y + safe.height, safe.x, safe.x + safe.width};
+    // The banner strip sits on the safe area's lower edge whenever the ad policy runs.
+    if (AdsManager::Instance())
+        band.bottom += static_cast<float>(AdsManager::BannerStripHeight(Engine::Screen::width(), Engine::Screen::height()));
+    // The bars at the top, by their real drawn height; without them a share of the safe height.
+    bool found = false;
+    float lowest = band.top;
+    if (Engine::Runtime* r = Engine::Runtime::Current()) {
+        for (Engine::RectTransform* rect : r->FindObjectsOfType<Engine::RectTransform>(true)) {
+            const std::string& name = rect->gameObject().Name();
+            if (name != "Toolbar" && name != "PlayBar") continue;
+            Engine::Rect screen = rect->ScreenRect();
+            if (screen.height <= 0) continue;
+            lowest = std::min(lowest, screen.y);
+            found = true;
+        }
+    }
+    band.top = found ? lowest : band.top - safe.height * Dependencies::GameSettings().CameraToolbarHeighPercent;
+    band.top = std::min(band.top, hs);
+    return band;
 }
 
 void CameraController::ApplyOrthographicSize() {
@@ -48,19 +75,25 @@ void CameraController::ApplyOrthographicSize() {
     const GameSettings& settings = Dependencies::GameSettings();
 
     _safeArea = Engine::Screen::safeArea();
-    float sw = _safeArea.width;
-    float sh = _safeArea.height;
+    _band = CurrentClearBand();
     float hs = static_cast<float>(Engine::Screen::height());
-    float p = settings.CameraToolbarHeighPercent;
-    float z0 = camera->ScreenToWorldPoint({0, 0, 0}).z;
-    float z1 = camera->ScreenToWorldPoint({0, sh * p + (hs - sh), 0}).z;
-    _cameraOffset = (z1 - z0) + settings.CameraBorderOffset + grid->TargetGridOffset();
-    float b = grid->TargetGridOffset() + static_cast<float>(2 * grid->Height());
-    float size;
-    if (b > static_cast<float>(grid->Width()))
-        size = (b + _cameraOffset) * 0.5f;
-    else
-        size = (hs - _cameraOffset) * static_cast<float>(grid->Width()) / (sw - settings.CameraBorderOffset) * 0.5f;
+    float ws = static_cast<float>(Engine::Screen::width());
+    float border = settings.CameraBorderOffset;
+    // Both boards with the gap, from the game board's lower edge to the target board's upper
+    // edge, and a border all round.
+    float w = static_cast<float>(grid->Width());
+    float zLow = -0.5f, zHigh = grid->TargetGridOffset() + static_cast<float>(2 * grid->Height()) - 0.5f;
+    float worldWidth = w + 2 * border;
+    float worldHeight = zHigh - zLow + 2 * border;
+    float bandHeight = std::max(1.0f, _band.top - _band.bottom);
+    float bandWidth = std::max(1.0f, _band.right - _band.left);
+    // Pixels per world unit: the largest that fits the boards in the band both ways.
+    float ppu = std::min(bandHeight / worldHeight, bandWidth / worldWidth);
+    float size = hs / (2.0f * ppu);
+    float centreX = (w - 1.0f) * 0.5f + (ws * 0.5f - (_band.left + _band.right) * 0.5f) / ppu;
+    float centreZ = (zLow + zHigh) * 0.5f + (hs * 0.5f - (_band.bottom + _band.top) * 0.5f) / ppu;
+    _framedCentre = {centreX, centreZ};
+    _cameraOffset = (hs - _band.top) / ppu + border;
     rig->OrthographicSize = size;
     OnFramed.Invoke(size, _cameraOffset);
 }
@@ -85,12 +118,12 @@ void CameraTopTarget::ApplyPosition() {
     GridManager* grid = _grid.Get();
     if (!controller || !grid) return;
     float a = controller->Offset();
-    if (a == _offset) return;
+    Engine::Vector2 centre = controller->FramedCentre();
+    if (a == _offset && centre.x == _centre.x && centre.y == _centre.y) return;
     _offset = a;
-    float h = a * 0.5f;
-    float k = Dependencies::GameSettings().CameraTargetOffset;
-    transform().SetPosition({static_cast<float>(grid->Width()) * 0.5f - 0.5f, 0.0f,
-                             h + static_cast<float>(grid->Height()) - std::min(k, h)});
+    _centre = centre;
+    // The rig follows the marker: it stands where the camera frames both boards in the clear band.
+    transform().SetPosition({centre.x, 0.0f, centre.y});
 }
 
 // ---- Follow --------------------------------------------------------------------------------------

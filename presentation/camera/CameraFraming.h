@@ -27,7 +27,17 @@ public:
         _camera = camera;
     }
     float Offset() const { return _cameraOffset; }
+    // Where the camera's centre goes on the board plane (x, z) for the last sizing.
+    Engine::Vector2 FramedCentre() const { return _framedCentre; }
     void ApplyOrthographicSize();
+
+    // The screen band, in pixels from the bottom, that the boards must stay inside: above the
+    // banner strip and the bottom safe-area inset, below the toolbar and the bar under it.
+    struct ClearBand {
+        float bottom = 0, top = 0, left = 0, right = 0;
+        bool operator==(const ClearBand&) const = default;
+    };
+    static ClearBand CurrentClearBand();
 
     // Raised after each sizing with the orthographic size and the offset.
     Engine::Event<float, float> OnFramed;
@@ -41,6 +51,8 @@ private:
     Engine::Ref<Engine::Camera> _camera;
     Engine::Rect _safeArea{0, 0, 0, 0};
     float _cameraOffset = 0;
+    Engine::Vector2 _framedCentre{};
+    ClearBand _band{};
     Engine::Ref<GridManager> _gridManager;
     LevelLoadedSubscription _levelLoaded;
 };
@@ -55,6 +67,7 @@ public:
 private:
     Engine::Ref<GridManager> _grid;
     float _offset = 0;
+    Engine::Vector2 _centre{};
     LevelLoadedSubscription _levelLoaded;
 };
 

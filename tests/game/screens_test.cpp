@@ -1,9 +1,10 @@
 // The screens follow the game state with their fades; the coin counter's short form; safe-area
 // anchors; the camera size for tall and wide boards.
-#include "platform/ads_sdk/AdsSdk.h"
 #include "GameFixture.h"
 #include "LevelText.h"
+#include "ads/AdsManager.h"
 #include "game/Dependencies.h"
+#include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/UI.h"
 #include "presentation/camera/CameraFraming.h"
 #include "presentation/ui/CoinFormat.h"
@@ -138,14 +139,21 @@ TEST_F(GameTest, SafeAreaAnchorsSpanExactlyTheSafeArea) {
 
 struct FramingCase {
     const char* name;
-    int width, height;
-    bool heightRule;  // both boards and the gap are higher than the board is wide
+    int width, height;         // the board
+    int screenWidth, screenHeight;
+    Engine::Rect safeArea;
 };
+
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
 class CameraFramingTest : public GameTest, public ::testing::WithParamInterface<FramingCase> {};
 
-TEST_P(CameraFramingTest, CameraFitsBothBoardsBelowTheToolbar) {
+// Every corner of both boards lands inside the clear band: above the banner strip and the
+// bottom inset, below the toolbar and the bar under it, inside the safe width.
+TEST_P(CameraFramingTest, BothBoardsStayClearOfTheBannerAndTheBars) {
     const FramingCase& c = GetParam();
+    backend.SetScreen(c.screenWidth, c.screenHeight);
+    backend.SetSafeArea(c.safeArea);
     LevelText level;
     level.width = c.width;
     level.height = c.height;
@@ -155,24 +163,36 @@ TEST_P(CameraFramingTest, CameraFitsBothBoardsBelowTheToolbar) {
     level.target[0][1] = 'r';
     Boot({{"Level_01", level.Text()}});
     UntilPlay();
-    driver.Frame();
-    CameraController* controller = Dependencies::CameraController();
-    ASSERT_NE(controller, nullptr);
-    float offset = controller->Offset();
-    float size = Engine::Camera::Main()->orthographicSize;
-    float boards = 2.0f + 2.0f * static_cast<float>(c.height);
-    if (c.heightRule) {
-        EXPECT_FLOAT_EQ(size, (boards + offset) * 0.5f);
-    } else {
-        float hs = static_cast<float>(Engine::Screen::height());
-        float sw = Engine::Screen::safeArea().width;
-        EXPECT_FLOAT_EQ(size, (hs - offset) * static_cast<float>(c.width) / (sw - 1.0f) * 0.5f);
+    driver.AdvanceSeconds(1.5);  // the banner has loaded and the rig has reached the marker
+    CameraController::ClearBand band = CameraController::CurrentClearBand();
+    float banner = static_cast<float>(AdsManager::BannerStripHeight(c.screenWidth, c.screenHeight));
+    EXPECT_FLOAT_EQ(band.bottom, c.safeArea.y + banner);
+    GridManager* grid = Grid();
+    ASSERT_NE(grid, nullptr);
+    float zTop = grid->TargetGridOffset() + 2.0f * static_cast<float>(c.height) - 0.5f;
+    Engine::Camera* camera = Engine::Camera::Main();
+    for (float x : {-0.5f, static_cast<float>(c.width) - 0.5f}) {
+        for (float z : {-0.5f, zTop}) {
+            Engine::Vector3 p = camera->WorldToScreenPoint({x, 0, z});
+            EXPECT_GE(p.y, band.bottom - 0.5f) << "corner " << x << "," << z;
+            EXPECT_LE(p.y, band.top + 0.5f) << "corner " << x << "," << z;
+            EXPECT_GE(p.x, band.left - 0.5f) << "corner " << x << "," << z;
+            EXPECT_LE(p.x, band.right + 0.5f) << "corner " << x << "," << z;
+        }
     }
-    EXPECT_GT(offset, 3.0f) << "the offset holds the border, the gap and the toolbar band";
+    // The banner the network shows lies in the strip below the board.
+    auto banners = Engine::Ads::Sdk::Shared()->Banners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_FLOAT_EQ(banners[0].Y, c.safeArea.y);
+    EXPECT_LE(banners[0].Y + static_cast<float>(banners[0].Pixels.Height), camera->WorldToScreenPoint({0, 0, -0.5f}).y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, CameraFramingTest,
-                         ::testing::Values(FramingCase{"SixBySix", 6, 6, true}, FramingCase{"EightByThree", 8, 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, CameraFramingTest,
+    ::testing::Values(FramingCase{"SixBySixPhoneWithInsets", 6, 6, 1080, 2400, {0, 100, 1080, 2220}},
+                      FramingCase{"SixRowsTallPhone", 5, 6, 1080, 2400, {0, 0, 1080, 2400}},
+                      FramingCase{"EightByThreeTablet", 8, 3, 1536, 2048, {0, 0, 1536, 2048}},
+                      FramingCase{"SixBySixTablet", 6, 6, 1536, 2048, {0, 40, 1536, 1968}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
