@@ -11,6 +11,10 @@
 #include "platform/audio/EffectSynth.h"
 #include "platform/backend/sdl/SdlMixerAudio.h"
 #include "platform/engine/Log.h"
+#include "presentation/ui/PlayBar.h"
+#include "presentation/ui/SettingsPanel.h"
+#include "tests/game/GameFixture.h"
+#include "tests/game/LevelText.h"
 
 namespace Engine {
 namespace {
@@ -76,6 +80,42 @@ TEST_F(MixerTest, WithoutASoundDeviceItPlaysSilentlyAfterOneLogLine) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no audio device"), std::string::npos) << lines[0];
     Audio::Player::Shared().SetOutput(nullptr);
+}
+
+// The real game on the dummy driver: play makes the mixer sound, and the settings' switch stops it.
+class GameMixerTest : public GameTest {
+protected:
+    GameMixerTest() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        mixer = std::make_unique<SdlMixerAudio>();
+        unsetenv("SDL_AUDIODRIVER");
+        Audio::Player::Shared().SetOutput(mixer.get());
+    }
+    ~GameMixerTest() override { Audio::Player::Shared().SetOutput(nullptr); }
+    std::unique_ptr<SdlMixerAudio> mixer;
+};
+
+TEST_F(GameMixerTest, TheGameSoundsThroughTheMixerUntilThePlayerSwitchesSoundOff) {
+    ASSERT_TRUE(mixer->IsOpen());
+    LevelText level;
+    level.game = {"s...", "...r"};
+    level.target = {"....", "...w"};
+    Boot({{"Level_01", level.Text()}});
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    int before = mixer->StartedCount();
+    driver.Swipe(0, 1, SwipeDirection::RIGHT);  // a slide along the top row
+    UntilPlay();
+    EXPECT_GT(mixer->StartedCount(), before) << "the slide reached the mixer";
+
+    driver.Tap(BUTTON_SETTINGS);
+    driver.Tap(BUTTON_SOUND);
+    driver.Tap(BUTTON_SETTINGS_CLOSE);
+    int off = mixer->StartedCount();
+    driver.Swipe(3, 1, SwipeDirection::DOWN);  // onto the rice: a roll and a win
+    driver.Until(GameState::LEVEL_COMPLETED, "the roll");
+    driver.Tap("next");
+    EXPECT_EQ(mixer->StartedCount(), off) << "sound off: no slide, merge, win or button reaches the mixer";
 }
 
 TEST(EffectSynthTest, EveryEffectIsShortAudibleAndAValidWaveFile) {
