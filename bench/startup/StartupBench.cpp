@@ -101,21 +101,33 @@ void BM_IdleWindowCpu(benchmark::State& state) {
     constexpr int SHORT = 360, LONG = 960;
     const double seconds = (LONG - SHORT) / 60.0;
     for (auto _ : state) {
-        auto data = DataAtLevel27("sushi-bench-idle");
-        RunResult g0 = Run(GameArgs(data, SHORT)), g1 = Run(GameArgs(data, LONG));
-        RunResult b0 = Run({SUSHI_BARE_EXE, std::to_string(SHORT)}), b1 = Run({SUSHI_BARE_EXE, std::to_string(LONG)});
-        std::filesystem::remove_all(data);
-        if (g0.seconds < 0 || g1.seconds < 0 || b0.seconds < 0 || b1.seconds < 0) {
-            state.SkipWithError("a program failed to run");
-            return;
+        // Three rounds; the median of each difference, so one slow start-up does not show.
+        std::vector<double> game, bare, gameFps, bareFps;
+        for (int round = 0; round < 3; ++round) {
+            auto data = DataAtLevel27("sushi-bench-idle");
+            RunResult g0 = Run(GameArgs(data, SHORT)), g1 = Run(GameArgs(data, LONG));
+            RunResult b0 = Run({SUSHI_BARE_EXE, std::to_string(SHORT)}), b1 = Run({SUSHI_BARE_EXE, std::to_string(LONG)});
+            std::filesystem::remove_all(data);
+            if (g0.seconds < 0 || g1.seconds < 0 || b0.seconds < 0 || b1.seconds < 0) {
+                state.SkipWithError("a program failed to run");
+                return;
+            }
+            game.push_back((g1.cpuSeconds - g0.cpuSeconds) / seconds);
+            bare.push_back((b1.cpuSeconds - b0.cpuSeconds) / seconds);
+            // The frames each managed per second (a slow display driver can't keep 60).
+            gameFps.push_back((LONG - SHORT) / std::max(g1.seconds - g0.seconds, 1e-3));
+            bareFps.push_back((LONG - SHORT) / std::max(b1.seconds - b0.seconds, 1e-3));
         }
-        double game = (g1.cpuSeconds - g0.cpuSeconds) / seconds, bare = (b1.cpuSeconds - b0.cpuSeconds) / seconds;
-        state.counters["game_cpu_ms_per_s"] = game * 1000.0;
-        state.counters["bare_cpu_ms_per_s"] = bare * 1000.0;
-        state.counters["ratio"] = bare > 0 ? game / bare : 0;
-        // The frames the bare program managed per second (a slow display driver can't keep 60).
-        state.counters["bare_fps"] = (LONG - SHORT) / std::max(b1.seconds - b0.seconds, 1e-3);
-        state.counters["game_fps"] = (LONG - SHORT) / std::max(g1.seconds - g0.seconds, 1e-3);
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        double g = median(game), b = median(bare);
+        state.counters["game_cpu_ms_per_s"] = g * 1000.0;
+        state.counters["bare_cpu_ms_per_s"] = b * 1000.0;
+        state.counters["ratio"] = b > 0 ? g / b : 0;
+        state.counters["game_fps"] = median(gameFps);
+        state.counters["bare_fps"] = median(bareFps);
     }
 }
 BENCHMARK(BM_IdleWindowCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -35,6 +35,8 @@ public:
     IntRect DirtyBounds() const;
     // Off: every frame is redrawn whole (the tracked frames must match these pixel for pixel).
     void SetTracking(bool on) { _tracking = on; }
+    // Off: sizes a look only passes through are painted exactly too, not resampled.
+    void SetPassingSizes(bool on) { _cache.SetPassingSizes(on); }
     // The next frame is redrawn whole (e.g. after a presenter lost its copy).
     void Invalidate() { _tiles.Invalidate(); }
 

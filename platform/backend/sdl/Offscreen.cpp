@@ -53,6 +53,8 @@ Image32 OffscreenRenderer::Pixels() const {
 }
 
 bool OffscreenRenderer::Screenshot(const Runtime& runtime, const std::string& path) {
+    // A picture is looked at on its own: every look in it is painted exactly.
+    _compositor->SetPassingSizes(false);
     if (!Render(runtime)) return false;
     Image32 image = Pixels();
     if (!Png::Write(path, image.rgba.data(), image.width, image.height, image.width * 4)) {

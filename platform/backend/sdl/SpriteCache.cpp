@@ -96,7 +96,7 @@ SpriteKey UnpackSize(const SpriteKey& k) {
 } // namespace
 
 SpriteKey SpriteCache::Choose(const SpriteKey& key) {
-    if (key.source == SpriteKey::TEXT || !Upright(key)) return key;
+    if (!_passingSizes || key.source == SpriteKey::TEXT || !Upright(key)) return key;
     auto asked = _asked.find(key);
     bool held = asked != _asked.end() && asked->second >= _frame - 1;
     if (asked != _asked.end()) asked->second = _frame;

@@ -69,6 +69,8 @@ public:
     // upright look of which another size was asked for before, a passing key that resamples
     // that size. Decided from the keys asked for alone, so every renderer decides alike.
     SpriteKey Choose(const SpriteKey& key);
+    // Off: every size is painted exactly (screenshots, looked at one frame at a time).
+    void SetPassingSizes(bool on) { _passingSizes = on; }
     // True when the look was baked before and is fully opaque.
     bool KnownOpaque(const SpriteKey& key) const;
     // Ends a frame: drops looks unused for a while.
@@ -90,6 +92,7 @@ private:
     };
     std::unordered_map<uint64_t, Painted> _latest;  // per look, the last size painted exactly
     long long _frame = 0;
+    bool _passingSizes = true;
 };
 
 } // namespace Engine::Frame
