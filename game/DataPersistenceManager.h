@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/Subject.h"
 #include "game/SaveData.h"
@@ -27,8 +28,16 @@ public:
     // The file handler, once the first frame has created it.
     const FileDataHandler* Handler() const { return _gameDataHandler ? &*_gameDataHandler : nullptr; }
 
+    // The message shown to the player, once per run, when progress cannot be written.
+    static std::string SaveFailedNotice(const std::string& reason);
+    // Forgets the progress held back from failed writes and whether the player was told (tests).
+    static void ResetUnsavedProgress();
+
 private:
     GameData GetGameData();
+    // The record as the game can play it: a negative level starts at the first one with the
+    // coins kept, a level past MAX_LEVEL_INDEX is held there; either way the reason is logged.
+    GameData Playable(GameData record) const;
     Engine::Routine AutoSave();
 
     std::optional<FileDataHandler> _gameDataHandler;

@@ -1,10 +1,12 @@
 // Game start-up: data folders, clients, content and scene builders.
 #include "game/GameBootstrap.h"
 
+#include <map>
 #include <memory>
 
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
+#include "game/LevelManager.h"
 #include "game/SceneUtils.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/LevelSceneBuilder.h"
@@ -28,7 +30,7 @@ namespace {
 template <class Config, class Loader>
 std::optional<Config> LoadOptionalConfig(const std::filesystem::path& file, Loader load,
                                          std::vector<std::string>& errors) {
-    if (!std::filesystem::exists(file)) return Config{};
+    if (!Engine::Storage::PathPresent(file)) return Config{};
     auto loaded = load(file);
     if (!loaded) {
         errors.push_back(loaded.Error());
@@ -65,6 +67,22 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     auto hapticsConfig = LoadOptionalConfig<Engine::Haptics::Config>(platformDir / "haptics.json",
                                                                       Engine::Haptics::LoadConfig, result.errors);
     auto adsConfig = LoadOptionalConfig<Engine::Ads::Config>(platformDir / "ads.json", Engine::Ads::LoadConfig, result.errors);
+    // Every level of the build is checked now: a broken one is reported by name at start (the
+    // headless runner stops on it as bad content) and, when the game reaches it, on screen with a
+    // way on instead of a loading screen that never ends.
+    std::vector<std::string> buildScenes = Engine::Runtime::ScanBuildScenes(content.string());
+    auto levels = std::make_shared<std::map<std::string, Level>>();
+    if (templates) {
+        for (const std::string& path : buildScenes) {
+            if (std::filesystem::path(path).stem() == MAIN_SCENE_NAME) continue;
+            auto level = LoadLevelFile(content / path, *templates.Value);
+            if (level) {
+                levels->emplace(path, std::move(*level.Value));
+            } else {
+                result.levelErrors.push_back(level.Error);
+            }
+        }
+    }
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
     if (config.deterministicServices) adsConfig->DeliveredOn = Engine::Ads::Delivery::FrameLoop;
@@ -83,21 +101,30 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
 
     // The level count is taken once per run of the game.
     SceneUtils::TOTAL_LEVELS = 0;
-    runtime.SetBuildScenes(Engine::Runtime::ScanBuildScenes(content.string()));
+    runtime.SetBuildScenes(std::move(buildScenes));
 
     auto shared = std::make_shared<GameContent>();
     shared->settings = std::make_shared<const AllSettings>(*settings.Value);
     shared->templates = std::move(*templates.Value);
     shared->mainScene = std::move(mainScene);
     shared->contentDir = content;
-    runtime.SetSceneBuilder([shared](Engine::Runtime& r, const Engine::Scene& scene) {
+    runtime.SetSceneBuilder([shared, levels](Engine::Runtime& r, const Engine::Scene& scene) {
         if (scene.name == MAIN_SCENE_NAME) {
             BuildGameScene(r, *shared);
+            return true;
+        }
+        if (auto checked = levels->find(scene.path); checked != levels->end()) {
+            BuildLevelScene(r, checked->second, shared->templates);
             return true;
         }
         auto level = LoadLevelFile(shared->contentDir / scene.path, shared->templates);
         if (!level) {
             Engine::Log::Error(level.Error);
+            // On screen the file is named from the content folder, which is all a player can report.
+            std::string why = level.Error;
+            std::string full = (shared->contentDir / scene.path).string();
+            if (why.rfind(full, 0) == 0) why = scene.path + why.substr(full.size());
+            LevelManager::ReportUnservable(scene.name, why);
             return false;
         }
         BuildLevelScene(r, *level.Value, shared->templates);

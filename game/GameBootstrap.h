@@ -21,6 +21,9 @@ struct GameConfig {
 
 struct BootResult {
     std::vector<std::string> errors;  // each names the file and the place; empty on success
+    // Level files of the build that cannot be played, each naming the file and what is wrong. The
+    // game still starts; a broken level is reported on screen when it is reached.
+    std::vector<std::string> levelErrors;
     bool Ok() const { return errors.empty(); }
 };
 

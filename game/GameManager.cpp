@@ -91,7 +91,7 @@ void GameManager::LevelCompleted() {
         Engine::Vector3 p = cam->transform().Position();
         Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});
     }
-    _currentLevelIndex.Submit(level + 1);
+    _currentLevelIndex.Submit(NextLevelIndex(level));
     Dependencies::DataPersistenceManager().SaveGameData();
     SetGameState(GameState::LEVEL_COMPLETED);
 }
@@ -107,7 +107,7 @@ void GameManager::NextLevel() { Engine::SceneManager::LoadScene("GameScene", Eng
 void GameManager::RetryLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
 
 void GameManager::AddCoins(int coins) {
-    _coins.Submit(_coins.Value() + coins);
+    _coins.Submit(AddCoinsSaturated(_coins.Value(), coins));
     Dependencies::DataPersistenceManager().SaveGameData();
 }
 

@@ -3,13 +3,37 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "game/Dependencies.h"
+#include "game/GameManager.h"
+#include "game/SaveData.h"
 #include "game/SceneUtils.h"
+#include "presentation/ui/NoticeBar.h"
+
+namespace {
+
+bool InBuild(const std::string& name) {
+    for (int i = 0; i < Engine::SceneManager::sceneCountInBuildSettings(); ++i) {
+        if (std::filesystem::path(Engine::SceneManager::GetScenePathByBuildIndex(i)).stem() == name) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void LevelManager::ReportUnservable(const std::string& name, const std::string& why) {
+    NoticeBar::Post("Order " + name + " can't be served: " + why, "Next order", [] {
+        if (!Dependencies::Instance()) return;
+        GameManager& game = Dependencies::GameManager();
+        game.DebugLevel(NextLevelIndex(game.CurrentLevelIndex().Value()));
+    });
+}
 
 void LevelManager::LoadLevel(int level) {
     std::string name = GetLevelName(level);
+    if (!InBuild(name)) ReportUnservable(name, "the game has no scene of that name");
     if (_sceneLoadedHandler) Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
     _sceneLoadedHandler = Engine::SceneManager::sceneLoaded().Add(
         [this](const Engine::Scene& scene, Engine::LoadSceneMode mode) { SceneLoaded(scene, mode); });

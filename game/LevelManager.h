@@ -17,6 +17,10 @@ public:
 
     void OnDestroy() override;
 
+    // Tells the player on screen that the level scene `name` cannot be served and why, with a
+    // way on: a button that moves on to the next level. The loading screen never waits for good.
+    static void ReportUnservable(const std::string& name, const std::string& why);
+
 private:
     void SceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode);
     Engine::Routine OnLevelLoadedAsync();

@@ -5,12 +5,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Event.h"
 #include "platform/engine/Log.h"
+#include "platform/storage/JsonFields.h"
+#include "platform/storage/Result.h"
 
 class GameManager;
 
@@ -28,6 +31,20 @@ struct GameData {
 // A member of the wrong type (or out of the 32-bit range) makes the whole file unusable.
 void to_json(nlohmann::ordered_json& j, const GameData& d);
 void from_json(const nlohmann::json& j, GameData& d);
+
+// The save's text as a record, or why it is unusable (never throws). `fileName` names the file
+// in the error only.
+Engine::Storage::Result<GameData> ParseGameData(std::string_view text, const std::string& fileName);
+
+// The highest level index the game plays to ("Order N° 1000000"): far beyond any real progress,
+// and small enough that no sum over a level index or its number can overflow.
+inline constexpr int MAX_LEVEL_INDEX = 999999;
+
+// The index after `level`, held at MAX_LEVEL_INDEX.
+inline int NextLevelIndex(int level) { return level >= MAX_LEVEL_INDEX ? MAX_LEVEL_INDEX : (level < 0 ? 0 : level + 1); }
+
+// A sum of coins held to the 32-bit range instead of overflowing.
+int AddCoinsSaturated(int coins, int more);
 
 // The record published to the game.
 struct Data {
@@ -49,32 +66,46 @@ public:
     // trace records saves through it).
     static inline Engine::Event<const std::string&, const std::string&> OnSaved;
 
-    // None when there is no file; none, with an error line naming the path, when it can't be
-    // read or decoded.
+    // None when there is no file. None, with an error line naming the path, when it can't be
+    // read or decoded (a link to nothing or a link loop included). Such a damaged file stays
+    // where it is until this handler's next save, which first moves it aside to
+    // "<file>.corrupt-<n>" so that nothing a player might recover is overwritten.
     template <class T>
     std::optional<T> Load() const {
         std::optional<std::string> text = ReadText();
         if (!text) return std::nullopt;
+        nlohmann::json document;
+        std::string error;
+        if (!Engine::Storage::ParseJsonText(*text, FullPath(), document, error)) {
+            MarkDamaged(error);
+            return std::nullopt;
+        }
         try {
-            return nlohmann::json::parse(*text).get<T>();
+            return document.get<T>();
         } catch (const std::exception& e) {
-            ReportLoadError(e.what());
+            MarkDamaged(e.what());
             return std::nullopt;
         }
     }
 
+    // Writes the record; a failure is logged with the path, returns false and, when asked,
+    // gives its reason.
     template <class T>
-    void Save(const T& data) const {
-        WriteText(nlohmann::ordered_json(data).dump());
+    bool Save(const T& data, std::string* error = nullptr) const {
+        return WriteText(nlohmann::ordered_json(data).dump(), error);
     }
 
 private:
     std::optional<std::string> ReadText() const;
-    void WriteText(const std::string& text) const;
+    bool WriteText(const std::string& text, std::string* error) const;
     void ReportLoadError(const std::string& what) const;
+    // Reports the load error and remembers to keep the file aside before the next save.
+    void MarkDamaged(const std::string& what) const;
+    void KeepDamagedFileAside() const;
 
     std::string _dirPath;
     std::string _fileName;
+    mutable bool _damaged = false;
 };
 
 // A dictionary that the record serialiser writes as two parallel lists.

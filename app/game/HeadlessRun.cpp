@@ -166,8 +166,10 @@ int RunHeadless(const GameOptions& options) {
         // Dead-end answers on the next frame, so that a script's trace never depends on timing.
         DeadEndCheck::SetWaitForAnswers(true);
         BootResult boot = BootGame(runtime, config);
-        if (!boot.Ok()) {
+        // A playtest stops on any bad content file, a broken level the script never reaches too.
+        if (!boot.Ok() || !boot.levelErrors.empty()) {
             for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
+            for (const auto& e : boot.levelErrors) std::cerr << "error: " << e << "\n";
             Engine::Log::RemoveSink(errorSink);
             return 2;
         }

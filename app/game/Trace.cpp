@@ -177,7 +177,14 @@ void Trace::Write(const std::string& event, nlohmann::ordered_json fields) {
     if (!_out) return;
     nlohmann::ordered_json line = {{"t", std::round(_runtime.time * 10000.0) / 10000.0}, {"frame", _runtime.frameCount}, {"event", event}};
     for (auto& [k, v] : fields.items()) line[k] = v;
+    std::string text;
+    try {
+        // Texts from outside (a save's bytes echoed in an error) may hold invalid UTF-8.
+        text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } catch (const std::exception&) {
+        return;  // the trace never takes the game down
+    }
     std::lock_guard lock(_mutex);
-    *_out << line.dump() << '\n';
+    *_out << text << '\n';
     _out->flush();
 }

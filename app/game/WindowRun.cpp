@@ -66,6 +66,8 @@ int RunWindow(const GameOptions& options) {
         for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
         return 2;
     }
+    // The game plays on; a broken level is reported on screen when it is reached.
+    for (const auto& e : boot.levelErrors) std::cerr << "error: " << e << "\n";
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
     Engine::SdlMixerAudio sound;
     Engine::Audio::ScopedOutput soundInstalled(sound);

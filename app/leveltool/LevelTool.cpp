@@ -57,8 +57,9 @@ std::vector<fs::path> ShippedLevels(const fs::path& dir) {
     std::vector<fs::path> files;
     const std::regex pattern("Level_[0-9]{2}\\.scene");
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir / "scenes", ec)) {
-        if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), pattern)) files.push_back(entry.path());
+    // Whatever the entry is: a folder or a broken link of a level's name fails validation by name.
+    for (auto it = fs::directory_iterator(dir / "scenes", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (std::regex_match(it->path().filename().string(), pattern)) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -1,43 +1,31 @@
 // JSON reading helpers shared by the template, merge table and level loaders.
 #include "board/level/JsonFile.h"
 
+#include "platform/storage/FileRead.h"
+#include "platform/storage/JsonParse.h"
+
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 LoadResult<std::string> ReadTextFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return LoadResult<std::string>::Fail(file.string() + ": cannot read the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return LoadResult<std::string>::Fail(file.string() + ": cannot read the file");
-    return LoadResult<std::string>::Ok(text.str());
+    std::string text, error;
+    if (!Engine::Storage::ReadRegularFile(file, Engine::Storage::MAX_CONTENT_BYTES, text, error)) {
+        std::string why = error.substr(std::min(error.size(), file.string().size() + 2));
+        return LoadResult<std::string>::Fail(file.string() + ": cannot read the file (" + why + ")");
+    }
+    return LoadResult<std::string>::Ok(std::move(text));
 }
 
 LoadResult<nlohmann::json> ParseJson(std::string_view text, std::string_view fileName) {
-    try {
-        return LoadResult<nlohmann::json>::Ok(nlohmann::json::parse(text.begin(), text.end()));
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts from 1 and points just past the offending character.
-        std::size_t end = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        // Keep the library's explanation, dropping its own "[json.exception...] ... column C: " head.
-        auto at = what.find("column ");
-        auto colon = what.find(": ", at == std::string::npos ? 0 : at);
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        std::ostringstream out;
-        out << fileName << ": line " << line << ", column " << column << ": malformed JSON (" << what << ")";
-        return LoadResult<nlohmann::json>::Fail(out.str());
-    }
+    nlohmann::json doc;
+    Engine::Storage::JsonParseProblem problem;
+    if (Engine::Storage::ParseJsonChecked(text, doc, problem)) return LoadResult<nlohmann::json>::Ok(std::move(doc));
+    std::ostringstream out;
+    out << fileName;
+    if (problem.line > 0) out << ": line " << problem.line << ", column " << problem.column;
+    out << ": malformed JSON (" << problem.reason << ")";
+    if (!problem.place.empty()) out << " in " << problem.place;
+    return LoadResult<nlohmann::json>::Fail(out.str());
 }
 
 static std::string TypeName(const nlohmann::json& v) { return v.type_name(); }

@@ -11,7 +11,7 @@
 
 #include "board/level/LoadResult.h"
 
-// The text of a file, or "<file>: cannot read the file".
+// The text of a regular file of at most MAX_CONTENT_BYTES, or "<file>: cannot read the file (why)".
 LoadResult<std::string> ReadTextFile(const std::filesystem::path& file);
 
 // The parsed document, or "<file>: line L, column C: malformed JSON (...)".

@@ -20,6 +20,7 @@
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/ScreenBuilder.h"
 #include "platform/particles/ParticleTemplate.h"
+#include "platform/storage/JsonFields.h"
 #include "platform/storage/Storage.h"
 #include "services/analytics/FirebaseKit.h"
 
@@ -42,70 +43,93 @@ void BuildGlobalServices(Runtime& r) {
 
 } // namespace
 
-std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out) {
-    std::vector<std::string> errors;
-    std::filesystem::path file = contentDir / "scenes" / (std::string(MAIN_SCENE_NAME) + ".scene");
-    auto json = Engine::Storage::ReadJson(file);
-    if (!json) return {json.Error()};
-    const nlohmann::json& root = json.Value();
-    std::string name = file.string();
-    if (!root.is_object()) return {name + ": expected a JSON object"};
-    for (const auto& [key, value] : root.items()) {
-        if (key != "Notes" && key != "Particles" && key != "GameEnvironment")
-            errors.push_back(name + ": " + key + ": unknown field");
+namespace {
+
+// A particle file named by the main scene: a relative path inside the content folder.
+bool ContentRelative(const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.empty() || p.is_absolute()) return false;
+    for (const auto& part : p) {
+        if (part == "..") return false;
     }
-    if (auto it = root.find("Particles"); it != root.end()) {
-        if (!it->is_array()) errors.push_back(name + ": Particles: expected a list");
-        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
-            const nlohmann::json& p = (*it)[i];
-            std::string place = name + ": Particles[" + std::to_string(i) + "]";
+    return true;
+}
+
+void ReadParticleEntry(Engine::Storage::JsonFields& fields, const std::filesystem::path& contentDir,
+                       std::vector<std::string>& errors, MainSceneData& out) {
+    const size_t before = errors.size();
+    ParticleData entry;
+    std::string type;
+    if (!fields.String("Type", type) || (type != "MERGE" && type != "WIN")) {
+        if (errors.size() == before) fields.Error("Type", "expected \"MERGE\" or \"WIN\"");
+    } else {
+        entry.Type = type == "MERGE" ? ParticleType::MERGE : ParticleType::WIN;
+    }
+    int32_t amount = 0;
+    if (!fields.Int32("Amount", amount) || amount < 1 || amount > 64) {
+        fields.Error("Amount", "expected a whole number from 1 to 64");
+    } else {
+        entry.Amount = amount;
+    }
+    std::string path;
+    if (!fields.String("Template", path) || !ContentRelative(path)) {
+        fields.Error("Template", "expected the path of a particle file inside the content folder");
+    }
+    fields.Finish();
+    if (errors.size() != before) return;
+    auto effect = Engine::LoadParticleEffect(contentDir / path);
+    if (!effect) {
+        errors.push_back(effect.Error());
+        return;
+    }
+    entry.ParticleTemplate = Engine::ParticleEffectTemplate(effect.Value());
+    out.particles.push_back(std::move(entry));
+}
+
+} // namespace
+
+std::vector<std::string> ParseMainScene(std::string_view text, const std::string& name,
+                                        const std::filesystem::path& contentDir, MainSceneData& out) {
+    using Engine::Storage::JsonFields;
+    std::vector<std::string> errors;
+    nlohmann::json root;
+    std::string error;
+    if (!Engine::Storage::ParseJsonText(text, name, root, error)) return {error};
+    if (!root.is_object()) return {name + ": expected a JSON object"};
+    JsonFields top(name, root, errors);
+    top.Take("Notes");
+    if (const nlohmann::json* list = top.Take("Particles")) {
+        if (!list->is_array()) errors.push_back(name + ": Particles: expected a list");
+        for (size_t i = 0; list->is_array() && i < list->size(); ++i) {
+            const nlohmann::json& p = (*list)[i];
+            std::string place = "Particles[" + std::to_string(i) + "]";
             if (!p.is_object()) {
-                errors.push_back(place + ": expected an object");
+                errors.push_back(name + ": " + place + ": expected an object");
                 continue;
             }
-            ParticleData entry;
-            std::string type = p.value("Type", "");
-            if (type == "MERGE")
-                entry.Type = ParticleType::MERGE;
-            else if (type == "WIN")
-                entry.Type = ParticleType::WIN;
-            else
-                errors.push_back(place + ".Type: expected \"MERGE\" or \"WIN\"");
-            if (!p.contains("Amount") || !p["Amount"].is_number_integer() || p["Amount"].get<long long>() < 1 ||
-                p["Amount"].get<long long>() > 64)
-                errors.push_back(place + ".Amount: expected a whole number from 1 to 64");
-            else
-                entry.Amount = p["Amount"].get<int>();
-            if (!p.contains("Template") || !p["Template"].is_string()) {
-                errors.push_back(place + ".Template: expected the path of a particle file");
-                continue;
-            }
-            auto effect = Engine::LoadParticleEffect(contentDir / p["Template"].get<std::string>());
-            if (!effect) {
-                errors.push_back(effect.Error());
-                continue;
-            }
-            entry.ParticleTemplate = Engine::ParticleEffectTemplate(effect.Value());
-            out.particles.push_back(std::move(entry));
+            JsonFields fields(name, p, errors, place);
+            ReadParticleEntry(fields, contentDir, errors, out);
         }
     }
-    if (auto it = root.find("GameEnvironment"); it != root.end()) {
-        auto number = [&](const char* field, float& target) {
-            if (!it->contains(field)) return;
-            const nlohmann::json& v = (*it)[field];
-            if (v.is_number())
-                target = v.get<float>();
-            else
-                errors.push_back(name + ": GameEnvironment." + field + ": expected a number");
-        };
-        if (!it->is_object()) {
+    if (const nlohmann::json* environment = top.Take("GameEnvironment")) {
+        if (!environment->is_object()) {
             errors.push_back(name + ": GameEnvironment: expected an object");
         } else {
-            number("ChopstickCenterOffset", out.chopstickCenterOffset);
-            number("ChopsticScaleFactor", out.chopsticScaleFactor);
+            JsonFields fields(name, *environment, errors, "GameEnvironment");
+            fields.FloatIn("ChopstickCenterOffset", -10, 10, out.chopstickCenterOffset);
+            fields.FloatIn("ChopsticScaleFactor", 0.01f, 10, out.chopsticScaleFactor);
+            fields.Finish();
         }
     }
+    top.Finish();
     return errors;
+}
+
+std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out) {
+    std::filesystem::path file = contentDir / "scenes" / (std::string(MAIN_SCENE_NAME) + ".scene");
+    auto text = Engine::Storage::ReadFile(file);
+    if (!text) return {text.Error()};
+    return ParseMainScene(text.Value(), file.string(), contentDir, out);
 }
 
 void BuildGameScene(Runtime& r, const GameContent& content) {

@@ -24,6 +24,9 @@ struct MainSceneData {
 // Reads and checks the main scene file and the particle effects it names; one error line per
 // problem, naming the file and the field.
 std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, MainSceneData& out);
+// The same from the text of `fileName` (used in error lines); never throws.
+std::vector<std::string> ParseMainScene(std::string_view text, const std::string& fileName,
+                                        const std::filesystem::path& contentDir, MainSceneData& out);
 
 // What every scene builder of one run shares, loaded once at start-up.
 struct GameContent {

@@ -1,8 +1,12 @@
 // Field-by-field readers of the settings records over the checked JSON field reader.
 #include "game/settings/SettingsLoader.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "platform/storage/FileRead.h"
 
 #include "platform/storage/JsonFields.h"
 
@@ -132,42 +136,71 @@ void ReadMergeTable(JsonFields& fields, std::vector<std::string>& errors, std::v
 }
 
 // A period must be longer than zero, or the routine that waits for it would run every frame.
-void ReadPeriod(JsonFields& fields, std::string_view field, float& out) {
+bool ReadPeriod(JsonFields& fields, std::string_view field, float& out) {
     double value = 0;
-    if (!fields.Double(field, value)) return;
+    if (!fields.Double(field, value)) return false;
     if (value <= 0) {
         fields.Error(field, "a period must be longer than 0 seconds, got " + JsonFields::Format(value));
-        return;
+        return false;
+    }
+    if (value > std::numeric_limits<float>::max()) {
+        fields.Error(field, "the number is out of range");
+        return false;
     }
     out = static_cast<float>(value);
+    return true;
 }
 
+// Tuning values are held to the range in which the game still plays: a swipe threshold above 1
+// makes every swipe impossible, a huge duration freezes a block, a huge vibrato builds an
+// enormous shake path. A value outside gives "<field>: must be from A to B, got X" and the
+// record keeps nothing of the file.
+void PeriodIn(JsonFields& f, std::string_view field, float least, float most, float& out) {
+    float value = 0;
+    if (ReadPeriod(f, field, value) && f.InRange(field, value, least, most)) out = value;
+}
+
+// A text shown on screen or used as a scene name: at most `most` bytes.
+void TextUpTo(JsonFields& f, std::string_view field, size_t most, std::string& out) {
+    std::string value;
+    if (!f.String(field, value)) return;
+    if (value.size() > most) {
+        f.Error(field, "must be at most " + std::to_string(most) + " bytes long, got " + std::to_string(value.size()));
+        return;
+    }
+    out = std::move(value);
+}
+
+// The highest frame rate a target may ask for.
+constexpr int32_t MAX_FRAME_RATE = 1000;
+
 void ReadRecord(JsonFields& f, std::vector<std::string>&, GameSettings& s) {
-    f.Float("InputSwipeMinimumDistance", s.InputSwipeMinimumDistance);
-    f.Duration("InputSwipeMaximumTime", s.InputSwipeMaximumTime);
-    f.Float("InputDirectionThreshold", s.InputDirectionThreshold);
-    f.Float("InputBlockTouchAreaPercent", s.InputBlockTouchAreaPercent);
-    f.Duration("BlockMoveDuration", s.BlockMoveDuration);
-    f.Duration("BlockShakeDuration", s.BlockShakeDuration);
-    f.Float("BlockShakeStrength", s.BlockShakeStrength);
-    f.Int32("BlockShakeVibrato", s.BlockShakeVibrato);
-    f.Float("BlockShakeRandomness", s.BlockShakeRandomness);
-    f.Float("TutorialArrowBounceDistance", s.TutorialArrowBounceDistance);
-    f.Duration("TutorialArrowBounceDuration", s.TutorialArrowBounceDuration);
-    f.String("LevelTextPrefix", s.LevelTextPrefix);
-    f.Float("CameraBorderOffset", s.CameraBorderOffset);
-    f.Float("CameraTargetOffset", s.CameraTargetOffset);
-    f.Float("CameraToolbarHeighPercent", s.CameraToolbarHeighPercent);
-    f.Duration("LoadingFadeDuration", s.LoadingFadeDuration);
+    f.FloatIn("InputSwipeMinimumDistance", 0.01f, 10, s.InputSwipeMinimumDistance);
+    f.DurationIn("InputSwipeMaximumTime", 0.05f, 10, s.InputSwipeMaximumTime);
+    // Above 1 no swipe can pass; below 1/sqrt(2) a diagonal would pass for two axes.
+    f.FloatIn("InputDirectionThreshold", 0.71f, 0.99f, s.InputDirectionThreshold);
+    f.FloatIn("InputBlockTouchAreaPercent", 0.1f, 2, s.InputBlockTouchAreaPercent);
+    f.DurationIn("BlockMoveDuration", 0.01f, 5, s.BlockMoveDuration);
+    f.DurationIn("BlockShakeDuration", 0, 5, s.BlockShakeDuration);
+    f.FloatIn("BlockShakeStrength", 0, 5, s.BlockShakeStrength);
+    f.Int32In("BlockShakeVibrato", 0, 100, s.BlockShakeVibrato);
+    f.FloatIn("BlockShakeRandomness", 0, 180, s.BlockShakeRandomness);
+    f.FloatIn("TutorialArrowBounceDistance", 0, 5, s.TutorialArrowBounceDistance);
+    f.DurationIn("TutorialArrowBounceDuration", 0.05f, 10, s.TutorialArrowBounceDuration);
+    TextUpTo(f, "LevelTextPrefix", 64, s.LevelTextPrefix);
+    f.FloatIn("CameraBorderOffset", 0, 20, s.CameraBorderOffset);
+    f.FloatIn("CameraTargetOffset", -20, 20, s.CameraTargetOffset);
+    f.FloatIn("CameraToolbarHeighPercent", 0, 0.5f, s.CameraToolbarHeighPercent);
+    f.DurationIn("LoadingFadeDuration", 0, 10, s.LoadingFadeDuration);
     f.Bool("AutoSave", s.AutoSave);
-    ReadPeriod(f, "AutoSaveSeconds", s.AutoSaveSeconds);
-    f.Int32("TargetFrameRate", s.TargetFrameRate);
+    PeriodIn(f, "AutoSaveSeconds", 0.1f, 3600, s.AutoSaveSeconds);
+    f.Int32In("TargetFrameRate", 1, MAX_FRAME_RATE, s.TargetFrameRate);
 }
 
 void ReadRecord(JsonFields& f, std::vector<std::string>&, DebugSettings& s) {
     f.Bool("DebugSettingsMenu", s.DebugSettingsMenu);
     f.Bool("ShowFps", s.ShowFps);
-    f.Int32("CustomFrameRate", s.CustomFrameRate);
+    f.Int32In("CustomFrameRate", 1, MAX_FRAME_RATE, s.CustomFrameRate);
     f.Bool("DisableCursor", s.DisableCursor);
 }
 
@@ -178,7 +211,7 @@ void ReadRecord(JsonFields& f, std::vector<std::string>&, LevelSettings& s) {
 void ReadRecord(JsonFields& f, std::vector<std::string>&, SceneSettings& s) {
     f.Bool("Disabled", s.Disabled);
     f.Bool("UseDebugLevel", s.UseDebugLevel);
-    f.String("DebugLevelName", s.DebugLevelName);
+    TextUpTo(f, "DebugLevelName", 64, s.DebugLevelName);
 }
 
 void ReadRecord(JsonFields& f, std::vector<std::string>&, ColorSettings& s) {
@@ -195,33 +228,19 @@ void ReadRecord(JsonFields& f, std::vector<std::string>& errors, MergeSettings& 
 }
 
 void ReadRecord(JsonFields& f, std::vector<std::string>&, PerformanceSettings& s) {
-    f.Duration("LowPerformanceTimeThreshold", s.LowPerformanceTimeThreshold);
-    f.Float("LowPerformanceFPSThreshold", s.LowPerformanceFPSThreshold);
+    f.DurationIn("LowPerformanceTimeThreshold", 0.5f, 3600, s.LowPerformanceTimeThreshold);
+    f.FloatIn("LowPerformanceFPSThreshold", 0, MAX_FRAME_RATE, s.LowPerformanceFPSThreshold);
 }
 
 } // namespace
 
 
 template <class T>
-SettingsLoad<T> LoadSettings(const std::filesystem::path& file) {
+SettingsLoad<T> ParseSettings(std::string_view text, const std::string& fileName) {
     SettingsLoad<T> load;
-    const std::string fileName = file.string();
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        load.Errors.push_back(fileName + ": cannot open the settings file");
-        return load;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        load.Errors.push_back(fileName + ": cannot read the settings file");
-        return load;
-    }
-
     nlohmann::json data;
     std::string error;
-    if (!Engine::Storage::ParseJsonText(text.str(), fileName, data, error)) {
+    if (!Engine::Storage::ParseJsonText(text, fileName, data, error)) {
         load.Errors.push_back(error);
         return load;
     }
@@ -239,6 +258,26 @@ SettingsLoad<T> LoadSettings(const std::filesystem::path& file) {
     return load;
 }
 
+template <class T>
+SettingsLoad<T> LoadSettings(const std::filesystem::path& file) {
+    std::string text, error;
+    if (!Engine::Storage::ReadRegularFile(file, Engine::Storage::MAX_CONTENT_BYTES, text, error)) {
+        SettingsLoad<T> load;
+        std::string why = error.substr(std::min(error.size(), file.string().size() + 2));
+        const bool missing = why == "cannot open: " + std::string(std::strerror(ENOENT));
+        load.Errors.push_back(file.string() + ": cannot open the settings file" + (missing ? "" : " (" + why + ")"));
+        return load;
+    }
+    return ParseSettings<T>(text, file.string());
+}
+
+template SettingsLoad<GameSettings> ParseSettings<GameSettings>(std::string_view, const std::string&);
+template SettingsLoad<DebugSettings> ParseSettings<DebugSettings>(std::string_view, const std::string&);
+template SettingsLoad<LevelSettings> ParseSettings<LevelSettings>(std::string_view, const std::string&);
+template SettingsLoad<SceneSettings> ParseSettings<SceneSettings>(std::string_view, const std::string&);
+template SettingsLoad<ColorSettings> ParseSettings<ColorSettings>(std::string_view, const std::string&);
+template SettingsLoad<MergeSettings> ParseSettings<MergeSettings>(std::string_view, const std::string&);
+template SettingsLoad<PerformanceSettings> ParseSettings<PerformanceSettings>(std::string_view, const std::string&);
 template SettingsLoad<GameSettings> LoadSettings<GameSettings>(const std::filesystem::path&);
 template SettingsLoad<DebugSettings> LoadSettings<DebugSettings>(const std::filesystem::path&);
 template SettingsLoad<LevelSettings> LoadSettings<LevelSettings>(const std::filesystem::path&);

@@ -61,6 +61,10 @@ std::filesystem::path SettingsFile(const std::filesystem::path& contentFolder) {
 template <class T>
 SettingsLoad<T> LoadSettings(const std::filesystem::path& file);
 
+// The same from text that came from `fileName` (used in error lines only); never throws.
+template <class T>
+SettingsLoad<T> ParseSettings(std::string_view text, const std::string& fileName);
+
 // Loads every record from <contentFolder>/settings/; all of them, or the errors of all files.
 SettingsLoad<AllSettings> LoadAllSettings(const std::filesystem::path& contentFolder);
 

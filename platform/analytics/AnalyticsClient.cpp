@@ -1,6 +1,8 @@
 // The analytics client stand-in: records what the game sends and simulates the device check.
 #include "platform/analytics/AnalyticsClient.h"
 
+#include "platform/engine/BoundedHistory.h"
+
 #include <array>
 #include <chrono>
 #include <stdexcept>
@@ -133,9 +135,14 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
     ReadEnum(fields, "Outcome", STATUS_NAMES, config.Outcome);
     ReadEnum(fields, "Fault", FAULT_NAMES, config.Fault);
     ReadEnum(fields, "Delivery", DELIVERY_NAMES, config.DeliveredOn);
-    if (fields.Double("CheckDelaySeconds", config.CheckDelaySeconds) && config.CheckDelaySeconds < 0) {
-        fields.Error("CheckDelaySeconds", "a duration must not be negative, got " +
-                                              Storage::JsonFields::Format(config.CheckDelaySeconds));
+    // A delay is waited on a clock that counts in nanoseconds: a minute is far above any real one.
+    double delay = 0;
+    if (fields.Double("CheckDelaySeconds", delay)) {
+        if (delay < 0) {
+            fields.Error("CheckDelaySeconds", "a duration must not be negative, got " + Storage::JsonFields::Format(delay));
+        } else if (fields.InRange("CheckDelaySeconds", delay, 0.0, 60.0)) {
+            config.CheckDelaySeconds = delay;
+        }
     }
     fields.Finish();
     if (!errors.empty()) {
@@ -260,7 +267,7 @@ void Client::Publish(Record record) {
     {
         std::lock_guard lock(_mutex);
         _file.Append(record.ToJson());
-        _records.push_back(record);
+        AppendBounded(_records, record);
         listeners = _listeners;
     }
     for (auto& [id, listener] : listeners) listener(record);

@@ -145,6 +145,7 @@ public:
 
     int AddListener(Listener listener);
     void RemoveListener(int id);
+    // The latest records, about HISTORY_CAPACITY of them at most.
     std::vector<Record> Records() const;
     const std::filesystem::path& FilePath() const { return _file.Path(); }
 

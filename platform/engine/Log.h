@@ -10,14 +10,18 @@ namespace Engine {
 
 enum class LogLevel { Info, Error };
 
-// Sinks receive every line in the order written. A sink may be removed from inside itself.
+// `text` with every byte that is not part of well-formed UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
+
+// Sinks receive every line in the order written, as valid UTF-8 (bad bytes replaced). A sink may be
+// removed from inside itself. Writing a line never throws: a sink that throws is skipped.
 class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
-    static void Info(std::string_view text);
-    static void Error(std::string_view text);
-    static void Write(LogLevel level, std::string_view text);
+    static void Info(std::string_view text) noexcept;
+    static void Error(std::string_view text) noexcept;
+    static void Write(LogLevel level, std::string_view text) noexcept;
 
     // Returns an id for RemoveSink.
     static int AddSink(Sink sink);

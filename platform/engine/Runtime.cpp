@@ -355,10 +355,12 @@ std::vector<std::string> Runtime::ScanBuildScenes(const std::string& contentDir)
     std::vector<std::string> out;
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::path(contentDir) / "scenes";
-    for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".scene") {
-            out.push_back("scenes/" + entry.path().filename().string());
-        }
+    // Every entry named *.scene is listed, whatever it is: one that is a folder or a broken link
+    // is then reported by name when it is checked or loaded, not passed over in silence. The
+    // error-code forms keep a link loop from throwing.
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (it->path().extension() == ".scene") out.push_back("scenes/" + it->path().filename().string());
     }
     std::sort(out.begin(), out.end());
     return out;

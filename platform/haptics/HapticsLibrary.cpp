@@ -1,6 +1,8 @@
 // The haptics library stand-in: records every call; flags and preset durations come from data.
 #include "platform/haptics/HapticsLibrary.h"
 
+#include "platform/engine/BoundedHistory.h"
+
 #include "platform/storage/JsonFields.h"
 #include "platform/storage/Storage.h"
 
@@ -63,7 +65,7 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
         } else {
             Storage::JsonFields durationFields(file.string(), *durations, errors, "PresetDurations");
             for (size_t i = 0; i < PRESET_COUNT; ++i) {
-                durationFields.Duration(PRESET_NAMES[i], config.PresetDurations[i]);
+                durationFields.DurationIn(PRESET_NAMES[i], 0, 10, config.PresetDurations[i]);
             }
             durationFields.Finish();
         }
@@ -133,7 +135,7 @@ void Library::RemoveListener(int id) {
 }
 
 void Library::Record(Call call) {
-    _calls.push_back(call);
+    AppendBounded(_calls, call);
     // A copy, so that a listener may remove itself or others while being called.
     auto listeners = _listeners;
     for (auto& [id, listener] : listeners) listener(call);

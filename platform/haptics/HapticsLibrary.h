@@ -106,7 +106,8 @@ private:
     bool _playing = false;
 };
 
-// Contract: main thread only. Each call is appended to Calls() and passed to the listeners, in
+// Contract: main thread only. Each call is appended to Calls() (the latest HISTORY_CAPACITY or
+// so are kept) and passed to the listeners, in
 // call order; playing is not gated on the capability flags (the caller checks them, as on a
 // device). The plain vibration also calls the device vibration hook, which a front-end sets to
 // rumble a controller.

@@ -34,8 +34,9 @@ void ReadColor(JsonFields& fields, std::string_view field, Color& out) {
     out = {parts[0], parts[1], parts[2], parts[3]};
 }
 
-// A number that must be above (or, with orEqual, at least) `least`.
-void ReadAtLeast(JsonFields& fields, std::string_view field, float least, bool orEqual, float& out) {
+// A number that must be above (or, with orEqual, at least) `least`, and at most `most`; the
+// upper bounds keep a burst to what a frame can draw and a phone's memory can hold.
+void ReadInRange(JsonFields& fields, std::string_view field, float least, bool orEqual, float most, float& out) {
     float value = 0;
     if (!fields.Float(field, value)) return;
     if (value < least || (!orEqual && value == least)) {
@@ -43,8 +44,16 @@ void ReadAtLeast(JsonFields& fields, std::string_view field, float least, bool o
                                 JsonFields::Format(least) + ", got " + JsonFields::Format(value));
         return;
     }
+    if (value > most) {
+        fields.Error(field, "must be at most " + JsonFields::Format(most) + ", got " + JsonFields::Format(value));
+        return;
+    }
     out = value;
 }
+
+// Particles per burst and effects per file, far above the shipped ones.
+constexpr int32_t MAX_COUNT = 10000;
+constexpr size_t MAX_CHILDREN = 64;
 
 void ReadEffect(const nlohmann::json& object, const std::string& file, const std::string& place,
                 std::vector<std::string>& errors, ParticleEffectDescription& out) {
@@ -53,22 +62,26 @@ void ReadEffect(const nlohmann::json& object, const std::string& file, const std
     fields.String("Sprite", out.sprite);
     int32_t count = out.main.count;
     if (fields.Int32("Count", count)) {
-        if (count < 0) {
-            fields.Error("Count", "must be at least 0, got " + std::to_string(count));
+        if (count < 0 || count > MAX_COUNT) {
+            fields.Error("Count", std::string(count < 0 ? "must be at least 0" : "must be at most " + std::to_string(MAX_COUNT)) +
+                                      ", got " + std::to_string(count));
         } else {
             out.main.count = count;
         }
     }
-    ReadAtLeast(fields, "Lifetime", 0, false, out.main.lifetime);
-    ReadAtLeast(fields, "Speed", 0, true, out.main.speed);
-    ReadAtLeast(fields, "Size", 0, true, out.main.size);
+    ReadInRange(fields, "Lifetime", 0, false, 60, out.main.lifetime);
+    ReadInRange(fields, "Speed", 0, true, 1000, out.main.speed);
+    ReadInRange(fields, "Size", 0, true, 100, out.main.size);
     ReadColor(fields, "StartColor", out.main.startColor);
     ReadColor(fields, "ColorOverLifetime", out.main.colorOverLifetime);
-    fields.Float("Gravity", out.main.gravity);
-    ReadAtLeast(fields, "Duration", 0, false, out.main.duration);
+    ReadInRange(fields, "Gravity", -1000, true, 1000, out.main.gravity);
+    ReadInRange(fields, "Duration", 0, false, 60, out.main.duration);
     if (const nlohmann::json* children = fields.Take("Children")) {
         if (!children->is_array()) {
             fields.Error("Children", "expected an array, got " + Storage::JsonKindName(*children));
+        } else if (children->size() > MAX_CHILDREN) {
+            fields.Error("Children", "at most " + std::to_string(MAX_CHILDREN) + " effects, got " +
+                                         std::to_string(children->size()));
         } else {
             for (size_t i = 0; i < children->size(); ++i) {
                 std::string childPlace = fields.FieldName("Children") + "[" + std::to_string(i) + "]";
@@ -110,10 +123,16 @@ Storage::Result<ParticleEffectDescription> ParseParticleEffect(const nlohmann::j
     return description;
 }
 
-Storage::Result<ParticleEffectDescription> LoadParticleEffect(const std::filesystem::path& file) {
-    auto data = Storage::ReadJson(file);
+Storage::Result<ParticleEffectDescription> ParseParticleEffectText(std::string_view text, const std::string& file) {
+    auto data = Storage::ParseJson(text, file);
     if (!data) return Storage::Result<ParticleEffectDescription>::Fail(data.Error());
-    return ParseParticleEffect(data.Value(), file.string());
+    return ParseParticleEffect(data.Value(), file);
+}
+
+Storage::Result<ParticleEffectDescription> LoadParticleEffect(const std::filesystem::path& file) {
+    auto text = Storage::ReadFile(file);
+    if (!text) return Storage::Result<ParticleEffectDescription>::Fail(text.Error());
+    return ParseParticleEffectText(text.Value(), file.string());
 }
 
 ObjectTemplate ParticleEffectTemplate(ParticleEffectDescription description) {

@@ -31,6 +31,8 @@ struct ParticleEffectDescription {
 // Reads a description; a failure lists every problem, one line each, naming the file and the
 // field ("effects/merge.json: Children[0].Lifetime: must be above 0, got 0").
 Storage::Result<ParticleEffectDescription> ParseParticleEffect(const nlohmann::json& root, const std::string& file);
+// The same from the text of `file` (used in error lines); never throws.
+Storage::Result<ParticleEffectDescription> ParseParticleEffectText(std::string_view text, const std::string& file);
 Storage::Result<ParticleEffectDescription> LoadParticleEffect(const std::filesystem::path& file);
 
 // A template that builds the effect tree: one object per effect, children under their parent.

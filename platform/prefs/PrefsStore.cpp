@@ -27,24 +27,17 @@ std::string CheckValues(const nlohmann::json& data) {
     return "";
 }
 
-// The first "<file>.corrupt-<n>" that does not exist yet.
-std::filesystem::path AsidePath(const std::filesystem::path& file) {
-    for (int n = 1;; ++n) {
-        std::filesystem::path candidate = file;
-        candidate += ".corrupt-" + std::to_string(n);
-        if (!Storage::FileExists(candidate)) return candidate;
-    }
-}
-
 } // namespace
 
 Store::Store(std::filesystem::path folder) : _filePath(std::move(folder) / FILE_NAME) { Load(); }
 
 void Store::Load() {
-    if (!Storage::FileExists(_filePath)) return;
+    Storage::RemoveStaleTemporaries(_filePath);
+    // A link that leads nowhere is a damaged file too, not a first start.
+    if (!Storage::PathPresent(_filePath)) return;
 
     std::string problem;
-    auto data = Storage::ReadJson(_filePath);
+    auto data = Storage::ReadJson(_filePath, Storage::MAX_PREFS_BYTES);
     if (!data) {
         problem = data.Error();
     } else if (std::string bad = CheckValues(data.Value()); !bad.empty()) {
@@ -56,14 +49,12 @@ void Store::Load() {
         return;
     }
 
-    std::filesystem::path aside = AsidePath(_filePath);
-    std::error_code ec;
-    std::filesystem::rename(_filePath, aside, ec);
-    if (ec) {
+    auto aside = Storage::KeepAside(_filePath);
+    if (!aside) {
         Log::Error("Preferences unreadable, starting empty: " + problem + " (could not keep it aside: " +
-                   ec.message() + ")");
+                   aside.Error() + ")");
     } else {
-        Log::Error("Preferences unreadable, starting empty: " + problem + " (kept as " + aside.string() + ")");
+        Log::Error("Preferences unreadable, starting empty: " + problem + " (kept as " + aside.Value().string() + ")");
     }
 }
 

@@ -1,6 +1,8 @@
 // Records game-progress reports to a JSON-lines file and to listeners.
 #include "platform/progress/ProgressReporter.h"
 
+#include "platform/engine/BoundedHistory.h"
+
 #include "platform/storage/Storage.h"
 
 namespace Engine::Progress {
@@ -60,7 +62,7 @@ void Reporter::Publish(Report report) {
     {
         std::lock_guard lock(_mutex);
         _file.Append(report.ToJson());
-        _reports.push_back(report);
+        AppendBounded(_reports, report);
         listeners = _listeners;
     }
     for (auto& [id, listener] : listeners) listener(report);

@@ -50,6 +50,7 @@ public:
 
     int AddListener(Listener listener);
     void RemoveListener(int id);
+    // The latest reports, about HISTORY_CAPACITY of them at most.
     std::vector<Report> Reports() const;
     const std::filesystem::path& FilePath() const { return _file.Path(); }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/storage/JsonParse.h"
 
 namespace Engine::Storage {
 
@@ -52,30 +55,17 @@ inline size_t EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// Parses `text`, the content of `file`. On a syntax error `error` gets one line naming the file,
-// the line and the column: "<file>: line 3, column 14: malformed JSON: <reason>".
+// Parses `text`, the content of `file`. On failure `error` gets one line naming the file, the
+// line and the column, and the member when known:
+// "<file>: line 3, column 14: malformed JSON: <reason> (in Particles[0].Amount)".
 inline bool ParseJsonText(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
-    try {
-        out = nlohmann::json::parse(text);
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        size_t end = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        // The library's text reads "[json.exception...] parse error at ...: <reason>".
-        std::string reason = e.what();
-        if (auto at = reason.find(": "); at != std::string::npos) reason = reason.substr(at + 2);
-        error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                ": malformed JSON: " + reason;
-        return false;
-    }
+    JsonParseProblem problem;
+    if (ParseJsonChecked(text, out, problem)) return true;
+    error = file;
+    if (problem.line > 0) error += ": line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column);
+    error += ": malformed JSON: " + problem.reason;
+    if (!problem.place.empty()) error += " (in " + problem.place + ")";
+    return false;
 }
 
 class JsonFields {
@@ -182,6 +172,32 @@ public:
         return true;
     }
 
+    // Range-held reads: a value outside [least, most] gives "<field>: must be from A to B, got X"
+    // and leaves the target untouched. Each returns true when the value was stored.
+    template <class V>
+    bool InRange(std::string_view field, V value, V least, V most) {
+        if (value >= least && value <= most) return true;
+        Error(field, "must be from " + Shortest(least) + " to " + Shortest(most) + ", got " + Shortest(value));
+        return false;
+    }
+    bool FloatIn(std::string_view field, float least, float most, float& out) {
+        return ReadIn(&JsonFields::Float, field, least, most, out);
+    }
+    bool DurationIn(std::string_view field, float least, float most, float& out) {
+        return ReadIn(&JsonFields::Duration, field, least, most, out);
+    }
+    bool Int32In(std::string_view field, int32_t least, int32_t most, int32_t& out) {
+        return ReadIn(&JsonFields::Int32, field, least, most, out);
+    }
+
+    // The shortest text that reads back as the same number: 0.71f gives "0.71", not 0.709999...
+    template <class V>
+    static std::string Shortest(V value) {
+        char text[40];
+        auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        return std::string(text, end);
+    }
+
     // An error for each field no read asked for, with the nearest known name as a hint.
     void Finish() {
         for (auto it = _object.begin(); it != _object.end(); ++it) {
@@ -211,6 +227,14 @@ public:
     }
 
 private:
+    template <class V>
+    bool ReadIn(bool (JsonFields::*read)(std::string_view, V&), std::string_view field, V least, V most, V& out) {
+        V value{};
+        if (!(this->*read)(field, value) || !InRange(field, value, least, most)) return false;
+        out = value;
+        return true;
+    }
+
     bool StoreFloat(std::string_view field, double value, float& out) {
         if (std::fabs(value) > std::numeric_limits<float>::max()) {
             Error(field, "the number is out of range");

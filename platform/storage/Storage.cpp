@@ -1,6 +1,7 @@
 // The persistent data folder, whole-file reads and the flush-then-rename atomic write.
 #include "platform/storage/Storage.h"
 
+#include "platform/storage/FileRead.h"
 #include "platform/storage/JsonFields.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,24 +97,47 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-Result<std::string> ReadFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Result<std::string>::Fail(SystemError(path, "cannot open", errno));
-    std::string text;
-    char buffer[16 * 1024];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return Result<std::string>::Fail(SystemError(path, "cannot read", error));
-        }
-        if (count == 0) break;
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    ::close(fd);
+Result<std::string> ReadFile(const std::filesystem::path& path, size_t maxBytes) {
+    std::string text, error;
+    if (!ReadRegularFile(path, maxBytes, text, error)) return Result<std::string>::Fail(error);
     return text;
+}
+
+std::string TemporaryPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
+size_t RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = TemporaryPrefix(path);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    size_t removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        // ".<name>.tmp-<pid>-<n>": a writer that still runs may be about to rename it.
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        long pid = std::strtol(rest.c_str(), &end, 10);
+        if (end == rest.c_str() || *end != '-' || pid <= 0) continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
+}
+
+Result<std::filesystem::path> KeepAside(const std::filesystem::path& file) {
+    using R = Result<std::filesystem::path>;
+    for (int n = 1; n <= 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += ".corrupt-" + std::to_string(n);
+        if (PathPresent(aside)) continue;
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        if (ec) return R::Fail(file.string() + ": cannot keep it aside: " + ec.message());
+        return aside;
+    }
+    return R::Fail(file.string() + ": cannot keep it aside: 1000 damaged copies are kept already");
 }
 
 Status CreateFolders(const std::filesystem::path& folder) {
@@ -129,8 +154,7 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view conte
 
     // A unique name in the same folder, so that the rename stays on one file system.
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = folder / ("." + path.filename().string() + ".tmp-" +
-                                           std::to_string(::getpid()) + "-" +
+    std::filesystem::path temp = folder / (TemporaryPrefix(path) + std::to_string(::getpid()) + "-" +
                                            std::to_string(counter.fetch_add(1)));
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -165,8 +189,8 @@ Result<nlohmann::json> ParseJson(std::string_view text, const std::filesystem::p
     return value;
 }
 
-Result<nlohmann::json> ReadJson(const std::filesystem::path& path) {
-    auto text = ReadFile(path);
+Result<nlohmann::json> ReadJson(const std::filesystem::path& path, size_t maxBytes) {
+    auto text = ReadFile(path, maxBytes);
     if (!text) return Result<nlohmann::json>::Fail(text.Error());
     return ParseJson(text.Value(), path);
 }

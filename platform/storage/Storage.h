@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/FileRead.h"
 #include "platform/storage/Result.h"
 
 namespace Engine::Storage {
@@ -34,8 +35,9 @@ std::string Combine(std::string_view first, std::string_view second);
 
 bool FileExists(const std::filesystem::path& path);
 
-// The whole file as bytes.
-Result<std::string> ReadFile(const std::filesystem::path& path);
+// The whole file as bytes: a regular file (links followed) of at most `maxBytes`; a pipe, a
+// device, a folder, a dangling link or a link loop is an error.
+Result<std::string> ReadFile(const std::filesystem::path& path, size_t maxBytes = MAX_CONTENT_BYTES);
 
 // Creates the folder and any missing parents; succeeds when it already exists.
 Status CreateFolders(const std::filesystem::path& folder);
@@ -46,10 +48,21 @@ Status CreateFolders(const std::filesystem::path& folder);
 // On failure the old file is untouched and the temporary file is removed.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view contents);
 
+// Moves a damaged file aside to the first free "<file>.corrupt-<n>" (a link is moved as a link),
+// so that a later write does not destroy what a player might recover. The new path, or an error.
+Result<std::filesystem::path> KeepAside(const std::filesystem::path& file);
+
+// The name start of WriteFileAtomic's temporary files for `path`: ".<name>.tmp-".
+std::string TemporaryPrefix(const std::filesystem::path& path);
+
+// Removes the temporary files that writes of `path` by processes no longer running left behind
+// (a kill between creating and renaming one); returns how many went. Run at start.
+size_t RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // ---- JSON ---------------------------------------------------------------------------------------
 
 // Reads and parses a JSON file; a parse error names the path, line and column.
-Result<nlohmann::json> ReadJson(const std::filesystem::path& path);
+Result<nlohmann::json> ReadJson(const std::filesystem::path& path, size_t maxBytes = MAX_CONTENT_BYTES);
 
 // Writes compact JSON (indent < 0) or indented JSON, atomically.
 Status WriteJsonAtomic(const std::filesystem::path& path, const nlohmann::json& value, int indent = -1);

@@ -13,6 +13,7 @@
 #include "presentation/ui/LevelLabel.h"
 #include "presentation/ui/LevelScreen.h"
 #include "presentation/ui/SettingsPanel.h"
+#include "presentation/ui/NoticeBar.h"
 #include "presentation/ui/PlayBar.h"
 #include "presentation/ui/SafeArea.h"
 #include "presentation/ui/TableDimming.h"
@@ -116,6 +117,18 @@ UI* BuildScreens(Runtime& r) {
     GameObject* hint = Box(r, loading.safe, "Hint", {0.5f, 0.37f}, {1000, 100});
     Label(r, hint, "Preparing the counter...", 52, {1, 0.86f, 0.78f, 1}, false);
     w.loading = loading.root, w.loadingGroup = loading.group;
+
+    // Notices about problems the game works around, above the loading cover.
+    Layer notice = MakeLayer(r, "Notice", 22);
+    GameObject* strip = Box(r, notice.safe, "Strip", {0.5f, 0}, {1000, 360}, {0, 420});
+    Fill(strip, {0.12f, 0.08f, 0.07f, 0.9f}, "panel")->raycastTarget = true;
+    GameObject* noticeText = Box(r, strip, "Message", {0.5f, 1}, {940, 190}, {0, -110});
+    Engine::Text* noticeLabel = Label(r, noticeText, "", 38, CREAM, false);
+    noticeLabel->wrap = true;
+    Engine::Button* noticeButton = MakeButton(r, strip, NoticeBar::BUTTON_ACTION, " ", {0.5f, 0}, {480, 110},
+                                              {0, 80}, SALMON, "icon_next");
+    Engine::Text* noticeCaption = noticeButton->gameObject().GetComponentInChildren<Engine::Text>();
+    notice.root->AddComponent<NoticeBar>()->Wire(strip, noticeLabel, noticeButton, noticeCaption);
 
     // The frame-rate read-out of development builds.
     Layer fps = MakeLayer(r, "Fps", 30);

@@ -68,8 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "fx/merge.json: Children[1].Duration: must be above 0, got -1"},
         BadCase{"NestedNotObject", R"({"Children": [3]})",
                 "fx/merge.json: Children[0]: expected an object, got an integer"},
-        BadCase{"ChildrenType", R"({"Children": {}})", "fx/merge.json: Children: expected an array, got an object"}),
+        BadCase{"ChildrenType", R"({"Children": {}})", "fx/merge.json: Children: expected an array, got an object"},
+        // A burst no frame can draw, and one that never ends.
+        BadCase{"CountOfABillion", R"({"Count": 1000000000})", "fx/merge.json: Count: must be at most 10000, got 1000000000"},
+        BadCase{"LifetimeOfADay", R"({"Lifetime": 86400})", "fx/merge.json: Lifetime: must be at most 60, got 86400"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Effects nested 20,000 deep overflowed the reader's stack.
+TEST(ParticleDescriptionTest, NestingBeyondAnyRealFileIsRefused) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += R"({"Children": [)";
+    auto read = Engine::ParseParticleEffectText(text, "fx/deep.json");
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.Error().find("fx/deep.json: malformed JSON: nested deeper than 64 levels"), std::string::npos)
+        << read.Error().substr(0, 200);
+}
 
 TEST(ParticleDescriptionTest, LoadingNamesAMissingOrMalformedFile) {
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "particles_template_test";

@@ -58,8 +58,8 @@ protected:
                 WriteText(file, settings.dump(2));
             }
         }
-        BootResult boot = BootGame(runtime, {contentDir, data.Path(), developmentBuild, true});
-        ASSERT_TRUE(boot.Ok()) << (boot.errors.empty() ? "" : boot.errors.front());
+        booted = BootGame(runtime, {contentDir, data.Path(), developmentBuild, true});
+        ASSERT_TRUE(booted.Ok()) << (booted.errors.empty() ? "" : booted.errors.front());
     }
 
     // Runs until the board takes input.
@@ -84,4 +84,5 @@ protected:
     bool developmentBuild = false;
     // Tuning values a test pins, over the shipped GameSettings (for a test's own content only).
     std::map<std::string, nlohmann::json> gameSettings;
+    BootResult booted;  // of the last Boot()
 };

@@ -69,6 +69,25 @@ TEST(LevelFile, MissingFileIsOneError) {
     EXPECT_NE(level.Error.find("no_such_level.scene: cannot read the file"), std::string::npos);
 }
 
+// A number too large for a double, or nesting no real file has, aborted the game and the tool.
+TEST(LevelFile, HostileJsonIsOneErrorInEveryLoader) {
+    const BlockTemplates& templates = LevelContent::Get().Templates;
+    const std::string deep = std::string(5000, '[');
+    for (const std::string& text : {std::string(R"({"Width": 1e400})"), deep}) {
+        auto level = ParseLevel(text, "x.scene", templates);
+        ASSERT_FALSE(level);
+        EXPECT_EQ(level.Error.rfind("x.scene: ", 0), 0u) << level.Error;
+        auto table = ParseMergeTable(text, "m.json");
+        ASSERT_FALSE(table);
+        EXPECT_EQ(table.Error.rfind("m.json: ", 0), 0u) << table.Error;
+        auto blockTemplates = ParseBlockTemplates(text, "t.json");
+        ASSERT_FALSE(blockTemplates);
+        EXPECT_EQ(blockTemplates.Error.rfind("t.json: ", 0), 0u) << blockTemplates.Error;
+    }
+    EXPECT_EQ(ParseLevel(R"({"Width": 1e400})", "x.scene", templates).Error,
+              "x.scene: line 1, column 15: malformed JSON (number overflow parsing '1e400') in Width");
+}
+
 TEST(LevelFile, GoodFileYieldsTheWholeLevel) {
     const LevelContent& c = LevelContent::Get();
     auto level = LoadLevelFile(LevelFixture("good.scene"), c.Templates);

@@ -223,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenConfig{"FaultNotText", R"({"Fault": 1})", "Fault: expected a string, got an integer"},
         BrokenConfig{"NegativeDelay", R"({"CheckDelaySeconds": -1})",
                      "CheckDelaySeconds: a duration must not be negative, got -1"},
+        // Seconds past what a nanosecond clock can count once overflowed the wait.
+        BrokenConfig{"DelayPastTheClock", R"({"CheckDelaySeconds": 9.2e9})",
+                     "CheckDelaySeconds: must be from 0 to 60, got 9.2e+09"},
         BrokenConfig{"UnknownMember", R"({"Delay": 0.5})", "Delay: unknown field"},
         BrokenConfig{"NotAnObject", R"(["Available"])", "expected an object, got an array"}),
     [](const testing::TestParamInfo<BrokenConfig>& info) { return info.param.label; });

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "PresetDurations.HeavyImpakt: unknown field (did you mean HeavyImpact?)"},
         BrokenConfig{"NegativeDuration", R"({"PresetDurations": {"LightImpact": -0.1}})",
                      "PresetDurations.LightImpact: a duration must not be negative, got -0.1"},
+        BrokenConfig{"DurationOfAnHour", R"({"PresetDurations": {"HeavyImpact": 3600}})",
+                     "PresetDurations.HeavyImpact: must be from 0 to 10, got 3600"},
         BrokenConfig{"FlagNotBoolean", R"({"Capabilities": {"CanLoopClips": "yes"}})",
                      "Capabilities.CanLoopClips: expected a boolean, got a string"},
         BrokenConfig{"FlagsNotAnObject", R"({"Capabilities": [true]})",

@@ -200,7 +200,27 @@ INSTANTIATE_TEST_SUITE_P(
                             "Merge[1].Blocks: expected an array of two block kinds, got a string"),
         Case<MergeSettings>("TableNotAList", R"({"Merge": {}})", "Merge: expected an array of rules, got an object"),
         Case<PerformanceSettings>("NegativeTimeThreshold", R"({"LowPerformanceTimeThreshold": -5})",
-                                  "LowPerformanceTimeThreshold: a duration must not be negative, got -5")),
+                                  "LowPerformanceTimeThreshold: a duration must not be negative, got -5"),
+        // Values that load but break the game are held to a working range, named in the error.
+        Case<GameSettings>("EndlessSlide", R"({"BlockMoveDuration": 1e30})",
+                           "BlockMoveDuration: must be from 0.01 to 5, got 1e+30"),
+        Case<GameSettings>("CameraFarAway", R"({"CameraBorderOffset": 3e38})",
+                           "CameraBorderOffset: must be from 0 to 20, got 3e+38"),
+        Case<GameSettings>("ToolbarTallerThanTheScreen", R"({"CameraToolbarHeighPercent": 1e30})",
+                           "CameraToolbarHeighPercent: must be from 0 to 0.5, got 1e+30"),
+        Case<GameSettings>("NoSwipeCanPass", R"({"InputDirectionThreshold": 1.2})",
+                           "InputDirectionThreshold: must be from 0.71 to 0.99, got 1.2"),
+        Case<GameSettings>("EnormousShakePath", R"({"BlockShakeVibrato": 2000000000})",
+                           "BlockShakeVibrato: must be from 0 to 100, got 2000000000"),
+        Case<GameSettings>("NoFrameRate", R"({"TargetFrameRate": 0})", "TargetFrameRate: must be from 1 to 1000, got 0"),
+        Case<GameSettings>("AutoSaveOnceADecade", R"({"AutoSaveSeconds": 3e8})",
+                           "AutoSaveSeconds: must be from 0.1 to 3600, got 3e+08"),
+        Case<GameSettings>("NumberTooLargeForADouble", R"({"BlockMoveDuration": 1e400})",
+                           "line 1, column 27: malformed JSON: number overflow parsing '1e400' (in BlockMoveDuration)"),
+        Case<SceneSettings>("SceneNameAsLongAsABook", R"({"DebugLevelName": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+                            "DebugLevelName: must be at most 64 bytes long, got 100"),
+        Case<PerformanceSettings>("ThresholdAboveAnyFrameRate", R"({"LowPerformanceFPSThreshold": 1e9})",
+                                  "LowPerformanceFPSThreshold: must be from 0 to 1000, got 1e+09")),
     [](const testing::TestParamInfo<BrokenFile>& info) { return info.param.label; });
 
 // ---- All records at once ------------------------------------------------------------------------

@@ -1,0 +1,85 @@
+// Headless playtests against hostile saves and content: the run reaches play or stops with
+// status 2 naming the file, and the trace stays valid JSON whatever the bytes it echoes.
+#include <iostream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game/HeadlessRun.h"
+#include "app/game/Options.h"
+#include "game/GameBootstrap.h"
+#include "platform/engine/Log.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostilePlaytest : public testing::Test {
+protected:
+    HostilePlaytest() { Engine::Log::SetEcho(false); }
+
+    int Run(const std::string& script, const std::string& contentDir = "") {
+        WriteText(temp.Path() / "play.script", script);
+        GameOptions o;
+        o.headless = true;
+        o.dataDir = (temp.Path() / "data").string();
+        o.contentDir = contentDir;
+        o.script = (temp.Path() / "play.script").string();
+        o.trace = (temp.Path() / "trace.jsonl").string();
+        std::ostringstream captured;
+        std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+        int status = RunHeadless(o);
+        std::cerr.rdbuf(old);
+        errors = captured.str();
+        return status;
+    }
+    fs::path SaveFile() const { return temp.Path() / "data" / "Game" / "game.json"; }
+    // Every trace line, parsed (a line that is not valid JSON fails the test).
+    std::vector<nlohmann::json> Trace() const { return ReadJsonLines(temp.Path() / "trace.jsonl"); }
+
+    TempFolder temp;
+    std::string errors;
+};
+
+// Before, the game asked for Level_00 and stayed on the loading screen at every start.
+TEST_F(HostilePlaytest, ASaveWithANegativeLevelPlaysTheFirstLevelWithItsCoins) {
+    WriteText(SaveFile(), R"({"Level":-1,"Coins":2})");
+    ASSERT_EQ(Run("until WAITING_INPUT\n"), 0) << errors;
+    bool firstLevel = false;
+    for (const nlohmann::json& line : Trace()) {
+        if (line["event"] == "scene" && line["name"] == "Level_01") firstLevel = true;
+        if (line["event"] == "analytics") {
+            EXPECT_EQ(line["name"], "level_started_0");
+        }
+    }
+    EXPECT_TRUE(firstLevel);
+    EXPECT_EQ(ReadText(SaveFile()), R"({"Level":-1,"Coins":2})") << "left until the next save";
+}
+
+// Before, the invalid UTF-8 echoed in the load error threw out of the trace's log sink.
+TEST_F(HostilePlaytest, ASaveOfInvalidUtf8IsTracedAndPlayStarts) {
+    WriteText(SaveFile(), "\xFF\xFE{\"Level\":1}");
+    ASSERT_EQ(Run("until WAITING_INPUT\n"), 0) << errors;
+    bool logged = false;
+    for (const nlohmann::json& line : Trace()) {
+        if (line["event"] == "log" && line["level"] == "error") {
+            logged = logged || line["text"].get<std::string>().find("\xEF\xBF\xBD") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(logged);
+}
+
+// Before, the run waited on the loading screen and exited 1.
+TEST_F(HostilePlaytest, ABrokenLevelFileIsBadContentWithStatusTwo) {
+    TempFolder content("content");
+    fs::copy(ShippedContentDir(), content.Path(), fs::copy_options::recursive);
+    WriteText(content.Path() / "scenes" / "Level_03.scene", R"({"Width": 1e400})");
+    EXPECT_EQ(Run("until WAITING_INPUT\n", content.Path().string()), 2);
+    EXPECT_NE(errors.find("Level_03.scene: line 1, column 15: malformed JSON (number overflow parsing '1e400')"),
+              std::string::npos)
+        << errors;
+}
+
+} // namespace
