@@ -69,7 +69,10 @@ std::string LevelManager::GetLevelName(int level) {
         std::vector<int> candidates;
         for (int i = 0; i < total; ++i) candidates.push_back(i);
         if (excluded.size() < static_cast<size_t>(total)) {
-            for (int e : excluded) std::erase(candidates, e - 1);
+            // Numbers below 1 name no level (and e - 1 must not overflow on the smallest one).
+            for (int e : excluded) {
+                if (e > 0) std::erase(candidates, e - 1);
+            }
         }
         if (candidates.empty()) {
             // No level scene in the build: nothing to replay. The load that follows reports the

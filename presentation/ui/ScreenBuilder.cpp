@@ -120,13 +120,14 @@ UI* BuildScreens(Runtime& r) {
 
     // Notices about problems the game works around, above the loading cover.
     Layer notice = MakeLayer(r, "Notice", 22);
-    GameObject* strip = Box(r, notice.safe, "Strip", {0.5f, 0}, {1000, 360}, {0, 420});
-    Fill(strip, {0.12f, 0.08f, 0.07f, 0.9f}, "panel")->raycastTarget = true;
-    GameObject* noticeText = Box(r, strip, "Message", {0.5f, 1}, {940, 190}, {0, -110});
+    // The strip lets swipes through to the board; only its button takes a press.
+    GameObject* strip = Box(r, notice.safe, "Strip", {0.5f, 0}, {1000, 190}, {0, 320});
+    Fill(strip, {0.12f, 0.08f, 0.07f, 0.9f}, "panel");
+    GameObject* noticeText = Box(r, strip, "Message", {0.5f, 0.5f}, {940, 170});
     Engine::Text* noticeLabel = Label(r, noticeText, "", 38, CREAM, false);
     noticeLabel->wrap = true;
-    Engine::Button* noticeButton = MakeButton(r, strip, NoticeBar::BUTTON_ACTION, " ", {0.5f, 0}, {480, 110},
-                                              {0, 80}, SALMON, "icon_next");
+    Engine::Button* noticeButton = MakeButton(r, strip, NoticeBar::BUTTON_ACTION, " ", {0.5f, 1}, {480, 110},
+                                              {0, 75}, SALMON, "icon_next");
     Engine::Text* noticeCaption = noticeButton->gameObject().GetComponentInChildren<Engine::Text>();
     notice.root->AddComponent<NoticeBar>()->Wire(strip, noticeLabel, noticeButton, noticeCaption);
 

@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedFile{"Empty", ""}, DamagedFile{"NotAnObject", "[1, 2, 3]"},
                     DamagedFile{"TextValue", "{\"APP_LAUNCHES\": \"three\"}"},
                     DamagedFile{"FractionValue", "{\"APP_LAUNCHES\": 2.5}"},
-                    DamagedFile{"ValueTooLarge", "{\"APP_LAUNCHES\": 4294967296}"}),
+                    DamagedFile{"ValueTooLarge", "{\"APP_LAUNCHES\": 4294967296}"},
+                    // A number too large for a double was neither used nor kept aside.
+                    DamagedFile{"NumberTooLargeForADouble", "{\"APP_LAUNCHES\": 1e400}"}),
     [](const testing::TestParamInfo<DamagedFile>& info) { return info.param.label; });
 
 TEST_F(PrefsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirstKeptCopy) {
@@ -110,6 +112,15 @@ TEST_F(PrefsStoreTest, AFileThatCannotBeReadIsKeptAside) {
     EXPECT_NE(_log.Errors()[0].find(File().string()), std::string::npos) << _log.Errors()[0];
     EXPECT_TRUE(std::filesystem::is_directory(_temp.Path() / "prefs.json.corrupt-1"));
     EXPECT_TRUE(store.Save());
+}
+
+// A link that leads nowhere was a silent first start.
+TEST_F(PrefsStoreTest, ALinkThatLeadsNowhereIsADamagedFileKeptAside) {
+    std::filesystem::create_symlink(_temp.Path() / "elsewhere.json", File());
+    Prefs::Store store(_temp.Path());
+    ASSERT_EQ(_log.Errors().size(), 1u);
+    EXPECT_NE(_log.Errors()[0].find("is a link to a missing file"), std::string::npos) << _log.Errors()[0];
+    EXPECT_TRUE(std::filesystem::is_symlink(_temp.Path() / "prefs.json.corrupt-1"));
 }
 
 TEST_F(PrefsStoreTest, AFailedSaveIsLoggedWithThePath) {
