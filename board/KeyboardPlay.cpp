@@ -70,6 +70,8 @@ void KeyboardPlay::Swipe(SwipeDirection direction) {
 }
 
 void KeyboardPlay::Update() {
+    // Stopped game time means a pop-up covers the game (offline): the keys wait with it.
+    if (Engine::Time::timeScale() == 0) return;
     for (const Engine::KeyEvent& key : runtime().FrameKeyEvents()) {
         _used = true;
         const std::string& k = key.key;

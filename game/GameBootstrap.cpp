@@ -17,9 +17,11 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/HapticsLibrary.h"
+#include "platform/network/Reachability.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/progress/ProgressReporter.h"
 #include "platform/storage/Storage.h"
+#include "services/kit/NuvraGameKitSettings.h"
 
 std::filesystem::path ShippedContentDir() { return SUSHI_CONTENT_DIR; }
 
@@ -83,9 +85,20 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
             }
         }
     }
+    // The kit's settings are read by name when first asked for; a file that is there must load.
+    std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";
+    std::string kitError;
+    if (std::filesystem::exists(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
+        result.errors.push_back(kitError);
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
     if (config.deterministicServices) adsConfig->DeliveredOn = Engine::Ads::Delivery::FrameLoop;
+    NuvraGameKit::NuvraGameKitSettings::instance = nullptr;
+    runtime.app.contentPath = content.string();
+    // Headless runs are reachable until their script says otherwise; the window watches the
+    // machine's own interfaces.
+    Engine::Network::Reachability::Reset();
+    if (!config.deterministicServices) Engine::Network::Reachability::WatchInterfaces();
 
     if (!config.dataDir.empty()) Engine::Storage::SetPersistentDataPath(config.dataDir);
     std::filesystem::path data = Engine::Storage::PersistentDataPath();

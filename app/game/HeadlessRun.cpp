@@ -19,6 +19,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/engine/Engine.h"
+#include "platform/network/Reachability.h"
 #include "platform/storage/Storage.h"
 
 namespace {
@@ -56,6 +57,12 @@ private:
                     _driver.AdNext(c.format, c.answer, c.code);
                 else
                     _driver.Ad(c.text);
+                break;
+            case ScriptCommand::Kind::Network:
+                Engine::Network::Reachability::SetOverride(
+                    c.on ? Engine::Network::NetworkReachability::ReachableViaLocalAreaNetwork
+                         : Engine::Network::NetworkReachability::NotReachable,
+                    "script");
                 break;
             case ScriptCommand::Kind::Quit: break;
         }

@@ -62,7 +62,7 @@ std::string GameUsage(const std::string& program) {
            "  --help              show this help\n"
            "\n"
            "Script lines (headless): wait S | until STATE | swipe X Z DIR | drag X1 Y1 X2 Y2 S |\n"
-           "  tap NAME | key NAME | shot FILE | pause | resume | quit; '#' starts a comment.\n"
+           "  tap NAME | key NAME | shot FILE | network off|on | pause | resume | quit; '#' starts a comment.\n"
            "Exit status: 0 the script ran to its end, 1 an 'until' timed out or the time ran out,\n"
            "2 a bad argument or script line.\n";
 }

@@ -112,6 +112,10 @@ ParsedScript ParseScript(const std::string& text) {
             } else {
                 return fail("ad takes close, click, reward, wait or next FORMAT ANSWER [CODE]");
             }
+        } else if (verb == "network") {
+            if (argc != 1 || (w[1] != "off" && w[1] != "on")) return fail("network takes off or on");
+            c.kind = ScriptCommand::Kind::Network;
+            c.on = w[1] == "on";
         } else if (verb == "pause" || verb == "resume" || verb == "quit") {
             if (argc != 0) return fail(verb + " takes no arguments");
             c.kind = verb == "pause" ? ScriptCommand::Kind::Pause

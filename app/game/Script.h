@@ -14,6 +14,7 @@
 //   ad wait                advance until a full-screen ad shows; fails after 30 s
 //   ad next FORMAT ANSWER  the network's answer to the next load of FORMAT (banner, interstitial,
 //                          rewarded, rewarded_interstitial, app_open): fill, nofill [CODE], failshow
+//   network off|on         the device loses or regains network reachability
 //   pause / resume         the app's pause notification
 //   quit                   stop here
 #pragma once
@@ -26,7 +27,7 @@
 #include "game/GameState.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit, Ad };
+    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit, Ad, Network };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;
@@ -38,6 +39,7 @@ struct ScriptCommand {
     std::string format;   // ad next: the format's name
     std::string answer;   // ad next: fill, nofill or failshow
     int code = 3;         // ad next nofill: the error code
+    bool on = true;       // network: reachable
 };
 
 struct ParsedScript {

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Log.h"
 #include "platform/haptics/HapticsLibrary.h"
+#include "platform/network/Reachability.h"
 #include "platform/progress/ProgressReporter.h"
 #include "platform/engine/UI.h"
 #include "presentation/camera/CameraFraming.h"
@@ -44,6 +45,7 @@ struct Trace::Subscriptions {
     Engine::Ref<GameManager> manager;
     int boardListener = 0;
     int result = 0;
+    int network = 0;
 };
 
 Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
@@ -84,6 +86,12 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
     _subs->adRequests = AdsManager::OnRequest.Add([this](const std::string& request, const std::string& outcome) {
         Write("ad", {{"request", request}, {"outcome", outcome}});
     });
+    _subs->network = Engine::Network::Reachability::Changed.Add(
+        [this](Engine::Network::NetworkReachability value, const std::string& source) {
+            Write("network", {{"reachable", value != Engine::Network::NetworkReachability::NotReachable},
+                              {"value", std::string(Engine::Network::ReachabilityName(value))},
+                              {"source", source}});
+        });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->sounds = Engine::Audio::Player::Shared().AddListener([this](const Engine::Audio::Call& c) {
@@ -115,6 +123,7 @@ Trace::~Trace() {
     AdsManager::OnRequest.Remove(_subs->adRequests);
     LevelResult::OnShown.Remove(_subs->result);
     if (GameManager* gm = _subs->manager.Get()) gm->OnBoardSettled.Remove(_subs->boardListener);
+    Engine::Network::Reachability::Changed.Remove(_subs->network);
 }
 
 void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode) {

@@ -121,6 +121,9 @@ std::vector<std::string> ParseMainScene(std::string_view text, const std::string
             fields.Finish();
         }
     }
+    if (const nlohmann::json* offline = top.Take("OfflineKit")) {
+        for (auto& e : ReadOfflineKitEntry(*offline, contentDir, name, out.offlineKit)) errors.push_back(std::move(e));
+    }
     top.Finish();
     return errors;
 }
@@ -134,6 +137,7 @@ std::vector<std::string> LoadMainScene(const std::filesystem::path& contentDir, 
 
 void BuildGameScene(Runtime& r, const GameContent& content) {
     BuildGlobalServices(r);
+    BuildKitServices(r, content.mainScene.offlineKit);
 
     AddGameEnvironment(r, content.mainScene.chopstickCenterOffset, content.mainScene.chopsticScaleFactor);
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/level/TemplateFile.h"
+#include "game/scenes/KitServicesBuilder.h"
 #include "game/settings/SettingsLoader.h"
 #include "presentation/particles/ParticleManager.h"
 #include "platform/engine/Engine.h"
@@ -14,11 +15,13 @@ inline constexpr const char* MAIN_SCENE_NAME = "GameScene";
 
 // The values of the main scene file (scenes/GameScene.scene):
 //   {"Particles": [{"Type": "MERGE", "Template": "particles/merge.json", "Amount": 4}, ...],
-//    "GameEnvironment": {"ChopstickCenterOffset": 0.5, "ChopsticScaleFactor": 1.0}}
+//    "GameEnvironment": {"ChopstickCenterOffset": 0.5, "ChopsticScaleFactor": 1.0},
+//    "OfflineKit": {"OfflinePopupTemplate": "templates/OfflinePopUp.json", "AutoClose": true}}
 struct MainSceneData {
     std::vector<ParticleData> particles;
     float chopstickCenterOffset = 0.5f;
     float chopsticScaleFactor = 1.0f;
+    OfflineKitData offlineKit;
 };
 
 // Reads and checks the main scene file and the particle effects it names; one error line per

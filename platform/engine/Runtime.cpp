@@ -688,6 +688,8 @@ Rect Screen::safeArea() { return R().safeArea; }
 bool Application::isDevelopmentBuild() { return R().app.isDevelopmentBuild; }
 RuntimePlatform Application::platform() { return R().app.platform; }
 const std::string& Application::persistentDataPath() { return R().app.persistentDataPath; }
+const std::string& Application::contentPath() { return R().app.contentPath; }
+const std::string& Application::version() { return R().app.version; }
 int Application::targetFrameRate() { return R().app.targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { R().app.targetFrameRate = fps; }
 void Application::SetCursorVisible(bool visible) { R().app.cursorVisible = visible; }

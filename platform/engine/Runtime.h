@@ -71,6 +71,8 @@ struct ApplicationInfo {
     bool isDevelopmentBuild = false;
     RuntimePlatform platform = RuntimePlatform::Other;
     std::string persistentDataPath;
+    std::string contentPath;         // the app's own resources (settings and templates)
+    std::string version = "1.0.0";   // the game's version, as a store listing shows it
     int targetFrameRate = -1;
     bool cursorVisible = true;
 };
@@ -318,6 +320,8 @@ struct Application {
     static bool isDevelopmentBuild();
     static RuntimePlatform platform();
     static const std::string& persistentDataPath();
+    static const std::string& contentPath();
+    static const std::string& version();
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
     static void SetCursorVisible(bool visible);

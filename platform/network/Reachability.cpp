@@ -1,0 +1,142 @@
+// Reading the machine's interfaces, the watcher thread, and the answer the game sees.
+#include "platform/network/Reachability.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace Engine::Network {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> CARRIER_PREFIXES = {"wwan", "wwp", "rmnet", "ppp", "ccmni"};
+
+bool IsCarrierLink(std::string_view name) {
+    return std::any_of(CARRIER_PREFIXES.begin(), CARRIER_PREFIXES.end(),
+                       [name](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; });
+}
+
+// Main-thread state of what the game sees.
+struct State {
+    std::optional<NetworkReachability> override;
+    std::unique_ptr<InterfaceWatcher> watcher;
+    std::optional<NetworkReachability> lastSeen;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+} // namespace
+
+std::string_view ReachabilityName(NetworkReachability value) {
+    switch (value) {
+    case NetworkReachability::NotReachable: return "NotReachable";
+    case NetworkReachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
+    case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+    }
+    return "NotReachable";
+}
+
+NetworkReachability Classify(const std::vector<InterfaceInfo>& interfaces) {
+    bool carrier = false;
+    for (const InterfaceInfo& i : interfaces) {
+        if (i.loopback || !i.up || !i.hasAddress) continue;
+        if (!IsCarrierLink(i.name)) return NetworkReachability::ReachableViaLocalAreaNetwork;
+        carrier = true;
+    }
+    return carrier ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable;
+}
+
+std::vector<InterfaceInfo> ReadInterfaces() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    // The system lists an interface once per address (and once for its link); fold by name.
+    std::map<std::string, InterfaceInfo> byName;
+    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_name == nullptr) continue;
+        InterfaceInfo& info = byName[a->ifa_name];
+        info.name = a->ifa_name;
+        info.up = (a->ifa_flags & IFF_UP) != 0 && (a->ifa_flags & IFF_RUNNING) != 0;
+        info.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+        if (a->ifa_addr != nullptr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6))
+            info.hasAddress = true;
+    }
+    freeifaddrs(list);
+    std::vector<InterfaceInfo> out;
+    for (auto& [name, info] : byName) out.push_back(std::move(info));
+    return out;
+}
+
+InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read)
+    : _read(std::move(read)), _period(period) {
+    _latest.store(Classify(_read()));
+    _reads.store(1);
+    _thread = std::thread([this] { Run(); });
+}
+
+InterfaceWatcher::~InterfaceWatcher() {
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+void InterfaceWatcher::Run() {
+    while (true) {
+        {
+            std::unique_lock lock(_mutex);
+            if (_wake.wait_for(lock, _period, [this] { return _stop; })) return;
+        }
+        _latest.store(Classify(_read()), std::memory_order_relaxed);
+        _reads.fetch_add(1);
+    }
+}
+
+NetworkReachability Reachability::Seen() {
+    State& s = Shared();
+    if (s.override) return *s.override;
+    if (s.watcher) return s.watcher->Latest();
+    return NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+void Reachability::Report(const std::string& source) {
+    State& s = Shared();
+    NetworkReachability now = Seen();
+    if (s.lastSeen == now) return;
+    bool first = !s.lastSeen;
+    s.lastSeen = now;
+    Changed.Invoke(now, first ? std::string("start") : source);
+}
+
+NetworkReachability Reachability::Current() {
+    Report("interfaces");
+    return Seen();
+}
+
+void Reachability::SetOverride(std::optional<NetworkReachability> value, const std::string& source) {
+    Shared().override = value;
+    Report(source);
+}
+
+std::optional<NetworkReachability> Reachability::Override() { return Shared().override; }
+
+void Reachability::WatchInterfaces(std::chrono::milliseconds period) {
+    Shared().watcher = std::make_unique<InterfaceWatcher>(period);
+}
+
+void Reachability::Reset() {
+    State& s = Shared();
+    s.override.reset();
+    s.watcher.reset();
+    s.lastSeen.reset();
+}
+
+} // namespace Engine::Network

@@ -1,0 +1,63 @@
+// Loading of the kit's settings asset and the version rules.
+#include "services/kit/NuvraGameKitSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/storage/JsonFields.h"
+#include "platform/storage/Storage.h"
+
+namespace NuvraGameKit {
+
+std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Load(const std::filesystem::path& file,
+                                                                 std::string& error) {
+    auto data = Engine::Storage::ReadJson(file);
+    if (!data) {
+        error = data.Error();
+        return nullptr;
+    }
+    if (!data.Value().is_object()) {
+        error = file.string() + ": expected an object, got " + Engine::Storage::JsonKindName(data.Value());
+        return nullptr;
+    }
+    auto settings = std::make_shared<NuvraGameKitSettings>();
+    std::vector<std::string> errors;
+    Engine::Storage::JsonFields fields(file.string(), data.Value(), errors);
+    fields.String("version", settings->version);
+    fields.Finish();
+    if (!errors.empty()) {
+        error = errors.front();
+        return nullptr;
+    }
+    return settings;
+}
+
+std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Instance() {
+    if (instance) return instance;
+    Engine::Runtime* runtime = Engine::Runtime::Current();
+    if (!runtime || runtime->app.contentPath.empty()) return nullptr;
+    std::filesystem::path file =
+        std::filesystem::path(runtime->app.contentPath) / "settings" / (std::string(SETTINGS_NAME) + ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return nullptr;
+    std::string error;
+    instance = Load(file, error);
+    if (!instance) Engine::Log::Error(error);
+    return instance;
+}
+
+std::string NuvraGameKitSettings::Version() {
+    auto settings = Instance();
+    if (!settings) return DefaultVersion();
+    const std::string& v = settings->version;
+    bool blank = std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    return blank ? DefaultVersion() : v;
+}
+
+void NuvraGameKitSettings::SetVersion(const std::string& value) {
+    if (auto settings = Instance()) settings->version = value;
+}
+
+} // namespace NuvraGameKit
