@@ -8,6 +8,7 @@
 #include "board/level/TemplateFile.h"
 #include "game/LevelManager.h"
 #include "game/SceneUtils.h"
+#include "game/scenes/ExampleScenes.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/LevelSceneBuilder.h"
 #include "presentation/ui/GameUI.h"
@@ -114,6 +115,7 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
 
     // The level count is taken once per run of the game.
     SceneUtils::TOTAL_LEVELS = 0;
+    for (std::string& path : ExampleScenePaths()) buildScenes.push_back(std::move(path));
     runtime.SetBuildScenes(std::move(buildScenes));
 
     auto shared = std::make_shared<GameContent>();
@@ -124,6 +126,10 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     runtime.SetSceneBuilder([shared, levels](Engine::Runtime& r, const Engine::Scene& scene) {
         if (scene.name == MAIN_SCENE_NAME) {
             BuildGameScene(r, *shared);
+            return true;
+        }
+        if (const ExampleScreen* example = FindExampleByScene(scene.name)) {
+            BuildExampleScene(r, *example, *shared);
             return true;
         }
         if (auto checked = levels->find(scene.path); checked != levels->end()) {
@@ -145,6 +151,11 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     });
     // One UI event dispatcher for the whole run, before the first scene loads.
     if (!SingleEventSystem::instance) SingleEventSystem::Init(runtime);
-    runtime.LoadScene(MAIN_SCENE_NAME);
+    const ExampleScreen* example = config.example.empty() ? nullptr : FindExampleByOption(config.example);
+    if (!config.example.empty() && !example) {
+        result.errors.push_back("--example: unknown example screen '" + config.example + "' (" + ExampleOptionList() + ")");
+        return result;
+    }
+    runtime.LoadScene(example ? example->scene : std::string(MAIN_SCENE_NAME));
     return result;
 }

@@ -17,6 +17,8 @@ struct GameConfig {
     // from a worker thread after a delay answer on the frame loop instead, and every run of the
     // same script replays the same way.
     bool deterministicServices = false;
+    // The option name of a kit example screen to start with instead of the game (--example).
+    std::string example = {};
 };
 
 struct BootResult {

@@ -16,6 +16,8 @@
 #include "board/DeadEndCheck.h"
 #include "game/GameBootstrap.h"
 #include "game/GameManager.h"
+#include "platform/analytics/CrashHandler.h"
+#include "platform/analytics/CrashLog.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/engine/Engine.h"
@@ -170,6 +172,7 @@ int RunHeadless(const GameOptions& options) {
         if (options.safeArea) backend.SetSafeArea(*options.safeArea);
 
         GameConfig config{options.contentDir, dataDir, options.dev, true};
+        config.example = options.example;
         // Dead-end answers on the next frame, so that a script's trace never depends on timing.
         DeadEndCheck::SetWaitForAnswers(true);
         BootResult boot = BootGame(runtime, config);
@@ -180,6 +183,9 @@ int RunHeadless(const GameOptions& options) {
             Engine::Log::RemoveSink(errorSink);
             return 2;
         }
+        // An error nothing catches ends the run with a crash record the next run sends.
+        Engine::Analytics::CrashHandlerScope crashes(
+            std::filesystem::path(runtime.app.persistentDataPath) / Engine::Analytics::CRASH_LOG_FILE, runtime.app.version);
         Trace trace(runtime, traceOut);
         trace.Write("data", {{"dir", dataDir}, {"temporary", options.dataDir.empty()}});
         PlaytestDriver driver(runtime, backend, options.maxSeconds);

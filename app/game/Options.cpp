@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "game/scenes/ExampleScenes.h"
+
 namespace {
 
 bool ParseDouble(const std::string& s, double& out) {
@@ -59,6 +61,7 @@ std::string GameUsage(const std::string& program) {
            "  --scale F           window scale (default: fit the desktop)\n"
            "  --frames N          window: close after N frames (smoke tests, start-up timing)\n"
            "  --dev               development build: level menu and frame-rate display\n"
+           "  --example NAME      start on a kit example screen (" + ExampleOptionList() + ")\n"
            "  --help              show this help\n"
            "\n"
            "Script lines (headless): wait S | until STATE | swipe X Z DIR | drag X1 Y1 X2 Y2 S |\n"
@@ -111,6 +114,10 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseInt(v, n) || n <= 0)
                 return {std::nullopt, "--frames needs a positive number of frames (got '" + v + "')"};
             o.frames = n;
+        } else if (a == "--example") {
+            if (!value(o.example) || !FindExampleByOption(o.example))
+                return {std::nullopt, "--example needs the name of an example screen: " + ExampleOptionList() +
+                                          " (got '" + o.example + "')"};
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseDouble(v, o.maxSeconds) || o.maxSeconds <= 0)
                 return {std::nullopt, "--max-seconds needs a positive number of seconds (got '" + v + "')"};

@@ -22,6 +22,7 @@ struct GameOptions {
     double maxSeconds = 120;
     long long frames = 0;        // window: stop after this many frames (0: run until closed)
     bool help = false;
+    std::string example;         // start on a kit example screen: analytics, crashreport, ...
 };
 
 struct ParsedOptions {

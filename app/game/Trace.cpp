@@ -59,6 +59,10 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
         Write("save", {{"path", path}, {"text", text}});
     });
     _subs->analytics = Engine::Analytics::Client::Shared().AddListener([this](const Engine::Analytics::Record& r) {
+        if (r.Kind == Engine::Analytics::RecordKind::Crash) {
+            Write("crash", {{"error_type", r.Name}, {"message", r.Message}, {"fatal", r.Fatal}, {"sent", true}});
+            return;
+        }
         if (r.Kind != Engine::Analytics::RecordKind::Event) return;
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
         for (const auto& p : r.Parameters) std::visit([&](const auto& v) { params[p.Name] = v; }, p.Value);

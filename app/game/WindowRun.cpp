@@ -9,6 +9,8 @@
 #include "app/game/Trace.h"
 #include "game/GameBootstrap.h"
 #include "game/GameName.h"
+#include "platform/analytics/CrashHandler.h"
+#include "platform/analytics/CrashLog.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -24,7 +26,9 @@ int Screenshot(const GameOptions& options) {
     Engine::InstallSdlScreenshots(backend);
     backend.SetScreen(options.width, options.height);
     if (options.safeArea) backend.SetSafeArea(*options.safeArea);
-    BootResult boot = BootGame(runtime, {options.contentDir, options.dataDir, options.dev, true});
+    GameConfig config{options.contentDir, options.dataDir, options.dev, true};
+    config.example = options.example;
+    BootResult boot = BootGame(runtime, config);
     if (!boot.Ok()) {
         for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
         return 2;
@@ -61,13 +65,18 @@ int RunWindow(const GameOptions& options) {
         std::cerr << "error: could not open a window (is a display available? try --headless or --screenshot FILE)\n";
         return 1;
     }
-    BootResult boot = BootGame(runtime, {options.contentDir, options.dataDir, options.dev, false});
+    GameConfig config{options.contentDir, options.dataDir, options.dev, false};
+    config.example = options.example;
+    BootResult boot = BootGame(runtime, config);
     if (!boot.Ok()) {
         for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
         return 2;
     }
     // The game plays on; a broken level is reported on screen when it is reached.
     for (const auto& e : boot.levelErrors) std::cerr << "error: " << e << "\n";
+    // An error nothing catches ends the game with a crash record the next start sends.
+    Engine::Analytics::CrashHandlerScope crashes(
+        std::filesystem::path(runtime.app.persistentDataPath) / Engine::Analytics::CRASH_LOG_FILE, runtime.app.version);
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
     Engine::SdlMixerAudio sound;
     Engine::Audio::ScopedOutput soundInstalled(sound);

@@ -4,6 +4,7 @@
 #include "ads/AdOverlay.h"
 #include "ads/AdsKit.h"
 #include "ads/AdsManager.h"
+#include "game/scenes/ExampleScenes.h"
 #include "board/InputManager.h"
 #include "board/KeyboardPlay.h"
 #include "core/GameKitCore.h"
@@ -24,12 +25,9 @@
 #include "platform/storage/Storage.h"
 #include "services/analytics/FirebaseKit.h"
 
-namespace {
-
 using Engine::GameObject;
 using Engine::Runtime;
 
-// Global services: each scene load brings a copy, and every copy after the first removes itself.
 void BuildGlobalServices(Runtime& r) {
     r.CreateObject("HapticManager")->AddComponent<HapticManager>();
     r.CreateObject("FirebaseKit")->AddComponent<NuvraGameKit::Firebase::FirebaseKit>();
@@ -40,8 +38,6 @@ void BuildGlobalServices(Runtime& r) {
     r.CreateObject("AdsManager")->AddComponent<AdsManager>();
     r.CreateObject("AdOverlay")->AddComponent<AdOverlay>();
 }
-
-} // namespace
 
 namespace {
 
@@ -189,6 +185,7 @@ void BuildGameScene(Runtime& r, const GameContent& content) {
     particles->SetParticles(content.mainScene.particles);
 
     UI* ui = BuildScreens(r);
+    AddExampleButtons(r);
 
     auto* registry = r.CreateObject("Dependencies")->AddComponent<Dependencies>();
     Dependencies::Wiring wiring;

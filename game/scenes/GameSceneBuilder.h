@@ -40,3 +40,5 @@ struct GameContent {
 };
 
 void BuildGameScene(Engine::Runtime& runtime, const GameContent& content);
+// Global services: each scene load brings a copy, and every copy after the first removes itself.
+void BuildGlobalServices(Engine::Runtime& runtime);

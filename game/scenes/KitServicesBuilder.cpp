@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "services/kit/CrashReporting.h"
 #include "services/offline/NetworkKeyToggle.h"
 #include "services/offline/OfflineKit.h"
 #include "services/offline/OfflinePopUpTemplate.h"
@@ -44,6 +45,7 @@ void BuildKitServices(Engine::Runtime& r, const OfflineKitData& offline) {
     offlineObject->AddComponent<NuvraGameKit::Offline::OfflineKit>()->Configure(offline.popupTemplate,
                                                                                 offline.autoClose);
     if (r.app.isDevelopmentBuild) offlineObject->AddComponent<NuvraGameKit::Offline::NetworkKeyToggle>();
+    r.CreateObject("CrashReporting")->AddComponent<NuvraGameKit::CrashReporting>();
     r.CreateObject("AppTrackingTrasparencyKit")
         ->AddComponent<NuvraGameKit::AppTrackingTrasparency::AppTrackingTrasparencyKit>();
 }

@@ -1,5 +1,5 @@
 // The kit's services in the persistent part of the main scene: the connectivity watch with its
-// pop-up template, the app-tracking front, and the development network key.
+// pop-up template, crash reporting, the app-tracking front, and the development network key.
 #pragma once
 
 #include <filesystem>

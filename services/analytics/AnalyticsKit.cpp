@@ -43,6 +43,12 @@ void AnalyticsKit::LogEvent(const std::string& name, std::shared_ptr<const Param
     Send(name, std::move(parameters));
 }
 
+void AnalyticsExample::Start() {
+    if (Engine::Button* b = testAnalyticsEventButton.Get()) b->onClick.Add([] { TestAnalyticsEvent(); });
+    if (Engine::Button* b = testAnalyticsEventWithParametersButton.Get())
+        b->onClick.Add([] { TestAnalyticsEventWithParameters(); });
+}
+
 void AnalyticsExample::TestAnalyticsEvent() { AnalyticsKit::LogEvent("test_event_name"); }
 
 void AnalyticsExample::TestAnalyticsEventWithParameters() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/UI.h"
 
 namespace NuvraGameKit::Analytics {
 
@@ -107,11 +108,20 @@ public:
     static LevelCompleted Build(int32_t level) { return LevelCompleted(level); }
 };
 
-// The kit's test screen: two buttons that send a plain event and one with parameters.
+// The kit's test screen: two buttons that send a plain event and one with parameters, wired
+// on its first frame.
 class AnalyticsExample : public Engine::Component {
 public:
+    void Wire(Engine::Button* plain, Engine::Button* withParameters) {
+        testAnalyticsEventButton = plain;
+        testAnalyticsEventWithParametersButton = withParameters;
+    }
+    void Start() override;
     static void TestAnalyticsEvent();
     static void TestAnalyticsEventWithParameters();
+
+    Engine::Ref<Engine::Button> testAnalyticsEventButton;
+    Engine::Ref<Engine::Button> testAnalyticsEventWithParametersButton;
 };
 
 } // namespace NuvraGameKit::Analytics

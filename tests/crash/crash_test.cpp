@@ -1,0 +1,206 @@
+// Crash reports: the record an unhandled error leaves in the crash log before the process ends,
+// the crash-report test screen doing so in a real headless run, and the next start sending it
+// exactly once.
+#include <signal.h>
+
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game/HeadlessRun.h"
+#include "app/game/Options.h"
+#include "platform/analytics/CrashHandler.h"
+#include "platform/analytics/CrashLog.h"
+#include "platform/engine/Log.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace Engine::Analytics;
+
+struct DemangleCase {
+    const char* mangled;
+    const char* spelled;  // null: not a shape it reads
+};
+void PrintTo(const DemangleCase& c, std::ostream* os) { *os << c.mangled; }
+
+class DemangleTest : public ::testing::TestWithParam<DemangleCase> {};
+
+TEST_P(DemangleTest, SpellsTheCommonShapesAndLeavesOthers) {
+    char out[64] = "untouched";
+    bool ok = DemangleTypeName(GetParam().mangled, out, sizeof out);
+    EXPECT_EQ(ok, GetParam().spelled != nullptr);
+    EXPECT_STREQ(out, GetParam().spelled ? GetParam().spelled : "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, DemangleTest,
+                         ::testing::Values(DemangleCase{"St13runtime_error", "std::runtime_error"},
+                                           DemangleCase{"8BadThing", "BadThing"},
+                                           DemangleCase{"N4Game5FaultE", "Game::Fault"},
+                                           DemangleCase{"NSt8ios_base7failureE", "std::ios_base::failure"},
+                                           DemangleCase{"NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE", nullptr},
+                                           DemangleCase{"i", nullptr}, DemangleCase{"99Short", nullptr}));
+
+std::vector<json> Lines(const fs::path& file) {
+    std::vector<json> out;
+    std::istringstream in(ReadText(file));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+void ExpectRecordShape(const json& r, const std::string& type, const std::string& message) {
+    EXPECT_EQ(r["type"], "crash");
+    EXPECT_EQ(r["error_type"], type);
+    EXPECT_EQ(r["message"], message);
+    EXPECT_EQ(r["fatal"], true);
+    EXPECT_TRUE(std::regex_match(r["time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+        << r["time"];
+    ASSERT_TRUE(r["stack"].is_array());
+    EXPECT_GE(r["stack"].size(), 3u);
+}
+
+class CrashHandlerTest : public ::testing::Test {
+protected:
+    // The test framework catches what a death test throws; a noexcept frame lets it escape to
+    // terminate as it would from the game's main loop. Death tests fork ("fast" style), so the
+    // child writes into this fixture's folder.
+    static void Uncaught(const std::function<void()>& body) noexcept { body(); }
+    fs::path LogFile() const { return temp.Path() / CRASH_LOG_FILE; }
+    TempFolder temp{"crash"};
+};
+
+TEST_F(CrashHandlerTest, AnUncaughtExceptionLeavesOneRecordAndAborts) {
+    EXPECT_EXIT(
+        {
+            std::string error;
+            CrashHandler::Install(LogFile(), "7.1.2", error);
+            Uncaught([] { throw std::runtime_error("the \"quoted\" cause\nsecond line"); });
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    std::vector<json> records = Lines(LogFile());
+    ASSERT_EQ(records.size(), 1u) << "abort after the record does not write a second one";
+    ExpectRecordShape(records[0], "std::runtime_error", "the \"quoted\" cause\nsecond line");
+    EXPECT_TRUE(records[0]["signal"].is_null());
+    EXPECT_EQ(records[0]["version"], "7.1.2");
+}
+
+TEST_F(CrashHandlerTest, AFatalSignalLeavesARecordAndEndsByThatSignal) {
+    WriteText(LogFile(), R"({"type":"crash","error_type":"Cut)");  // an earlier record cut short
+    EXPECT_EXIT(
+        {
+            std::string error;
+            CrashHandler::Install(LogFile(), "1.0.0", error);
+            raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    CrashLogContents contents = ReadCrashLog(LogFile());
+    ASSERT_EQ(contents.Records.size(), 1u);
+    EXPECT_EQ(contents.Errors.size(), 1u) << "the cut line is reported, the new record is whole";
+    EXPECT_EQ(contents.Records[0].Signal, "SIGSEGV");
+    std::istringstream lines(ReadText(LogFile()));
+    std::string last;
+    for (std::string line; std::getline(lines, line);) last = line;
+    ExpectRecordShape(json::parse(last), "SIGSEGV", "Segmentation fault: an invalid memory access");
+}
+
+TEST_F(CrashHandlerTest, UninstallPutsBackTheHandlersAndWritesNothingMore) {
+    std::string error;
+    ASSERT_TRUE(CrashHandler::Install(LogFile(), "1.0.0", error)) << error;
+    CrashHandler::Uninstall();
+    CrashHandler::WriteRecord("X", "not written", nullptr);
+    EXPECT_EQ(ReadText(LogFile()), "");
+}
+
+TEST_F(CrashHandlerTest, PendingCrashesAreSentOnceEach) {
+    WriteText(LogFile(), R"({"type":"crash","error_type":"A","message":"first","fatal":true,"signal":null,"time":"t","version":"1","stack":[]}
+not json
+{"type":"crash","error_type":"B","message":"second","fatal":true,"signal":"SIGBUS","time":"t","version":"1","stack":["x+0x1"]}
+)");
+    Client client({}, temp.Path());
+    Engine::LogCapture log;
+    std::vector<CrashRecord> sent = SendPendingCrashes(client, temp.Path());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Stack, std::vector<std::string>{"x+0x1"});
+    EXPECT_TRUE(log.ContainsError("line 2: not a crash record"));
+    EXPECT_TRUE(log.Contains("Crashlytics: sent the crash report of the previous run: B: second"));
+    EXPECT_TRUE(SendPendingCrashes(client, temp.Path()).empty());
+
+    std::ofstream(LogFile(), std::ios::app)
+        << R"({"type":"crash","error_type":"C","message":"third","fatal":true,"time":"t","version":"1","stack":[]})" << "\n";
+    sent = SendPendingCrashes(client, temp.Path());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].ErrorType, "C");
+    int crashes = 0;
+    for (const Record& r : client.Records()) crashes += r.Kind == RecordKind::Crash ? 1 : 0;
+    EXPECT_EQ(crashes, 3);
+}
+
+// The real game: the crash-report screen's button in one headless run, its report in the next.
+class CrashScreenTest : public CrashHandlerTest {
+protected:
+    GameOptions Options(const std::string& script, const std::string& example) {
+        WriteText(temp.Path() / "play.script", script);
+        GameOptions o;
+        o.headless = true;
+        o.example = example;
+        o.dataDir = (temp.Path() / "data").string();
+        o.script = (temp.Path() / "play.script").string();
+        o.trace = (temp.Path() / "trace.jsonl").string();
+        return o;
+    }
+    std::vector<json> TraceOf(const std::string& event) {
+        std::vector<json> out;
+        for (const json& l : Lines(temp.Path() / "trace.jsonl"))
+            if (l["event"] == event) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(CrashScreenTest, TheTestButtonEndsTheRunWithARecordThatTheNextRunSends) {
+    Engine::Log::SetEcho(false);
+    GameOptions crash = Options("wait 0.5\ntap test_crashlytics\nwait 1\n", "crashreport");
+    // On a thread of its own the run has no handler above it, as in the game's main: the error
+    // reaches terminate with the run's frames, and its crash handler, still in place.
+    EXPECT_EXIT(std::thread([&crash] { RunHeadless(crash); }).join(), ::testing::KilledBySignal(SIGABRT), "");
+    fs::path logFile = temp.Path() / "data" / CRASH_LOG_FILE;
+    std::vector<json> records = Lines(logFile);
+    ASSERT_EQ(records.size(), 1u);
+    ExpectRecordShape(records[0], "std::runtime_error", "test exception please ignore");
+    EXPECT_EQ(records[0]["version"], "1.0.0");
+
+    ASSERT_EQ(RunHeadless(Options("wait 1\n", "")), 0);
+    std::vector<json> reports = TraceOf("crash");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["error_type"], "std::runtime_error");
+    EXPECT_EQ(reports[0]["message"], "test exception please ignore");
+    bool logged = false;
+    for (const json& l : TraceOf("log"))
+        logged = logged || l["text"].get<std::string>().starts_with("Crashlytics: sent the crash report of the previous run");
+    EXPECT_TRUE(logged);
+
+    ASSERT_EQ(RunHeadless(Options("wait 1\n", "")), 0);
+    EXPECT_TRUE(TraceOf("crash").empty()) << "sent once";
+}
+
+TEST_F(CrashScreenTest, TheAnalyticsScreenSendsItsTwoEvents) {
+    ASSERT_EQ(RunHeadless(Options("wait 0.5\ntap test_analytics_event\ntap test_analytics_event_with_parameters\n"
+                                  "tap example_back\nuntil WAITING_INPUT\n",
+                                  "analytics")),
+              0);
+    std::vector<json> events = TraceOf("analytics");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0]["name"], "test_event_name");
+    EXPECT_TRUE(events[0]["params"].empty());
+    EXPECT_EQ(events[1]["params"], (json{{"test_string_parameter", "test_value"}, {"test_long_parameter", 1000},
+                                         {"test_double_parameter", 10.5}}));
+}
+
+} // namespace
