@@ -2,12 +2,13 @@
 // the crash-report test screen doing so in a real headless run, and the next start sending it
 // exactly once.
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -70,8 +71,7 @@ void ExpectRecordShape(const json& r, const std::string& type, const std::string
 class CrashHandlerTest : public ::testing::Test {
 protected:
     // The test framework catches what a death test throws; a noexcept frame lets it escape to
-    // terminate as it would from the game's main loop. Death tests fork ("fast" style), so the
-    // child writes into this fixture's folder.
+    // terminate. Death tests fork ("fast" style), so the child writes into this fixture's folder.
     static void Uncaught(const std::function<void()>& body) noexcept { body(); }
     fs::path LogFile() const { return temp.Path() / CRASH_LOG_FILE; }
     TempFolder temp{"crash"};
@@ -156,6 +156,19 @@ protected:
         o.trace = (temp.Path() / "trace.jsonl").string();
         return o;
     }
+    // Runs the game program itself, whose main has no handler above the frame loop.
+    int RunProgram(const GameOptions& o) {
+        std::vector<std::string> args = {SUSHI_GAME_PROGRAM, "--headless", "--example", o.example, "--data-dir",
+                                         o.dataDir, "--script", o.script, "--trace", o.trace};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
     std::vector<json> TraceOf(const std::string& event) {
         std::vector<json> out;
         for (const json& l : Lines(temp.Path() / "trace.jsonl"))
@@ -167,9 +180,9 @@ protected:
 TEST_F(CrashScreenTest, TheTestButtonEndsTheRunWithARecordThatTheNextRunSends) {
     Engine::Log::SetEcho(false);
     GameOptions crash = Options("wait 0.5\ntap test_crashlytics\nwait 1\n", "crashreport");
-    // On a thread of its own the run has no handler above it, as in the game's main: the error
-    // reaches terminate with the run's frames, and its crash handler, still in place.
-    EXPECT_EXIT(std::thread([&crash] { RunHeadless(crash); }).join(), ::testing::KilledBySignal(SIGABRT), "");
+    int status = RunProgram(crash);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
     fs::path logFile = temp.Path() / "data" / CRASH_LOG_FILE;
     std::vector<json> records = Lines(logFile);
     ASSERT_EQ(records.size(), 1u);
