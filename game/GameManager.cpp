@@ -111,6 +111,12 @@ void GameManager::AddCoins(int coins) {
     Dependencies::DataPersistenceManager().SaveGameData();
 }
 
+bool GameManager::SpendCoins(int coins) {
+    if (coins < 0 || _coins.Value() < coins) return false;
+    AddCoins(-coins);
+    return true;
+}
+
 void GameManager::DebugLevel(int level) {
     _currentLevelIndex.Submit(level);
     Dependencies::DataPersistenceManager().SaveGameData();

@@ -35,6 +35,8 @@ public:
     void NextLevel();
     void RetryLevel();
     void AddCoins(int coins);
+    // Takes `coins` and saves as AddCoins does; false, taking nothing, when there are too few.
+    bool SpendCoins(int coins);
     void DebugLevel(int level);
 
     void Start() override;

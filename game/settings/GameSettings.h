@@ -24,6 +24,8 @@ struct GameSettings {
     bool AutoSave = false;
     float AutoSaveSeconds = 10.0f;            // seconds of game time
     int32_t TargetFrameRate = 60;             // frames per second, outside debug builds
+    int32_t HintCoinCost = 20;                // coins per hint after the first free one of a level
+    int32_t RewardedVideoCoins = 25;          // coins a rewarded video pays when it ends with its reward
 
     bool operator==(const GameSettings&) const = default;
 };

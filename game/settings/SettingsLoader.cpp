@@ -195,6 +195,8 @@ void ReadRecord(JsonFields& f, std::vector<std::string>&, GameSettings& s) {
     f.Bool("AutoSave", s.AutoSave);
     PeriodIn(f, "AutoSaveSeconds", 0.1f, 3600, s.AutoSaveSeconds);
     f.Int32In("TargetFrameRate", 1, MAX_FRAME_RATE, s.TargetFrameRate);
+    f.Int32In("HintCoinCost", 0, 1000000, s.HintCoinCost);
+    f.Int32In("RewardedVideoCoins", 0, 1000000, s.RewardedVideoCoins);
 }
 
 void ReadRecord(JsonFields& f, std::vector<std::string>&, DebugSettings& s) {

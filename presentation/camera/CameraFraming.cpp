@@ -42,6 +42,15 @@ void CameraController::Update() {
     if (!(_safeArea == Engine::Screen::safeArea()) || !(_band == CurrentClearBand())) ApplyOrthographicSize();
 }
 
+namespace {
+// The play display's own controls; the completed screen's offer lies over the dimmed board.
+bool IsOnPlayLayer(const Engine::RectTransform& rect) {
+    for (const Engine::Transform* t = &rect.transform(); t; t = t->Parent())
+        if (t->gameObject().Name() == "Game") return true;
+    return false;
+}
+} // namespace
+
 CameraController::ClearBand CameraController::CurrentClearBand() {
     Engine::Rect safe = Engine::Screen::safeArea();
     float hs = static_cast<float>(Engine::Screen::height());
@@ -55,7 +64,7 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
     if (Engine::Runtime* r = Engine::Runtime::Current()) {
         for (Engine::RectTransform* rect : r->FindObjectsOfType<Engine::RectTransform>(true)) {
             const std::string& name = rect->gameObject().Name();
-            if (name != "Toolbar" && name != "PlayBar") continue;
+            if (name != "Toolbar" && name != "PlayBar" && !(name == "CoinOffer" && IsOnPlayLayer(*rect))) continue;
             Engine::Rect screen = rect->ScreenRect();
             if (screen.height <= 0) continue;
             lowest = std::min(lowest, screen.y);

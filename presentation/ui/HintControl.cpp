@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "ads/AdsManager.h"
 #include "board/GridManager.h"
 #include "board/HintAdvisor.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 #include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/CoinOffer.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/PlayerProgress.h"
 
@@ -46,11 +48,22 @@ void HintControl::ShowHint() {
     if (!grid || !gm.IsWaitingInput()) return;
     Hint hint = AdviseNextMove(*grid, gm.MovesCount());
     switch (hint.kind) {
-        case Hint::Kind::MOVE:
+        case Hint::Kind::MOVE: {
+            // The first arrow of a level is free; the coins pay for the others.
+            int cost = _hintsShown == 0 ? 0 : Dependencies::GameSettings().HintCoinCost;
+            if (cost > 0 && !gm.SpendCoins(cost)) {
+                _lastAnswer = Answer::TOO_FEW_COINS;
+                bool offered = CoinOffer::WatchForCoins();
+                Engine::Log::Info(std::string("Hint: ") + std::to_string(cost) + " coins needed" +
+                                  (offered ? ", showing the coins video" : ", and no coins video is loaded"));
+                break;
+            }
+            ++_hintsShown;
             grid->ShowHint(hint.block, hint.direction);
             _lastAnswer = Answer::ARROW;
             _lastBlock = hint.block;
             break;
+        }
         case Hint::Kind::UNWINNABLE:
             if (auto* panel = _stuckPanel.Get()) panel->SetActive(true);
             _lastAnswer = Answer::STUCK;
@@ -61,6 +74,23 @@ void HintControl::ShowHint() {
             Engine::Log::Info("Hint: no move found for this board");
             break;
     }
+}
+
+void HintControl::Update() { UpdateCaption(); }
+
+// "Hint" while free, then its price, or "Hint: ad" when the coins are short and a video waits.
+void HintControl::UpdateCaption() {
+    Engine::Button* button = _hintButton.Get();
+    Engine::Text* caption = button ? button->gameObject().GetComponentInChildren<Engine::Text>() : nullptr;
+    if (!caption || !Dependencies::Instance()) return;
+    int cost = _hintsShown == 0 ? 0 : Dependencies::GameSettings().HintCoinCost;
+    std::string text = "Hint";
+    if (cost > 0) {
+        AdsManager* ads = AdsManager::Instance();
+        bool short_ = Dependencies::GameManager().Coins().Value() < cost;
+        text = short_ && ads && ads->CanShowRewardedVideo() ? "Hint: ad" : "Hint " + std::to_string(cost);
+    }
+    if (caption->text != text) caption->text = text;
 }
 
 int LevelResult::StarsFor(int moves, int par) {

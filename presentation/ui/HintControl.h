@@ -20,21 +20,27 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // What the last press found, for tests and the trace.
-    enum class Answer { NONE, ARROW, STUCK, NOTHING_FOUND };
+    // What the last press found, for tests and the trace. TOO_FEW_COINS: a paid hint was due
+    // and the coins didn't cover it (the coins video was offered instead when one is loaded).
+    enum class Answer { NONE, ARROW, STUCK, NOTHING_FOUND, TOO_FEW_COINS };
     Answer LastAnswer() const { return _lastAnswer; }
     // The block the last arrow pointed at (its own position, world x and z).
     Engine::Vector2 LastHintBlock() const { return _lastBlock; }
 
     void ShowHint();
+    // Arrows shown in this level; the first is free, each further one costs HintCoinCost.
+    int HintsShown() const { return _hintsShown; }
+    void Update() override;
 
 private:
+    void UpdateCaption();
     Engine::Ref<Engine::Button> _hintButton;
     Engine::Ref<Engine::GameObject> _stuckPanel;
     Engine::Ref<Engine::Button> _restartButton;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
     Answer _lastAnswer = Answer::NONE;
     Engine::Vector2 _lastBlock;
+    int _hintsShown = 0;
 };
 
 // The completed screen's rating: the moves made against the level's par, and three stars at

@@ -7,6 +7,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/performance/FPSDisplayer.h"
+#include "presentation/ui/CoinOffer.h"
 #include "presentation/ui/DeadEndMessage.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
@@ -60,6 +61,10 @@ UI* BuildScreens(Runtime& r) {
         [settingsPanel] {
             if (settingsPanel) settingsPanel->Open();
         });
+    // Beside the hint, below the bars: the coins video, while one is loaded.
+    GameObject* hintOffer = Box(r, game.safe, "CoinOffer", {1, 1}, {330, 100}, {-190, -400});
+    hintOffer->AddComponent<CoinOffer>()->Wire(MakeButton(r, hintOffer, BUTTON_COINS_VIDEO_HINT, "Ad: +coins",
+                                                          {0.5f, 0.5f}, {330, 100}, {0, 0}, NORI, "coin"));
     GameObject* goal = Box(r, game.safe, "FirstLevelGoal", {0.5f, 0}, {1000, 80}, {0, 215});
     GameObject* goalLine = Box(r, goal, "Line", {0.5f, 0.5f}, {1000, 80});
     Fill(goalLine, {0.99f, 0.95f, 0.86f, 0.9f}, "panel");
@@ -91,6 +96,10 @@ UI* BuildScreens(Runtime& r) {
         stars.push_back(Fill(star, Color::White(), "star"));
     }
     doneCard->AddComponent<LevelResult>()->Wire(movesText, stars);
+    GameObject* doneOffer = Box(r, completed.safe, "CoinOffer", {0.5f, 0.22f}, {640, 140});
+    doneOffer->AddComponent<CoinOffer>()->Wire(MakeButton(r, doneOffer, BUTTON_COINS_VIDEO_DONE,
+                                                          "Watch an ad for coins", {0.5f, 0.5f}, {640, 140}, {0, 0},
+                                                          {0.25f, 0.42f, 0.62f, 1}, "coin"));
     w.nextLevelButton = MakeButton(r, doneCard, BUTTON_NEXT, "Next order", {0.5f, 0}, {560, 150}, {0, 150}, SALMON,
                                    "icon_next");
     w.levelCompleted = completed.root;

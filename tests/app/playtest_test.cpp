@@ -418,3 +418,42 @@ TEST(LaunchCounterTest, EachRunOfTheProgramCountsOneLaunch) {
 }
 
 } // namespace
+
+namespace {
+
+// Three levels with ads: the banner on the first frame and again a minute of real time after the
+// last main scene started, an interstitial after the first "next", none on a second press within
+// 30 s, coins paid by a video that ended with its reward and not by one that didn't, and a
+// second hint paid for with coins.
+TEST_F(PlaytestTest, ThreeLevelsWithBannerInterstitialsCoinVideosAndAPaidHint) {
+    std::string script = ReadText(fs::path(SUSHI_TEST_FIXTURES) / "playtests" / "three_levels_with_ads.script");
+    ASSERT_EQ(Run(script), 0) << errors;
+    std::vector<json> requests;
+    for (const json& l : TraceOf("ad")) {
+        if (l.contains("request")) requests.push_back(l);
+    }
+    std::vector<long long> banners;
+    std::vector<std::string> interstitials;
+    for (const json& r : requests) {
+        if (r["request"] == "banner") banners.push_back(r["frame"].get<long long>());
+        if (r["request"] == "interstitial") interstitials.push_back(r["outcome"]);
+    }
+    ASSERT_GE(banners.size(), 4u);
+    EXPECT_EQ(banners.front(), 1) << "the first frame asks for the banner";
+    // The fixed 1/60 s step: 3600 frames are a minute of real time.
+    EXPECT_NEAR(static_cast<double>(banners.back() - banners[banners.size() - 2]), 3600.0, 2.0);
+    EXPECT_EQ(interstitials, (std::vector<std::string>{"shown", "cooldown"}));
+    std::vector<std::string> closes;
+    for (const json& l : TraceOf("ad")) {
+        if (l.value("placement", "") == "Coins" && l.value("status", "") == "AdClosed") closes.push_back(l["closed"]);
+    }
+    EXPECT_EQ(closes, (std::vector<std::string>{"ClosedWithReward", "Closed"}));
+    std::vector<int> coins;
+    for (const json& s : TraceOf("save")) coins.push_back(json::parse(s["text"].get<std::string>())["Coins"].get<int>());
+    ASSERT_FALSE(coins.empty());
+    // 25 from the rewarded video, 20 for the second hint of level 2, nothing from the unrewarded one.
+    EXPECT_NE(std::find(coins.begin(), coins.end(), 25), coins.end());
+    EXPECT_EQ(coins.back(), 5);
+}
+
+} // namespace

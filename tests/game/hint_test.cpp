@@ -1,6 +1,7 @@
 // The hint points at the next move of a shortest win, and says so when the order is lost.
 #include "GameFixture.h"
 #include "LevelText.h"
+#include "game/Dependencies.h"
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
 #include "presentation/ui/HintControl.h"
@@ -16,6 +17,7 @@ TEST_F(GameTest, HintPointsAtTheFirstMoveOfAShortestWinAndHidesOnTheSwipe) {
     LevelText level;
     level.game = {"....", "r..s"};
     level.target = {"....", "w..."};
+    WriteText(SaveFile(), R"({"Level":0,"Coins":100})");  // the second hint of a level costs coins
     Boot({{"Level_01", level.Text()}});
     UntilPlay();
     driver.AdvanceSeconds(1.2);
@@ -39,6 +41,7 @@ TEST_F(GameTest, HintPointsAtTheFirstMoveOfAShortestWinAndHidesOnTheSwipe) {
     // From the new board the hint finds the new way.
     driver.Tap("hint");
     EXPECT_TRUE(arrow->ActiveSelf());
+    EXPECT_EQ(Game().Coins().Value(), 100 - Dependencies::GameSettings().HintCoinCost);
     Engine::Vector3 p = arrow->transform().Position();
     EXPECT_NEAR(p.x, 3, 0.51);
     EXPECT_NEAR(p.z, 1, 0.51);
