@@ -45,9 +45,8 @@ class OddLevelEntry : public UnservableLevelTest, public testing::WithParamInter
 TEST_P(OddLevelEntry, IsReportedForWhatItIs) {
     Boot({{"Level_01", Fixture("good.scene")}});
     GetParam().make(content->Path() / "scenes" / "Level_02.scene");
-    Engine::Runtime other;
-    BootResult boot = BootGame(other, {content->Path(), data.Path(), false, true});
-    other.Shutdown();
+    // Checked again at a second start of the same content (one runtime may exist at a time).
+    BootResult boot = BootGame(runtime, {content->Path(), data.Path(), false, true});
     ASSERT_EQ(boot.levelErrors.size(), 1u);
     EXPECT_NE(boot.levelErrors[0].find("Level_02.scene: cannot read the file (" + std::string(GetParam().expected) + ")"),
               std::string::npos)
