@@ -100,11 +100,17 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* root : RootObjects()) {
-            auto found = root->GetComponentsInChildren<T>(includeInactive);
-            out.insert(out.end(), found.begin(), found.end());
-        }
+        FindObjectsOfType(out, includeInactive);
         return out;
+    }
+    // The same list written into `out`, whose storage is reused: a caller that looks every
+    // frame keeps one vector and allocates nothing once it has grown.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+        out.clear();
+        for (auto& o : _objects) {
+            if (!o->_parent) o->CollectInChildren<T>(out, includeInactive);
+        }
     }
     // The first object FindAllWithTag would list for which pred(GameObject&) holds, found
     // without building the list.

@@ -62,7 +62,10 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
     bool found = false;
     float lowest = band.top;
     if (Engine::Runtime* r = Engine::Runtime::Current()) {
-        for (Engine::RectTransform* rect : r->FindObjectsOfType<Engine::RectTransform>(true)) {
+        // Asked every frame: one list kept for the main thread, so a frame allocates nothing.
+        static std::vector<Engine::RectTransform*> rects;
+        r->FindObjectsOfType(rects, true);
+        for (Engine::RectTransform* rect : rects) {
             const std::string& name = rect->gameObject().Name();
             if (name != "Toolbar" && name != "PlayBar" && !(name == "CoinOffer" && IsOnPlayLayer(*rect))) continue;
             Engine::Rect screen = rect->ScreenRect();

@@ -27,10 +27,15 @@ void PlayBar::Update() {
     bool open = grid && grid->CanUndo();
     if (auto* undo = _undo.Get()) undo->interactable = open;
     if (auto* restart = _restart.Get()) restart->interactable = open;
-    if (Engine::Text* t = _moves.Get()) {
-        std::string text = grid ? MovesText(grid->BoardMoves(), grid->Par()) : std::string();
-        if (t->text != text) t->text = text;
-    }
+    // The text is rebuilt only when the count or the par changes: a frame that changes
+    // neither allocates nothing.
+    Engine::Text* t = _moves.Get();
+    if (!t) return;
+    std::optional<Shown> shown;
+    if (grid) shown = Shown{grid->BoardMoves(), grid->Par()};
+    if (shown == _shown) return;
+    _shown = shown;
+    t->text = shown ? MovesText(shown->moves, shown->par) : std::string();
 }
 
 PlayBar* BuildPlayBar(Engine::Runtime& r, Engine::GameObject* parent, float toolbarHeight,

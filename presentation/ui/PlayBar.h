@@ -35,7 +35,13 @@ public:
     void Update() override;
 
 private:
+    struct Shown {
+        int moves;
+        std::optional<int> par;
+        bool operator==(const Shown&) const = default;
+    };
     Engine::Ref<Engine::Text> _moves;
+    std::optional<Shown> _shown;  // what the text shows now; none before the first update
     Engine::Ref<Engine::Button> _undo;
     Engine::Ref<Engine::Button> _restart;
 };
