@@ -81,7 +81,8 @@ public:
 private:
     const Engine::ObjectTemplate& GetTemplateToSpawn(BlockType type) const;
 
-    BlockType _objectToSpawn = BlockType::HOSSOMAKI_RICE;
+    // A designer-facing field the running game never reads.
+    [[maybe_unused]] BlockType _objectToSpawn = BlockType::HOSSOMAKI_RICE;
     std::array<Engine::ObjectTemplate, BLOCK_TYPE_COUNT> _templates;
     Engine::Ref<Engine::GameObject> _tiles;
     Engine::Ref<Engine::GameObject> _blocks;

@@ -21,10 +21,20 @@ namespace NuvraGameKit::Extensions {
 
 namespace Detail {
 
+// A sequence that SelectOptional refers to rather than copies. (std::views::all would do, but
+// clang 14 cannot instantiate libstdc++ 12's ref_view inside the constraint check of views::all.)
+template <class Sequence>
+struct ReferredSequence {
+    Sequence* sequence = nullptr;
+    auto begin() const { return std::ranges::begin(*sequence); }
+    auto end() const { return std::ranges::end(*sequence); }
+};
+
 // The deferred result of SelectOptional: walking it calls map once per element of the source,
-// in order, and yields the contents of the Some results. Each begin() is a new walk.
+// in order, and yields the contents of the Some results. Each begin() is a new walk. A plain
+// range rather than a view_interface, which clang 14 cannot instantiate with libstdc++ 12.
 template <std::ranges::input_range Source, class Map>
-class SelectOptionalView : public std::ranges::view_interface<SelectOptionalView<Source, Map>> {
+class SelectOptionalView {
     using Element = std::ranges::range_reference_t<Source>;
     using Result = std::remove_cvref_t<std::invoke_result_t<Map&, Element>>;
 
@@ -125,10 +135,15 @@ Core::Option<std::ranges::range_value_t<R>> LastOrNone(R&& sequence) {
 
 // The contents of the Some results of map over sequence, as a deferred sequence. A sequence
 // passed as an lvalue is referred to, not copied, and must outlive the result.
-template <std::ranges::viewable_range R, class F>
+template <std::ranges::input_range R, class F>
 auto SelectOptional(R&& sequence, F map) {
-    using Source = std::views::all_t<R>;
-    return Detail::SelectOptionalView<Source, F>(std::views::all(std::forward<R>(sequence)), std::move(map));
+    if constexpr (std::is_lvalue_reference_v<R>) {
+        using Source = Detail::ReferredSequence<std::remove_reference_t<R>>;
+        return Detail::SelectOptionalView<Source, F>(Source{&sequence}, std::move(map));
+    } else {
+        using Source = std::remove_cvref_t<R>;
+        return Detail::SelectOptionalView<Source, F>(Source(std::move(sequence)), std::move(map));
+    }
 }
 
 } // namespace OptionEnumerableExtensions

@@ -1,21 +1,68 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite and the level check.
-# With --sanitize the suite is built and run under AddressSanitizer and UBSan.
+# Installs what is missing, builds, and runs every test suite, the level check and the fuzz
+# corpora, in one of three builds:
+#   (no argument)  g++, RelWithDebInfo: the whole suite (build/)
+#   --sanitize     g++, Debug, AddressSanitizer and UBSan with float-to-integer overflow checks:
+#                  the whole suite (build-asan/)
+#   --tsan         clang, ThreadSanitizer, warnings as errors: the tests labelled `threads` and a
+#                  headless game run that plays a level (build-tsan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+mode=${1:-}
 build=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUSHI_SANITIZE=OFF)
-if [ "${1:-}" = "--sanitize" ]; then
-  build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DSUSHI_SANITIZE=ON -DSUSHI_BUILD_BENCH=OFF)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-fi
+case "$mode" in
+  "") ;;
+  --sanitize)
+    build=build-asan
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DSUSHI_SANITIZE=ON -DSUSHI_BUILD_BENCH=OFF)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+  --tsan)
+    build=build-tsan
+    # Light optimisation and line tables only: the build is the slow part on a small machine.
+    flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
+           "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-Werror"
+           -DSUSHI_TSAN=ON -DSUSHI_BUILD_BENCH=OFF)
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    ;;
+  *)
+    echo "usage: $0 [--sanitize | --tsan]" >&2
+    exit 2
+    ;;
+esac
 
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+if [ "$mode" != "--tsan" ]; then
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  exit 0
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -L threads
+# The whole game under ThreadSanitizer: the analytics check (and any other worker) runs while
+# the first level is played, won and the next one started.
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+cat > "$data/play.txt" <<'SCRIPT'
+until WAITING_INPUT
+swipe 2 0 up
+swipe 2 2 left
+until LEVEL_COMPLETED
+wait 1
+tap next
+until WAITING_INPUT
+pause
+resume
+wait 2
+quit
+SCRIPT
+"$build/app/game/sushi" --headless --data-dir "$data/data" --script "$data/play.txt" --trace "$data/trace.jsonl" \
+  --max-seconds 60
+echo "headless game run under ThreadSanitizer: ok"

@@ -4,17 +4,20 @@
 #include "game/GameName.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "game/scenes/ExampleScenes.h"
 
 namespace {
 
+// A finite number: "nan" and "inf" are not values any option can use.
 bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -35,7 +38,8 @@ bool ParseRect(const std::string& s, Engine::Rect& r) {
     std::string part;
     while (std::getline(ss, part, ',')) {
         double d;
-        if (!ParseDouble(part, d)) return false;
+        // Past a float's range the conversion below would be undefined.
+        if (!ParseDouble(part, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
         v.push_back(d);
     }
     if (v.size() != 4 || v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0) return false;

@@ -2,6 +2,7 @@
 #include "app/game/Script.h"
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/ads_sdk/AdsTypes.h"
@@ -12,6 +13,13 @@ std::optional<double> Number(const std::string& s) {
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
     if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// A number that a float can hold: board points and pixels are floats.
+std::optional<double> FloatNumber(const std::string& s) {
+    auto d = Number(s);
+    if (d && std::fabs(*d) > std::numeric_limits<float>::max()) return std::nullopt;
     return d;
 }
 
@@ -60,8 +68,8 @@ ParsedScript ParseScript(const std::string& text) {
             c.state = *st;
         } else if (verb == "swipe") {
             if (argc != 3) return fail("swipe takes X Z DIR");
-            auto x = Number(w[1]);
-            auto z = Number(w[2]);
+            auto x = FloatNumber(w[1]);
+            auto z = FloatNumber(w[2]);
             auto d = ParseSwipeDirection(w[3]);
             if (!x || !z) return fail("swipe needs numbers for X and Z");
             if (!d) return fail("unknown direction '" + w[3] + "' (left, right, up, down)");
@@ -73,7 +81,7 @@ ParsedScript ParseScript(const std::string& text) {
             if (argc != 5) return fail("drag takes X1 Y1 X2 Y2 S");
             std::optional<double> v[5];
             for (int i = 0; i < 5; ++i) {
-                v[i] = Number(w[static_cast<size_t>(i) + 1]);
+                v[i] = i < 4 ? FloatNumber(w[static_cast<size_t>(i) + 1]) : Number(w[static_cast<size_t>(i) + 1]);
                 if (!v[i]) return fail("drag needs five numbers, got '" + w[static_cast<size_t>(i) + 1] + "'");
             }
             if (*v[4] < 0) return fail("drag needs a duration of at least 0");

@@ -22,8 +22,9 @@ nlohmann::json Report::ToJson() const {
     }
     if (!Extra.empty()) {
         nlohmann::json properties = nlohmann::json::object();
-        for (const auto& [name, value] : Extra) {
-            std::visit([&](const auto& v) { properties[name] = v; }, value);
+        for (const auto& entry : Extra) {
+            nlohmann::json& slot = properties[entry.first];
+            std::visit([&slot](const auto& v) { slot = v; }, entry.second);
         }
         line["properties"] = std::move(properties);
     }

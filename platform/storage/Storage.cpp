@@ -1,6 +1,7 @@
 // The persistent data folder, whole-file reads and the flush-then-rename atomic write.
 #include "platform/storage/Storage.h"
 
+#include "platform/engine/Log.h"
 #include "platform/storage/FileRead.h"
 #include "platform/storage/JsonFields.h"
 
@@ -22,6 +23,21 @@ namespace {
 
 std::mutex g_pathMutex;
 std::optional<std::filesystem::path> g_pathOverride;
+
+std::mutex g_faultMutex;
+WriteFaultHook g_faultHook;
+
+// The injected error for this step, or 0; sets errno as the failing call would.
+int InjectedFault(WriteStep step, const std::filesystem::path& path) {
+    WriteFaultHook hook;
+    {
+        std::lock_guard lock(g_faultMutex);
+        hook = g_faultHook;
+    }
+    int error = hook ? hook(step, path) : 0;
+    if (error != 0) errno = error;
+    return error;
+}
 
 std::string SystemError(const std::filesystem::path& path, std::string_view what, int error) {
     std::string text = path.string();
@@ -45,12 +61,19 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-// Makes the rename itself durable; some file systems cannot sync a folder, which is not an error.
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+// Makes the rename itself durable. Some file systems cannot sync a folder (EINVAL), which is not
+// an error; any other failure is logged, as the new content may not survive a power cut.
+void SyncFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    int error = InjectedFault(WriteStep::SyncFolder, path);
+    if (error == 0) {
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (::fsync(fd) != 0) error = errno;
+        ::close(fd);
+    }
+    if (error != 0 && error != EINVAL && error != ENOTSUP) {
+        Log::Error(SystemError(path, "written, but its folder cannot be flushed to disk", error));
+    }
 }
 
 } // namespace
@@ -140,6 +163,11 @@ Result<std::filesystem::path> KeepAside(const std::filesystem::path& file) {
     return R::Fail(file.string() + ": cannot keep it aside: 1000 damaged copies are kept already");
 }
 
+void SetWriteFaultHook(WriteFaultHook hook) {
+    std::lock_guard lock(g_faultMutex);
+    g_faultHook = std::move(hook);
+}
+
 Status CreateFolders(const std::filesystem::path& folder) {
     if (folder.empty()) return Status::Ok();
     std::error_code ec;
@@ -157,7 +185,9 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view conte
     std::filesystem::path temp = folder / (TemporaryPrefix(path) + std::to_string(::getpid()) + "-" +
                                            std::to_string(counter.fetch_add(1)));
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = InjectedFault(WriteStep::Open, path) != 0
+                 ? -1
+                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Status::Fail(SystemError(path, "cannot create a temporary file", errno));
 
     auto failWith = [&](std::string_view what) {
@@ -166,19 +196,20 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view conte
         ::unlink(temp.c_str());
         return Status::Fail(SystemError(path, what, error));
     };
-    if (!WriteAll(fd, contents)) return failWith("cannot write");
-    if (::fsync(fd) != 0) return failWith("cannot flush to disk");
+    if (InjectedFault(WriteStep::Write, path) != 0 || !WriteAll(fd, contents)) return failWith("cannot write");
+    if (InjectedFault(WriteStep::Sync, path) != 0 || ::fsync(fd) != 0) return failWith("cannot flush to disk");
+    if (InjectedFault(WriteStep::Close, path) != 0) return failWith("cannot close");
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
         return Status::Fail(SystemError(path, "cannot close", error));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (InjectedFault(WriteStep::Rename, path) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
         return Status::Fail(SystemError(path, "cannot replace", error));
     }
-    SyncFolder(folder);
+    SyncFolder(path, folder);
     return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,16 @@ std::string TemporaryPrefix(const std::filesystem::path& path);
 // Removes the temporary files that writes of `path` by processes no longer running left behind
 // (a kill between creating and renaming one); returns how many went. Run at start.
 size_t RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// The steps of WriteFileAtomic, in order, for tests that make one of them fail.
+enum class WriteStep { Open, Write, Sync, Close, Rename, SyncFolder };
+
+// Test seam: while set, the hook runs before each step of every atomic write with the target
+// path; a non-zero errno value it returns (EIO, ENOSPC for a full disk, EROFS, ...) makes that
+// step fail with that error, as the system call would. A failed folder sync is logged, not
+// returned: the new content is in place by then. Pass an empty hook to clear it.
+using WriteFaultHook = std::function<int(WriteStep step, const std::filesystem::path& path)>;
+void SetWriteFaultHook(WriteFaultHook hook);
 
 // ---- JSON ---------------------------------------------------------------------------------------
 

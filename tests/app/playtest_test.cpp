@@ -226,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"UnknownDirection", "until WAITING_INPUT\nswipe 2 0 sideways\n", 2},
                       BadLineCase{"SwipeMissingDirection", "swipe 2 0\n", 1},
                       BadLineCase{"DragTooFewNumbers", "wait 1\nwait 1\ndrag 1 2 3 4\n", 3},
-                      BadLineCase{"QuitWithArgument", "quit now\n", 1}),
+                      BadLineCase{"QuitWithArgument", "quit now\n", 1},
+                      // Past a float's range: converting it would be undefined.
+                      BadLineCase{"SwipeBeyondAFloat", "wait 1\nswipe 1e39 0 left\n", 2},
+                      BadLineCase{"DragBeyondAFloat", "drag 0 -1e39 0 0 1\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaytestTest, HeadlessWithoutAScriptIsAnError) {
@@ -363,7 +366,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"ScaleTooBig", {"--scale", "9"}, "(got '9')"},
         ArgsCase{"MaxSecondsNegative", {"--max-seconds", "-1"}, "--max-seconds needs a positive number"},
         ArgsCase{"MaxSecondsWord", {"--max-seconds", "ten"}, "(got 'ten')"},
-        ArgsCase{"MaxSecondsMissing", {"--headless", "--max-seconds"}, "--max-seconds needs"}),
+        ArgsCase{"MaxSecondsMissing", {"--headless", "--max-seconds"}, "--max-seconds needs"},
+        ArgsCase{"MaxSecondsNotANumber", {"--max-seconds", "nan"}, "(got 'nan')"},
+        ArgsCase{"MaxSecondsInfinite", {"--max-seconds", "inf"}, "(got 'inf')"},
+        ArgsCase{"ScaleNotANumber", {"--scale", "nan"}, "(got 'nan')"},
+        ArgsCase{"SafeAreaNotANumber", {"--safe-area", "0,0,nan,100"}, "--safe-area needs X,Y,W,H"},
+        ArgsCase{"SafeAreaBeyondAFloat", {"--safe-area", "1e39,0,1,1"}, "--safe-area needs X,Y,W,H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionsValues, GoodArgumentsSetTheirFields) {
