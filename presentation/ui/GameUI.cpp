@@ -95,7 +95,10 @@ void UI::BindGameState(GameState gameState) {
                     Engine::Ref<UI> self(this);
                     Engine::Tweens::Fade(*group, 0.0f, Dependencies::GameSettings().LoadingFadeDuration)
                         .OnComplete([self] {
-                            if (self) self->Reveal();
+                            // Each change of state while the cover fades starts a fade of its
+                            // own; one that ends after a give-up or a win keeps that screen.
+                            GameState now = Dependencies::GameManager().State().Value();
+                            if (self && (now == GameState::WAITING_INPUT || now == GameState::MOVING)) self->Reveal();
                         });
                 }
             } else {

@@ -98,6 +98,22 @@ TEST_F(ScreensTest, GiveUpButtonFailsTheLevelAndCoinsShowTheirShortForm) {
     EXPECT_TRUE(Game().IsLevelFailed());
 }
 
+// Every change of state while the loading cover fades out starts a fade of its own; one that
+// ends after the player gave up must leave the failed screen, with its restart button, shown.
+TEST_F(ScreensTest, AFadeEndingAfterAGiveUpKeepsTheFailedScreen) {
+    Boot();
+    UntilPlay();
+    float fade = Dependencies::GameSettings().LoadingFadeDuration;
+    driver.AdvanceSeconds(0.6 * fade);
+    Game().Moving();
+    Game().WaitInput();
+    driver.AdvanceSeconds(0.6 * fade);
+    EXPECT_EQ(Shown(), "Game+Coins") << "the first fade has ended";
+    Game().LevelFailed();
+    driver.AdvanceSeconds(fade);
+    EXPECT_EQ(Shown(), "LevelFailed+Coins");
+}
+
 TEST(CoinFormatTest, ShortForms) {
     struct Case {
         int coins;

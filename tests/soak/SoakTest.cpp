@@ -11,6 +11,8 @@
 
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
+#include "game/Dependencies.h"
+#include "game/LevelManager.h"
 #include "tests/game/GameFixture.h"
 #include "tests/soak/HeapBytes.h"
 
@@ -64,12 +66,15 @@ protected:
         ASSERT_EQ(board->BlocksChildrenList().size(), cells) << when << ": the cell list disagrees with the blocks";
     }
 
-    // Runs until the move in progress has ended: input again, a win or a loss.
+    // Runs until the move in progress has ended: input again, a win or a loss. A swipe that
+    // moves nothing never leaves WAITING_INPUT; one that moves may take a few frames to start.
     void Settle() {
+        bool moved = false;
         for (int frame = 0; frame < 60 * 30; ++frame) {
-            if (driver.InState(GameState::WAITING_INPUT) || driver.InState(GameState::LEVEL_COMPLETED) ||
-                driver.InState(GameState::LEVEL_FAILED))
-                return;
+            moved = moved || driver.InState(GameState::MOVING);
+            bool atRest = driver.InState(GameState::WAITING_INPUT) || driver.InState(GameState::LEVEL_COMPLETED) ||
+                          driver.InState(GameState::LEVEL_FAILED);
+            if (atRest && (moved || frame >= 10)) return;
             driver.Frame();
         }
         FAIL() << "a move never ended";
@@ -84,8 +89,9 @@ protected:
 
     int LevelIndex() { return Game().CurrentLevelIndex().Value(); }
 
+    // The level file behind a level index, the replay pick included.
     const Level* StoredLevel(int index) {
-        std::string name = "Level_" + std::string(index + 1 < 10 ? "0" : "") + std::to_string(index + 1) + ".scene";
+        std::string name = Dependencies::LevelManager().GetLevelName(index) + ".scene";
         auto found = _levels.find(name);
         if (found == _levels.end()) {
             auto loaded = LoadLevelFile(ShippedContentDir() / "scenes" / name, _templates);
