@@ -61,7 +61,9 @@ protected:
             }
         }
         for (const Tile* tile : tiles) {
-            if (tile->BlockChild() != nullptr) ASSERT_EQ(taken.count(tile), 1u) << when << ": a tile links a stray cell";
+            if (tile->BlockChild() != nullptr) {
+                ASSERT_EQ(taken.count(tile), 1u) << when << ": a tile links a stray cell";
+            }
         }
         ASSERT_EQ(board->BlocksChildrenList().size(), cells) << when << ": the cell list disagrees with the blocks";
     }
