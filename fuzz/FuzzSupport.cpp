@@ -68,15 +68,10 @@ std::filesystem::path ContentFolder() { return SUSHI_CONTENT_DIR; }
 
 void CheckError(std::string_view error, std::string_view file) {
     FUZZ_CHECK(!error.empty(), "a rejected input needs an error text");
-    size_t start = 0;
-    while (start <= error.size()) {
-        size_t end = error.find('\n', start);
-        std::string_view line = error.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        FUZZ_CHECK(line.substr(0, file.size()) == file, "error line does not name " + std::string(file) + ": " +
-                                                             std::string(line));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    // Only the start is checked: an error quoting a name from the file (a member name holding
+    // a line break) spans lines, and several errors come joined by line breaks.
+    FUZZ_CHECK(error.substr(0, file.size()) == file, "the error does not name " + std::string(file) + ": " +
+                                                         std::string(error.substr(0, 200)));
 }
 
 } // namespace Fuzz

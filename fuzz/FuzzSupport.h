@@ -30,7 +30,7 @@ std::filesystem::path WriteScratch(const std::filesystem::path& name, std::strin
 // The shipped content folder of the source tree.
 std::filesystem::path ContentFolder();
 
-// A rejected input must be rejected with a message, and every line of it must name the file.
+// A rejected input must be rejected with a message that starts with the file's name.
 void CheckError(std::string_view error, std::string_view file);
 
 } // namespace Fuzz
