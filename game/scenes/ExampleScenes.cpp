@@ -1,6 +1,7 @@
 // The example screens' table, their scenes and their development menu buttons.
 #include "game/scenes/ExampleScenes.h"
 
+#include "ads/AdsKitExample.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "presentation/ui/DebugMenu.h"
 #include "services/analytics/AnalyticsKit.h"
@@ -47,13 +48,19 @@ private:
     int _listener = 0;
 };
 
-Engine::Text* LogBox(Runtime& r, GameObject* card, const std::string& first) {
-    GameObject* box = Placed(r, card, "Log", {0.5f, 0.5f}, {820, 520}, {0, 20});
+Engine::Text* LogText(Runtime& r, GameObject* card, const std::string& first, Engine::Vector2 size = {820, 520},
+                      Engine::Vector2 at = {0, 20}) {
+    GameObject* box = Placed(r, card, "Log", {0.5f, 0.5f}, size, at);
     Fill(box, {0.93f, 0.89f, 0.80f, 1}, "panel");
     GameObject* inside = r.CreateObject("Lines", box);
     inside->AddComponent<Engine::RectTransform>()->Stretch(40, 30, 40, 30);
     Engine::Text* text = Words(inside, first, 40, INK, false);
     text->alignment = Engine::TextAnchor::UpperLeft;
+    return text;
+}
+
+Engine::Text* LogBox(Runtime& r, GameObject* card, const std::string& first) {
+    Engine::Text* text = LogText(r, card, first);
     card->AddComponent<ClientRecordLog>()->Wire(text);
     return text;
 }
@@ -76,12 +83,40 @@ void BuildCrashlyticsExample(Runtime& r, GameObject* card) {
     card->AddComponent<NuvraGameKit::Examples::CrashlyticsExample>()->Wire(crash);
 }
 
+// Seven ad buttons in two columns under a tall log of the kit's statuses.
+void BuildAdsKitExample(Runtime& r, GameObject* card) {
+    auto* example = card->AddComponent<NuvraGameKit::Examples::AdsKitExample>();
+    example->Log = LogText(r, card, "Each button asks the ads kit for an ad; every status it reports adds a line.",
+                           {820, 620}, {0, 390});
+    struct Row {
+        Engine::Ref<Engine::Button> NuvraGameKit::Examples::AdsKitExample::*field;
+        const char* name;
+        const char* caption;
+    };
+    using E = NuvraGameKit::Examples::AdsKitExample;
+    const Row rows[] = {
+        {&E::ShowBannerAdButton, "ads_show_banner", "Show banner"},
+        {&E::HideBannerAdButton, "ads_hide_banner", "Hide banner"},
+        {&E::InterstitialAdButton, "ads_interstitial", "Interstitial"},
+        {&E::MultipleInterstitialAdButton, "ads_multiple_interstitial", "Two interstitials"},
+        {&E::RewardedAdButton, "ads_rewarded", "Rewarded video"},
+        {&E::RewardedInterstitialAdButton, "ads_rewarded_interstitial", "Rewarded inters."},
+        {&E::AppOpenAdButton, "ads_app_open", "App open"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        float x = i % 2 == 0 ? -220.0f : 220.0f;
+        float y = 830.0f - 170.0f * static_cast<float>(i / 2);
+        example->*(rows[i].field) = PillButton(r, card, rows[i].name, rows[i].caption, {0.5f, 0}, {410, 130}, {x, y}, SALMON);
+    }
+}
+
 } // namespace
 
 const std::vector<ExampleScreen>& ExampleScreens() {
     static const std::vector<ExampleScreen> examples = {
         {"analytics", "AnalyticsExample", "Analytics", BuildAnalyticsExample},
         {"crashreport", "CrashlyticsExample", "Crash report", BuildCrashlyticsExample},
+        {"ads", "AdsKitExample", "Ads", BuildAdsKitExample},
     };
     return examples;
 }
