@@ -160,7 +160,7 @@ public:
     // Calls f(T&) for each T on this object and its active descendants, in the order
     // GetComponentsInChildren lists them, without building a list (the renderer's walk).
     template <class T, class F>
-    void ForEachInChildren(F&& f) const;
+    void ForEachInChildren(F&& f, bool includeInactive = false) const;
     Runtime& runtime() const { return _runtime; }
 
 private:
@@ -262,12 +262,12 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T, class F>
-void GameObject::ForEachInChildren(F&& f) const {
-    if (!ActiveSelf()) return;
+void GameObject::ForEachInChildren(F&& f, bool includeInactive) const {
+    if (!includeInactive && !ActiveSelf()) return;
     for (auto& c : _components) {
         if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) f(*t);
     }
-    for (GameObject* child : _children) child->ForEachInChildren<T>(f);
+    for (GameObject* child : _children) child->ForEachInChildren<T>(f, includeInactive);
 }
 
 template <class T>

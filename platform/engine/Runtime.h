@@ -124,9 +124,9 @@ public:
     // Calls f(T&) for every T that FindObjectsOfType lists, in its order, without building a
     // list: the renderer walks the scene this way every frame.
     template <class T, class F>
-    void ForEachObjectOfType(F&& f) const {
+    void ForEachObjectOfType(F&& f, bool includeInactive = false) const {
         for (auto& o : _objects) {
-            if (!o->_parent) o->ForEachInChildren<T>(f);
+            if (!o->_parent) o->ForEachInChildren<T>(f, includeInactive);
         }
     }
     size_t ObjectCount() const { return _objects.size(); }

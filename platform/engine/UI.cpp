@@ -106,16 +106,16 @@ struct WalkState {
 
 class LayerWalker {
 public:
-    LayerWalker(UILayerDraw& out, CanvasMapping map) : _out(out), _map(map) {}
+    LayerWalker(UILayerDraw& out, CanvasMapping map, bool hidden) : _out(out), _map(map), _hidden(hidden) {}
 
     void Visit(const GameObject& o, WalkState s, bool isRoot) {
-        if (!o.ActiveSelf()) return;
+        if (!o.ActiveSelf() && !(isRoot && _hidden)) return;
         if (!isRoot) {
             if (auto* rt = o.GetComponent<RectTransform>()) s.rect = rt->RectIn(s.rect);
         }
         for (auto& component : o.Components()) {
             auto* g = dynamic_cast<OpacityGroup*>(component.get());
-            if (!g || !g->Enabled()) continue;
+            if (!g || !g->Enabled() || _hidden) continue;
             s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             if (auto* cg = dynamic_cast<CanvasGroup*>(g)) {
                 s.interactable = s.interactable && cg->interactable;
@@ -166,13 +166,32 @@ public:
 private:
     UILayerDraw& _out;
     CanvasMapping _map;
+    bool _hidden;  // a hidden layer walked as it will look when shown: fades at full opacity
 };
+
+void SortLayers(std::vector<const Canvas*>& layers);
 
 void ShownLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
     layers.clear();
     runtime.ForEachObjectOfType<Canvas>([&](const Canvas& c) {
         if (c.Enabled() && c.IsRootLayer()) layers.push_back(&c);
     });
+    SortLayers(layers);
+}
+
+void HiddenLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
+    layers.clear();
+    // Root layers switched off as a whole (screens waiting to be shown).
+    runtime.ForEachObjectOfType<Canvas>([&](const Canvas& c) {
+        const GameObject& o = c.gameObject();
+        GameObject* parent = ParentObject(o);
+        if (c.Enabled() && !o.ActiveSelf() && c.IsRootLayer() && (!parent || parent->ActiveInHierarchy()))
+            layers.push_back(&c);
+    }, true);
+    SortLayers(layers);
+}
+
+void SortLayers(std::vector<const Canvas*>& layers) {
     // Insertion sort: stable, and with no buffer of its own, for a handful of layers.
     for (size_t i = 1; i < layers.size(); ++i) {
         const Canvas* c = layers[i];
@@ -184,6 +203,23 @@ void ShownLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
         size_t j = i;
         for (; j > 0 && before(c, layers[j - 1]); --j) layers[j] = layers[j - 1];
         layers[j] = c;
+    }
+}
+
+void WalkLayers(const std::vector<const Canvas*>& shown, std::vector<UILayerDraw>& out, size_t& count, bool hidden) {
+    count = 0;
+    for (const Canvas* canvas : shown) {
+        CanvasMapping map = canvas->Mapping();
+        if (map.scale <= 0) continue;
+        if (count == out.size()) out.emplace_back();
+        UILayerDraw& layer = out[count++];
+        layer.canvas = canvas;
+        layer.items.clear();
+        layer.hits.clear();
+        LayerWalker walker(layer, map, hidden);
+        WalkState start;
+        start.rect = canvas->RootRect();
+        walker.Visit(canvas->gameObject(), start, true);
     }
 }
 
@@ -200,21 +236,15 @@ std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime) {
 void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count) {
     thread_local std::vector<const Canvas*> shown;
     ShownLayers(runtime, shown);
-    count = 0;
-    for (const Canvas* canvas : shown) {
-        CanvasMapping map = canvas->Mapping();
-        if (map.scale <= 0) continue;
-        if (count == out.size()) out.emplace_back();
-        UILayerDraw& layer = out[count++];
-        layer.canvas = canvas;
-        layer.items.clear();
-        layer.hits.clear();
-        LayerWalker walker(layer, map);
-        WalkState start;
-        start.rect = canvas->RootRect();
-        walker.Visit(canvas->gameObject(), start, true);
-    }
+    WalkLayers(shown, out, count, false);
 }
+
+void CollectHiddenUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count) {
+    thread_local std::vector<const Canvas*> hidden;
+    HiddenLayers(runtime, hidden);
+    WalkLayers(hidden, out, count, true);
+}
+
 
 int LargestSortingOrder(const Runtime& runtime) {
     int best = 0;

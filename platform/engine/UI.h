@@ -161,6 +161,9 @@ std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime);
 // The same into `out`, reusing its storage: the first `count` entries are the layers (the
 // renderer calls this every frame and keeps the lists between frames).
 void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
+// The root layers switched off as a whole (screens waiting to be shown), walked as they will
+// look when shown at full opacity: lets a renderer prepare them before they appear.
+void CollectHiddenUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
 
 // The largest sortingOrder among active layers, folding from 0 (so never below 0).
 int LargestSortingOrder(const Runtime& runtime);

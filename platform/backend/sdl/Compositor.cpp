@@ -29,6 +29,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
 
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) Draw(area);
+    PrepareHiddenScreens(runtime, scale);
     _cache.EndFrame();
     return !_dirty.empty();
 }
@@ -43,6 +44,24 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
     if (!item.rect.Contains(area) || item.opacity != 255) return false;
     if (item.kind == DrawItem::FILL) return (item.color >> 24) == 255;
     return _cache.KnownOpaque(item.key);
+}
+
+void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale) {
+    // The screens waiting to be shown (completed, failed) are baked on a frame a full-screen
+    // cover hides anyway (the loading cover), and kept while they wait, so that the frame they
+    // appear on copies them instead of painting them.
+    IntRect all{0, 0, _buffer.width, _buffer.height};
+    bool covered = false;
+    for (const DrawItem& item : _list) covered = covered || Covers(item, all);
+    _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
+    for (const DrawItem& item : _hidden) {
+        if (item.kind != DrawItem::SPRITE) continue;
+        if (covered) {
+            _cache.Get(item.key, item.text);
+        } else {
+            _cache.Touch(item.key);
+        }
+    }
 }
 
 void Compositor::Draw(const IntRect& area) {

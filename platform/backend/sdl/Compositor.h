@@ -46,11 +46,13 @@ public:
 
 private:
     void Draw(const IntRect& area);
+    void PrepareHiddenScreens(const Runtime& runtime, float scale);
     bool Covers(const DrawItem& item, const IntRect& area) const;
 
     TextRaster _text;
     SpriteCache _cache;
     FrameList _list;
+    FrameList _hidden;  // the screens waiting to be shown
     DirtyTiles _tiles;
     PixelBuffer _buffer;
     std::vector<IntRect> _dirty;

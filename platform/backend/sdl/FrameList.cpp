@@ -108,6 +108,22 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     }
 }
 
+void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int height, bool bake, SpriteCache& cache) {
+    _scale = scale;
+    _width = width;
+    _height = height;
+    _cache = &cache;
+    _count = 0;
+    _hidden = true;
+    _bake = bake;
+    size_t layers = 0;
+    CollectHiddenUILayers(runtime, _layers, layers);
+    for (size_t i = 0; i < layers; ++i) {
+        if (_layers[i].canvas->mode == CanvasMode::Screen) AddLayer(_layers[i], cache);
+    }
+    _hidden = false;
+}
+
 void FrameList::AddFill(const IntRect& rect, Color color) {
     DrawItem& item = Push();
     item.kind = DrawItem::FILL;
@@ -223,7 +239,7 @@ void FrameList::AddLook(const Art::SpriteEntry* entry, FramePoint c0, FramePoint
     }
     // Free-box looks also depend on the units they are measured in.
     if (entry && (entry->natural.x <= 0 || entry->natural.y <= 0)) item.key.extra = Round(ppu * 4);
-    item.key = _cache->Choose(item.key);
+    if (!_hidden) item.key = _cache->Choose(item.key);
     IntRect b = SpriteCache::Bounds(item.key);
     item.rect = {item.ax + b.x0, item.ay + b.y0, item.ax + b.x1, item.ay + b.y1};
     Finish(item, clip);
@@ -289,7 +305,7 @@ void FrameList::AddImage(const UIDrawItem& item) {
         d.key.extra = Round(image.cornerRadius * ppu * 4);
         d.key.tint = Rgb(item.color);
         d.opacity = Byte(item.color.a);
-        d.key = _cache->Choose(d.key);
+        if (!_hidden) d.key = _cache->Choose(d.key);
         d.ax = r.x0;
         d.ay = r.y0;
         d.rect = r;
@@ -323,7 +339,7 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     key.source = SpriteKey::TEXT;
     key.content = HashText(text.text);
     key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 | static_cast<int64_t>(wrap) << 17;
-    const BakedSprite* baked = cache.Get(key, &text.text);
+    const BakedSprite* baked = !_hidden || _bake ? cache.Get(key, &text.text) : cache.Touch(key);
     if (!baked) return;
     int column = static_cast<int>(text.alignment) % 3;  // left, centre, right
     int row = static_cast<int>(text.alignment) / 3;     // upper, middle, lower

@@ -44,6 +44,9 @@ public:
     // Lists the frame for a width x height buffer showing the screen at `scale` buffer pixels per
     // screen pixel. Text looks are baked at once (their size places them); others when drawn.
     void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache);
+    // The looks of the screens waiting to be shown, at the sizes they will be drawn (texts are
+    // baked only when `bake`): a compositor prepares them before they appear.
+    void BuildHidden(const Runtime& runtime, float scale, int width, int height, bool bake, SpriteCache& cache);
     const DrawItem* begin() const { return _items.data(); }
     const DrawItem* end() const { return _items.data() + _count; }
     size_t Size() const { return _count; }
@@ -76,6 +79,8 @@ private:
     float _scale = 1;
     int _width = 0, _height = 0;
     bool _shadows = true;
+    bool _hidden = false;  // listing hidden screens: keys as they are, texts baked only if _bake
+    bool _bake = false;
     SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;

@@ -9,6 +9,13 @@
 
 namespace Engine::Frame {
 
+const BakedSprite* SpriteCache::Touch(const SpriteKey& key) {
+    auto it = _baked.find(key);
+    if (it == _baked.end()) return nullptr;
+    it->second->lastUsed = _frame;
+    return it->second->width > 0 ? it->second.get() : nullptr;
+}
+
 namespace {
 
 constexpr long long KEEP_FRAMES = 120;

@@ -69,6 +69,8 @@ public:
     // upright look of which another size was asked for before, a passing key that resamples
     // that size. Decided from the keys asked for alone, so every renderer decides alike.
     SpriteKey Choose(const SpriteKey& key);
+    // The baked look if there is one, kept from being dropped; never paints.
+    const BakedSprite* Touch(const SpriteKey& key);
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
     void SetPassingSizes(bool on) { _passingSizes = on; }
     // True when the look was baked before and is fully opaque.
