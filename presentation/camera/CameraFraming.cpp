@@ -59,6 +59,7 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
     if (AdsManager::Instance())
         band.bottom += static_cast<float>(AdsManager::BannerStripHeight(Engine::Screen::width(), Engine::Screen::height()));
     // The bars at the top, by their real drawn height; without them a share of the safe height.
+    // The first level's goal line, when it shows, raises the bottom edge above it.
     bool found = false;
     float lowest = band.top;
     if (Engine::Runtime* r = Engine::Runtime::Current()) {
@@ -67,6 +68,15 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
         r->FindObjectsOfType(rects, true);
         for (Engine::RectTransform* rect : rects) {
             const std::string& name = rect->gameObject().Name();
+            if (name == "FirstLevelGoal") {
+                // The first level's goal line at the bottom, while its level shows it.
+                for (Engine::GameObject* line : rect->gameObject().transform().Children()) {
+                    auto* lineRect = line->ActiveSelf() ? line->GetComponent<Engine::RectTransform>() : nullptr;
+                    Engine::Rect shown = lineRect ? lineRect->ScreenRect() : Engine::Rect{0, 0, 0, 0};
+                    if (shown.height > 0) band.bottom = std::max(band.bottom, shown.y + shown.height);
+                }
+                continue;
+            }
             if (name != "Toolbar" && name != "PlayBar" && !(name == "CoinOffer" && IsOnPlayLayer(*rect))) continue;
             Engine::Rect screen = rect->ScreenRect();
             if (screen.height <= 0) continue;

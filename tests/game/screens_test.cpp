@@ -182,7 +182,15 @@ TEST_P(CameraFramingTest, BothBoardsStayClearOfTheBannerAndTheBars) {
     driver.AdvanceSeconds(1.5);  // the banner has loaded and the rig has reached the marker
     CameraController::ClearBand band = CameraController::CurrentClearBand();
     float banner = static_cast<float>(AdsManager::BannerStripHeight(c.screenWidth, c.screenHeight));
-    EXPECT_FLOAT_EQ(band.bottom, c.safeArea.y + banner);
+    // Above the banner strip and the bottom inset, and on the first level above its goal line too.
+    EXPECT_GE(band.bottom, c.safeArea.y + banner);
+    for (Engine::RectTransform* rect : runtime.FindObjectsOfType<Engine::RectTransform>(true)) {
+        if (rect->gameObject().Name() != "Line" || !rect->gameObject().ActiveInHierarchy()) continue;
+        Engine::GameObject* parent = rect->gameObject().transform().Parent() ? &rect->gameObject().transform().Parent()->gameObject() : nullptr;
+        if (!parent || parent->Name() != "FirstLevelGoal") continue;
+        Engine::Rect goal = rect->ScreenRect();
+        EXPECT_GE(band.bottom, goal.y + goal.height - 0.5f) << "the goal line lies over the band";
+    }
     GridManager* grid = Grid();
     ASSERT_NE(grid, nullptr);
     float zTop = grid->TargetGridOffset() + 2.0f * static_cast<float>(c.height) - 0.5f;
