@@ -15,7 +15,8 @@
 #endif
 
 #ifdef SUSHI_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes (gcc's and clang's) export this; gcc ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 inline size_t HeapBytes() {
