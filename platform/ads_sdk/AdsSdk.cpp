@@ -219,7 +219,12 @@ Sdk::Sdk(Config config, const std::filesystem::path& folder)
     }
 }
 
-Sdk::~Sdk() { _scheduler.reset(); }
+Sdk::~Sdk() {
+    // The worker stops first, while the calls it may be running can still read the clock and
+    // the record through this object.
+    if (_scheduler) _scheduler->Stop();
+    _scheduler.reset();
+}
 
 std::shared_ptr<Sdk> Sdk::Shared() {
     std::lock_guard lock(g_sharedMutex);

@@ -37,14 +37,16 @@ void PumpedScheduler::Pump(double now) {
 
 ThreadScheduler::ThreadScheduler() : _worker([this] { Run(); }) {}
 
-ThreadScheduler::~ThreadScheduler() {
+ThreadScheduler::~ThreadScheduler() { Stop(); }
+
+void ThreadScheduler::Stop() {
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
     }
     _wake.notify_all();
-    _worker.join();
-    // Calls that never ran are destroyed here, on the destroying thread.
+    if (_worker.joinable()) _worker.join();
+    // Calls that never ran are destroyed with the scheduler, on the destroying thread.
 }
 
 double ThreadScheduler::Now() const { return std::chrono::duration<double>(Clock::now() - _start).count(); }

@@ -24,6 +24,9 @@ public:
     virtual void After(double seconds, std::function<void()> call) = 0;
     // Seconds on this scheduler's clock.
     virtual double Now() const = 0;
+    // Drops every call that has not run and waits for a running one to finish; no call runs
+    // afterwards. Its owner stops it while what the calls reach is still whole.
+    virtual void Stop() {}
 };
 
 // Runs calls only inside Pump, on the pumping thread, by the time the pump is given.
@@ -53,6 +56,7 @@ public:
 
     void After(double seconds, std::function<void()> call) override;
     double Now() const override;
+    void Stop() override;
 
 private:
     using Clock = std::chrono::steady_clock;
