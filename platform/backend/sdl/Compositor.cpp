@@ -24,7 +24,12 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     _list.Build(runtime, scale, w, h, quality.shadows, _cache);
     _tiles.Begin(w, h);
     if (!_tracking) _tiles.Invalidate();
-    for (const DrawItem& item : _list) _tiles.Add(item.rect, item.hash);
+    for (const DrawItem& item : _list) {
+        _tiles.Add(item.rect, item.hash);
+        // A look on screen is kept even while nothing redraws it, so that the frame that next
+        // uncovers or redraws it copies it instead of painting it again.
+        if (item.kind == DrawItem::SPRITE) _cache.Touch(item.key);
+    }
     _tiles.Finish(_dirty);
 
     _drawnPixels = 0;
