@@ -2,7 +2,7 @@
 // content folder holding the shipped particle effects: every error line names the scene file,
 // and an accepted file gives whole particle entries.
 #include "fuzz/FuzzSupport.h"
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 
 namespace {
 

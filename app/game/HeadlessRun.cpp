@@ -14,7 +14,7 @@
 #include "app/game/Script.h"
 #include "app/game/Trace.h"
 #include "board/DeadEndCheck.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "game/GameManager.h"
 #include "platform/analytics/CrashHandler.h"
 #include "platform/analytics/CrashLog.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-#include "game/scenes/ExampleScenes.h"
+#include "composition/ExampleScenes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/game/PlaytestDriver.h"
 #include "app/game/Trace.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "game/GameName.h"
 #include "platform/analytics/CrashHandler.h"
 #include "platform/analytics/CrashLog.h"

@@ -7,7 +7,7 @@
 
 #include "app/game/PlaytestDriver.h"
 #include "core/Subject.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Storage.h"

@@ -21,7 +21,7 @@
 #include "app/game/PlaytestDriver.h"
 #include "bench/support/AllocCounter.h"
 #include "board/level/LevelFile.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/game/PlaytestDriver.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Offscreen.h"
 

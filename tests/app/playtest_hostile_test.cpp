@@ -8,7 +8,7 @@
 
 #include "app/game/HeadlessRun.h"
 #include "app/game/Options.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "platform/engine/Log.h"
 #include "tests/support/TempFolder.h"
 

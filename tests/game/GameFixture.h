@@ -14,7 +14,7 @@
 
 #include "app/game/PlaytestDriver.h"
 #include "board/GridManager.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "game/GameManager.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -1,6 +1,6 @@
 // The main scene file: every entry checked with the file and the place named, never an abort.
 #include "GameFixture.h"
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main scene file's particle templates are read from inside the content folder only.
 #include <gtest/gtest.h>
 
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

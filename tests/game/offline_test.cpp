@@ -2,7 +2,7 @@
 // time and input, and how it lives through reloads of the main scene.
 #include "tests/game/GameFixture.h"
 
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UIEvents.h"
 #include "platform/network/Reachability.h"

@@ -8,7 +8,7 @@
 
 #include "app/game/PlaytestDriver.h"
 #include "board/level/LevelFile.h"
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/sdl/Compositor.h"
 #include "platform/backend/sdl/Offscreen.h"

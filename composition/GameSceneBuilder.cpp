@@ -1,10 +1,10 @@
 // The main scene's objects and their wiring.
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 
+#include "composition/ExampleScenes.h"
 #include "ads/AdOverlay.h"
 #include "ads/AdsKit.h"
 #include "ads/AdsManager.h"
-#include "game/scenes/ExampleScenes.h"
 #include "board/InputManager.h"
 #include "board/KeyboardPlay.h"
 #include "core/GameKitCore.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/level/TemplateFile.h"
-#include "game/scenes/KitServicesBuilder.h"
+#include "composition/KitServicesBuilder.h"
 #include "game/settings/SettingsLoader.h"
 #include "presentation/particles/ParticleManager.h"
 #include "platform/engine/Engine.h"

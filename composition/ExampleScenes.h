@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/GameSceneBuilder.h"
+#include "composition/GameSceneBuilder.h"
 #include "platform/engine/Engine.h"
 
 // The playtest name of every example screen's way back to the game.

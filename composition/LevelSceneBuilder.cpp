@@ -1,5 +1,5 @@
 // Level scene objects from level data.
-#include "game/scenes/LevelSceneBuilder.h"
+#include "composition/LevelSceneBuilder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The example screens' table, their scenes and their development menu buttons.
-#include "game/scenes/ExampleScenes.h"
+#include "composition/ExampleScenes.h"
 
 #include "ads/AdsKitExample.h"
 #include "platform/analytics/AnalyticsClient.h"

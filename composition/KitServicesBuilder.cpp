@@ -1,5 +1,5 @@
 // The kit services' objects and the main scene file's entry for the connectivity watch.
-#include "game/scenes/KitServicesBuilder.h"
+#include "composition/KitServicesBuilder.h"
 
 #include <algorithm>
 

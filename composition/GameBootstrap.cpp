@@ -1,16 +1,16 @@
 // Game start-up: data folders, clients, content and scene builders.
-#include "game/GameBootstrap.h"
+#include "composition/GameBootstrap.h"
 
 #include <map>
 #include <memory>
 
+#include "composition/ExampleScenes.h"
+#include "composition/GameSceneBuilder.h"
+#include "composition/LevelSceneBuilder.h"
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
 #include "game/LevelManager.h"
 #include "game/SceneUtils.h"
-#include "game/scenes/ExampleScenes.h"
-#include "game/scenes/GameSceneBuilder.h"
-#include "game/scenes/LevelSceneBuilder.h"
 #include "presentation/ui/GameUI.h"
 #include "game/settings/SettingsLoader.h"
 #include "ads/AdsKitSettings.h"
