@@ -34,7 +34,13 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
 
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) Draw(area);
-    PrepareHiddenScreens(runtime, scale);
+    // Both are decided from the list alone (an opaque fill over everything, e.g. the loading
+    // cover), never from what happens to be baked, so every compositor bakes alike.
+    bool hidden = false;
+    IntRect all{0, 0, w, h};
+    for (const DrawItem& item : _list) hidden = hidden || (item.kind == DrawItem::FILL && Covers(item, all));
+    PrepareHiddenScreens(runtime, scale, hidden);
+    _cache.BakeQueued(hidden);
     _cache.EndFrame();
     return !_dirty.empty();
 }
@@ -51,21 +57,13 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
     return _cache.KnownOpaque(item.key);
 }
 
-void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale) {
+void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered) {
     // The screens waiting to be shown (completed, failed) are baked on a frame a full-screen
     // cover hides anyway (the loading cover), and kept while they wait, so that the frame they
-    // appear on copies them instead of painting them.
-    IntRect all{0, 0, _buffer.width, _buffer.height};
-    bool covered = false;
-    for (const DrawItem& item : _list) covered = covered || Covers(item, all);
+    // appear on copies them (or, while they grow in, resamples them) instead of painting them.
     _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
     for (const DrawItem& item : _hidden) {
-        if (item.kind != DrawItem::SPRITE) continue;
-        if (covered) {
-            _cache.Get(item.key, item.text);
-        } else {
-            _cache.Touch(item.key);
-        }
+        if (item.kind == DrawItem::SPRITE) _cache.Prepare(item.key, item.text, covered);
     }
 }
 

@@ -46,7 +46,7 @@ public:
 
 private:
     void Draw(const IntRect& area);
-    void PrepareHiddenScreens(const Runtime& runtime, float scale);
+    void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
 
     TextRaster _text;

@@ -91,7 +91,6 @@ uint64_t PackSize(const SpriteKey& k) {
 SpriteKey UnpackSize(const SpriteKey& k) {
     SpriteKey source = k;
     source.passing = 0;
-    source.tint = 0xFFFFFF;
     source.content = 0;
     source.ex = static_cast<int32_t>((k.content >> 42) & 0x1FFFFF);
     int32_t fy = static_cast<int32_t>((k.content >> 21) & 0x1FFFFF);
@@ -100,27 +99,94 @@ SpriteKey UnpackSize(const SpriteKey& k) {
     return source;
 }
 
+// How far a look must be stretched to stand in for another size: the sum of the two axes'
+// log ratios; negative when it may not. A stand-in keeps its shape within half again, so that
+// the few frames it shows for (a size passed through while growing in) look like the real one.
+constexpr float MAX_ASPECT_CHANGE = 0.405f;  // log(1.5)
+
+float StretchCost(const SpriteKey& from, const SpriteKey& to) {
+    if (from.ex <= 0 || from.fy == 0 || (from.fy < 0) != (to.fy < 0)) return -1;
+    float gx = std::log(static_cast<float>(to.ex) / static_cast<float>(from.ex));
+    float gy = std::log(static_cast<float>(std::abs(to.fy)) / static_cast<float>(std::abs(from.fy)));
+    if (std::abs(gx - gy) > MAX_ASPECT_CHANGE) return -1;
+    // The same tint is a little nearer: its look is more likely baked already.
+    return std::abs(gx) + std::abs(gy) + (from.tint == to.tint ? 0.0f : 1e-3f);
+}
+
 } // namespace
+
+void SpriteCache::MarkReady(const SpriteKey& key) {
+    Asked& a = _asked[key];
+    a.frame = std::max(a.frame, _frame);
+    if (a.ready) return;
+    a.ready = true;
+    _ready[LookOf(key)].push_back(key);
+}
+
+const SpriteKey* SpriteCache::NearestReady(const SpriteKey& key) const {
+    auto it = _ready.find(LookOf(key));
+    if (it == _ready.end()) return nullptr;
+    const SpriteKey* best = nullptr;
+    float bestCost = 0;
+    for (const SpriteKey& size : it->second) {
+        float cost = StretchCost(size, key);
+        if (cost >= 0 && (!best || cost < bestCost)) best = &size, bestCost = cost;
+    }
+    return best;
+}
 
 SpriteKey SpriteCache::Choose(const SpriteKey& key) {
     if (!_passingSizes || key.source == SpriteKey::TEXT || !Upright(key)) return key;
-    auto asked = _asked.find(key);
-    bool held = asked != _asked.end() && asked->second >= _frame - 1;
-    if (asked != _asked.end()) asked->second = _frame;
-    else _asked.emplace(key, _frame);
-    SpriteKey plain = key;
-    plain.tint = 0xFFFFFF;
-    auto latest = _latest.find(LookOf(key));
-    // Several sizes of one look shown together (buttons of one sprite) are all painted.
-    if (held || latest == _latest.end() || latest->second.frame == _frame || latest->second.key == plain) {
-        if (latest != _latest.end()) latest->second = {plain, _frame};
-        else _latest.emplace(LookOf(key), Painted{plain, _frame});
+    auto [it, fresh] = _asked.try_emplace(key);
+    Asked& asked = it->second;
+    bool held = !fresh && asked.frame >= _frame - 1;
+    asked.frame = _frame;
+    if (asked.ready) return key;
+    const SpriteKey* source = NearestReady(key);
+    if (!source) {
+        // Nothing can stand in for it: painted where it is drawn.
+        _paintedUnprepared = true;
+        MarkReady(key);
         return key;
+    }
+    if (held && !asked.queued) {
+        asked.queued = true;
+        _queued.push_back(key);
     }
     SpriteKey passing = key;
     passing.passing = 1;
-    passing.content = PackSize(latest->second.key);
+    passing.content = PackSize(*source);
     return passing;
+}
+
+void SpriteCache::BakeQueued(bool all) {
+    bool skip = _paintedUnprepared && !all;
+    _paintedUnprepared = false;
+    if (skip) return;
+    size_t done = 0;
+    while (done < _queued.size()) {
+        SpriteKey key = _queued[done++];
+        auto it = _asked.find(key);
+        if (it == _asked.end()) continue;
+        it->second.queued = false;
+        // A size left behind since it was queued is not painted.
+        if (it->second.frame < _frame) continue;
+        Get(key);
+        MarkReady(key);
+        if (!all) break;
+    }
+    _queued.erase(_queued.begin(), _queued.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake) {
+    if (bake) {
+        Get(key, text);
+        if (key.source != SpriteKey::TEXT && Upright(key)) MarkReady(key);
+        return;
+    }
+    Touch(key);
+    auto it = _asked.find(key);
+    if (it != _asked.end()) it->second.frame = _frame;
 }
 
 std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
@@ -150,6 +216,9 @@ bool SpriteCache::KnownOpaque(const SpriteKey& key) const {
 }
 
 std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::string* text) {
+    // A passing size is resampled from a stand-in of the same tint: picking pixels commutes
+    // with tinting them.
+    if (key.passing) return Resample(key);
     auto out = std::make_unique<BakedSprite>();
     if (key.tint != 0xFFFFFF) {
         // A tinted look starts from the untinted one, baked once.
@@ -161,7 +230,6 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         Tint(out->pixels, key.tint);
         return out;
     }
-    if (key.passing) return Resample(key);
     if (key.source == SpriteKey::TEXT) {
         if (!_text || !text) return nullptr;
         int pixels = static_cast<int>(key.extra & 0xFFFF);
@@ -212,8 +280,15 @@ void SpriteCache::EndFrame() {
         else ++it;
     }
     for (auto it = _asked.begin(); it != _asked.end();) {
-        if (_frame - it->second > KEEP_FRAMES) it = _asked.erase(it);
-        else ++it;
+        if (_frame - it->second.frame <= KEEP_FRAMES) {
+            ++it;
+            continue;
+        }
+        if (it->second.ready) {
+            std::vector<SpriteKey>& sizes = _ready[LookOf(it->first)];
+            sizes.erase(std::remove(sizes.begin(), sizes.end(), it->first), sizes.end());
+        }
+        it = _asked.erase(it);
     }
 }
 

@@ -64,11 +64,18 @@ public:
     // The baked look, painted on first use; null when it has no pixels. Text looks need the
     // string they show.
     const BakedSprite* Get(const SpriteKey& key, const std::string* text = nullptr);
-    // The key to draw a look with this frame: itself when its look is baked or its size was
-    // asked for on the previous frame too (a held size is painted exactly); otherwise, for an
-    // upright look of which another size was asked for before, a passing key that resamples
-    // that size. Decided from the keys asked for alone, so every renderer decides alike.
+    // The key to draw a look with this frame: itself when that size is ready (painted, or
+    // chosen to be painted, before) or no other size of the look is ready to stand in for it;
+    // otherwise a passing key that resamples the nearest ready size. A size held two frames
+    // is queued to be painted exactly (see BakeQueued); a size only passed through (a scale
+    // tween) never is. Decided from the keys asked for alone, so every renderer decides alike.
     SpriteKey Choose(const SpriteKey& key);
+    // Paints queued sizes: all of them when `all` (the frame is hidden anyway), else one, and
+    // none on a frame that already had to paint a look with no stand-in.
+    void BakeQueued(bool all);
+    // A look prepared ahead of being shown (a waiting screen): painted now when `bake`, and from
+    // then on ready, so a size passing near it is resampled from it.
+    void Prepare(const SpriteKey& key, const std::string* text, bool bake);
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
@@ -87,12 +94,18 @@ private:
 
     TextRaster* _text;
     std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash> _baked;
-    std::unordered_map<SpriteKey, long long, SpriteKeyHash> _asked;  // frame each size was last asked for
-    struct Painted {
-        SpriteKey key;
-        long long frame = 0;
+    struct Asked {
+        long long frame = 0;  // the frame it was last asked for
+        bool ready = false;   // drawn with this very key
+        bool queued = false;  // waiting to be painted exactly
     };
-    std::unordered_map<uint64_t, Painted> _latest;  // per look, the last size painted exactly
+    void MarkReady(const SpriteKey& key);
+    const SpriteKey* NearestReady(const SpriteKey& key) const;
+
+    std::unordered_map<SpriteKey, Asked, SpriteKeyHash> _asked;
+    std::unordered_map<uint64_t, std::vector<SpriteKey>> _ready;  // per look, its ready sizes
+    std::vector<SpriteKey> _queued;
+    bool _paintedUnprepared = false;  // this frame chose to paint a look with no stand-in
     long long _frame = 0;
     bool _passingSizes = true;
 };
