@@ -17,23 +17,51 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     outH = std::max(outH, 1);
     int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outW) * renderScale - 1e-3f)));
     int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH) * renderScale - 1e-3f)));
-    if (w != _buffer.width || h != _buffer.height) _buffer.Resize(w, h);
+    if (w != _buffer.width || h != _buffer.height) {
+        _buffer.Resize(w, h);
+        _world.Resize(w, h);
+    }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
 
     _list.Build(runtime, scale, w, h, quality.shadows, _cache);
     _tiles.Begin(w, h);
-    if (!_tracking) _tiles.Invalidate();
-    for (const DrawItem& item : _list) {
-        _tiles.Add(item.rect, item.hash);
+    _worldTiles.Begin(w, h);
+    if (!_tracking) {
+        _tiles.Invalidate();
+        _worldTiles.Invalidate();
+    }
+    for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
+        _tiles.Add(it->rect, it->hash);
+        if (it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
         // A look on screen is kept even while nothing redraws it, so that the frame that next
         // uncovers or redraws it copies it instead of painting it again.
-        if (item.kind == DrawItem::SPRITE) _cache.Touch(item.key);
+        if (it->kind == DrawItem::SPRITE) _cache.Touch(it->key);
     }
     _tiles.Finish(_dirty);
+    _worldTiles.Finish(_worldDirty);
 
+    // The world is kept composed in a buffer of its own, so that what moves over it (particles,
+    // fades, screens) is redrawn over a copy of it instead of over all its layers again.
+    for (const IntRect& area : _worldDirty) {
+        if (TopCover(_list.WorldEnd(), _list.end(), area)) {
+            _worldTiles.Forget(area);  // hidden now: drawn when it shows
+            continue;
+        }
+        DrawItems(_world, area, _list.begin(), _list.WorldEnd());
+    }
     _drawnPixels = 0;
-    for (const IntRect& area : _dirty) Draw(area);
+    for (const IntRect& area : _dirty) {
+        _drawnPixels += area.Area();
+        if (TopCover(_list.WorldEnd(), _list.end(), area)) {
+            DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
+            continue;
+        }
+        for (int y = area.y0; y < area.y1; ++y) {
+            std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, _buffer.Row(y) + area.x0);
+        }
+        DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
+    }
     // Both are decided from the list alone (an opaque fill over everything, e.g. the loading
     // cover), never from what happens to be baked, so every compositor bakes alike.
     bool hidden = false;
@@ -67,28 +95,28 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     }
 }
 
-void Compositor::Draw(const IntRect& area) {
-    _drawnPixels += area.Area();
-    // Whatever lies under the topmost opaque thing covering the whole area is never seen.
-    const DrawItem* first = _list.begin();
-    for (const DrawItem* it = _list.end(); it != _list.begin();) {
+const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
+    for (const DrawItem* it = end; it != begin;) {
         --it;
-        if (Covers(*it, area)) {
-            first = it;
-            break;
-        }
+        if (Covers(*it, area)) return it;
     }
-    for (const DrawItem* it = first; it != _list.end(); ++it) {
+    return nullptr;
+}
+
+void Compositor::DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
+    // Whatever lies under the topmost opaque thing covering the whole area is never seen.
+    if (const DrawItem* cover = TopCover(begin, end, area)) begin = cover;
+    for (const DrawItem* it = begin; it != end; ++it) {
         IntRect r = it->rect.Intersect(area);
         if (r.Empty()) continue;
         if (it->kind == DrawItem::FILL) {
-            FillRect(_buffer, r, it->color);
+            FillRect(dst, r, it->color);
             continue;
         }
         const BakedSprite* look = _cache.Get(it->key, it->text);
         if (!look) continue;
-        Blit(_buffer, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y,
-             it->opacity, look->opaque);
+        Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
+             look->opaque);
     }
 }
 

@@ -45,7 +45,9 @@ public:
     long long DrawnPixels() const { return _drawnPixels; }
 
 private:
-    void Draw(const IntRect& area);
+    // The topmost item of [begin, end) that hides the whole area, or null.
+    const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
+    void DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
 
@@ -53,9 +55,9 @@ private:
     SpriteCache _cache;
     FrameList _list;
     FrameList _hidden;  // the screens waiting to be shown
-    DirtyTiles _tiles;
-    PixelBuffer _buffer;
-    std::vector<IntRect> _dirty;
+    DirtyTiles _tiles, _worldTiles;
+    PixelBuffer _buffer, _world;  // the frame, and the world under its particles and screens
+    std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
     long long _drawnPixels = 0;
 };

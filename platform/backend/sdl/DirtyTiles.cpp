@@ -59,4 +59,14 @@ void DirtyTiles::Finish(std::vector<IntRect>& out) {
     _all = false;
 }
 
+void DirtyTiles::Forget(const IntRect& r) {
+    IntRect c = r.Intersect({0, 0, _width, _height});
+    if (c.Empty()) return;
+    for (int ty = c.y0 / TILE; ty <= (c.y1 - 1) / TILE; ++ty) {
+        uint64_t* row = _previous.data() + static_cast<size_t>(ty) * static_cast<size_t>(_columns);
+        // Zero: a frame's hash lands on it only by a one in 2^64 chance.
+        for (int tx = c.x0 / TILE; tx <= (c.x1 - 1) / TILE; ++tx) row[tx] = 0;
+    }
+}
+
 } // namespace Engine::Frame

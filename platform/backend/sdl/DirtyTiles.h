@@ -24,6 +24,8 @@ public:
     void Finish(std::vector<IntRect>& out);
     // The next frame is redrawn whole.
     void Invalidate() { _all = true; }
+    // The tiles of `rect` (as Finish gave it) were left undrawn: they count as changed next frame.
+    void Forget(const IntRect& rect);
 
 private:
     int _width = 0, _height = 0, _columns = 0, _rows = 0;

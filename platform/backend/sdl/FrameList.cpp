@@ -102,6 +102,7 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     for (size_t i = 0; i < layers; ++i) {
         if (_layers[i].canvas->mode == CanvasMode::World) AddLayer(_layers[i], cache);
     }
+    _worldEnd = _count;
     if (camera) AddParticles(runtime);
     for (size_t i = 0; i < layers; ++i) {
         if (_layers[i].canvas->mode == CanvasMode::Screen) AddLayer(_layers[i], cache);
@@ -114,6 +115,7 @@ void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int 
     _height = height;
     _cache = &cache;
     _count = 0;
+    _worldEnd = 0;
     _hidden = true;
     _bake = bake;
     size_t layers = 0;

@@ -50,6 +50,9 @@ public:
     const DrawItem* begin() const { return _items.data(); }
     const DrawItem* end() const { return _items.data() + _count; }
     size_t Size() const { return _count; }
+    // The items before this one are the world under the camera (sprites and world layers):
+    // what particles and screen layers are laid over.
+    const DrawItem* WorldEnd() const { return _items.data() + _worldEnd; }
 
 private:
     FramePoint ToTarget(float x, float y) const { return {x * _scale, static_cast<float>(_height) - y * _scale}; }
@@ -84,6 +87,7 @@ private:
     SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;
+    size_t _worldEnd = 0;
     std::vector<SortedSprite> _sprites;
     std::vector<UILayerDraw> _layers;
     std::set<std::string, std::less<>> _warned;
