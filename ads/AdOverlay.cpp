@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/UILayout.h"
+#include "presentation/ui/UiParts.h"
 
 namespace {
 
@@ -19,33 +20,6 @@ const Color BLUE{0.16f, 0.42f, 0.86f, 1};
 
 constexpr int BANNER_ORDER = 35;
 constexpr int AD_ORDER = 100;
-
-GameObject* Box(Engine::Runtime& r, GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
-                Vector2 position = {}, Vector2 pivot = {0.5f, 0.5f}) {
-    GameObject* o = r.CreateObject(name, parent);
-    o->AddComponent<RectTransform>()->Place(anchor, size, position, pivot);
-    return o;
-}
-
-Engine::Image* Paint(GameObject* o, Color color, const std::string& sprite = "", float corner = 0) {
-    auto* image = o->AddComponent<Engine::Image>();
-    image->color = color;
-    image->sprite = sprite;
-    image->cornerRadius = corner;
-    return image;
-}
-
-Engine::Text* Write(Engine::Runtime& r, GameObject* parent, const std::string& text, float size, Color color,
-                    bool bold = true) {
-    GameObject* o = r.CreateObject("Text", parent);
-    o->AddComponent<RectTransform>();
-    auto* t = o->AddComponent<Engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
 
 std::string FormatTitle(Engine::Ads::Format format) {
     switch (format) {
@@ -73,14 +47,15 @@ void AdOverlay::BuildBannerLayer() {
     Engine::Runtime& r = runtime();
     GameObject* layer = r.CreateObject("AdBanner", &gameObject());
     layer->AddComponent<Engine::Canvas>()->sortingOrder = BANNER_ORDER;  // units are screen pixels
-    GameObject* strip = Box(r, layer, "Strip", {0, 0}, {320, 50}, {}, {0, 0});
-    Paint(strip, PAPER)->raycastTarget = true;  // a tap on the banner is the banner's, not the board's
-    GameObject* badge = Box(r, strip, "Badge", {0, 0.5f}, {60, 36}, {40, 0});
-    Paint(badge, BADGE, "", 6);
-    Write(r, badge, "Ad", 24, INK);
+    GameObject* strip = r.CreateObject("Strip", layer);
+    strip->AddComponent<RectTransform>()->Place({0, 0}, {320, 50}, {}, {0, 0});
+    UiParts::Fill(strip, PAPER)->raycastTarget = true;  // a tap on the banner is the banner's, not the board's
+    GameObject* badge = UiParts::Box(r, strip, "Badge", {0, 0.5f}, {60, 36}, {40, 0});
+    UiParts::Fill(badge, BADGE, "", 6);
+    UiParts::Label(r, badge, "Ad", 24, INK);
     GameObject* label = r.CreateObject("Label", strip);
     label->AddComponent<RectTransform>()->Stretch(80, 0, 10, 0);
-    _bannerText = Write(r, label, "Sample banner ad", 32, INK, false);
+    _bannerText = UiParts::Label(r, label, "Sample banner ad", 32, INK, false);
     _bannerLayer = layer, _bannerStrip = strip, _bannerBadge = badge, _bannerLabel = label;
     layer->SetActive(false);
 }
@@ -94,29 +69,29 @@ void AdOverlay::BuildAdLayer() {
     canvas->matchWidthOrHeight = 0.5f;
     GameObject* cover = r.CreateObject("Cover", layer);
     cover->AddComponent<RectTransform>();
-    Paint(cover, {0.06f, 0.07f, 0.10f, 1})->raycastTarget = true;  // nothing below takes a touch
-    GameObject* card = Box(r, layer, "Card", {0.5f, 0.5f}, {900, 1500});
-    Paint(card, PAPER, "panel");
-    GameObject* badge = Box(r, card, "Badge", {0, 1}, {110, 64}, {95, -70});
-    Paint(badge, BADGE, "", 10);
-    Write(r, badge, "Ad", 40, INK);
-    GameObject* sample = Box(r, card, "Sample", {0.5f, 1}, {760, 90}, {0, -175});
-    Write(r, sample, "Sample ad - not a real advertisement", 38, {0.45f, 0.45f, 0.5f, 1}, false);
-    GameObject* title = Box(r, card, "Title", {0.5f, 1}, {780, 140}, {0, -290});
-    _adTitle = Write(r, title, "Interstitial ad", 84, INK);
-    GameObject* art = Box(r, card, "Art", {0.5f, 0.55f}, {520, 520});
-    Paint(art, Color::White(), "hossomaki_with_salmon")->preserveAspect = true;
-    GameObject* countdown = Box(r, card, "Countdown", {0.5f, 0}, {780, 90}, {0, 360});
-    _countdown = Write(r, countdown, "", 46, {0.35f, 0.35f, 0.4f, 1}, false);
-    GameObject* click = Box(r, card, "Click", {0.5f, 0}, {560, 150}, {0, 190});
-    Paint(click, BLUE, "button")->raycastTarget = true;
+    UiParts::Fill(cover, {0.06f, 0.07f, 0.10f, 1})->raycastTarget = true;  // nothing below takes a touch
+    GameObject* card = UiParts::Box(r, layer, "Card", {0.5f, 0.5f}, {900, 1500});
+    UiParts::Fill(card, PAPER, "panel");
+    GameObject* badge = UiParts::Box(r, card, "Badge", {0, 1}, {110, 64}, {95, -70});
+    UiParts::Fill(badge, BADGE, "", 10);
+    UiParts::Label(r, badge, "Ad", 40, INK);
+    GameObject* sample = UiParts::Box(r, card, "Sample", {0.5f, 1}, {760, 90}, {0, -175});
+    UiParts::Label(r, sample, "Sample ad - not a real advertisement", 38, {0.45f, 0.45f, 0.5f, 1}, false);
+    GameObject* title = UiParts::Box(r, card, "Title", {0.5f, 1}, {780, 140}, {0, -290});
+    _adTitle = UiParts::Label(r, title, "Interstitial ad", 84, INK);
+    GameObject* art = UiParts::Box(r, card, "Art", {0.5f, 0.55f}, {520, 520});
+    UiParts::Fill(art, Color::White(), "hossomaki_with_salmon")->preserveAspect = true;
+    GameObject* countdown = UiParts::Box(r, card, "Countdown", {0.5f, 0}, {780, 90}, {0, 360});
+    _countdown = UiParts::Label(r, countdown, "", 46, {0.35f, 0.35f, 0.4f, 1}, false);
+    GameObject* click = UiParts::Box(r, card, "Click", {0.5f, 0}, {560, 150}, {0, 190});
+    UiParts::Fill(click, BLUE, "button")->raycastTarget = true;
     auto* clickButton = click->AddComponent<Engine::Button>();
     clickButton->name = BUTTON_AD_CLICK;
-    _clickLabel = Write(r, click, "Learn more", 52, Color::White());
-    GameObject* close = Box(r, card, "Close", {1, 1}, {110, 110}, {-70, -70});
-    Paint(close, {0.25f, 0.25f, 0.3f, 1}, "button")->raycastTarget = true;
-    GameObject* icon = Box(r, close, "Icon", {0.5f, 0.5f}, {60, 60});
-    Paint(icon, Color::White(), "icon_close");
+    _clickLabel = UiParts::Label(r, click, "Learn more", 52, Color::White());
+    GameObject* close = UiParts::Box(r, card, "Close", {1, 1}, {110, 110}, {-70, -70});
+    UiParts::Fill(close, {0.25f, 0.25f, 0.3f, 1}, "button")->raycastTarget = true;
+    GameObject* icon = UiParts::Box(r, close, "Icon", {0.5f, 0.5f}, {60, 60});
+    UiParts::Fill(icon, Color::White(), "icon_close");
     auto* closeButton = close->AddComponent<Engine::Button>();
     closeButton->name = BUTTON_AD_CLOSE;
     Engine::Ref<AdOverlay> self(this);

@@ -31,13 +31,9 @@ constexpr AdsPlatform BUILD_PLATFORM =
 
 std::unique_ptr<AdsKitSettings> LoadFile(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file)) return nullptr;
-    auto json = Engine::Storage::ReadJson(file);
+    auto json = Engine::Storage::ReadJsonObject(file);
     if (!json) {
         Engine::Log::Error(json.Error());
-        return nullptr;
-    }
-    if (!json.Value().is_object()) {
-        Engine::Log::Error(file.string() + ": expected an object");
         return nullptr;
     }
     auto settings = std::make_unique<AdsKitSettings>();

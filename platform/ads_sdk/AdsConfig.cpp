@@ -182,16 +182,9 @@ PixelSize BannerPixelSize(const BannerSize& size, int screenWidth, int screenHei
     return {px(320), px(50)};
 }
 
-Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
-    auto data = Storage::ReadJson(file);
-    if (!data) return Storage::Result<Config>::Fail(data.Error());
-    if (!data.Value().is_object()) {
-        return Storage::Result<Config>::Fail(file.string() + ": expected an object, got " +
-                                             Storage::JsonKindName(data.Value()));
-    }
-    Config config;
-    std::vector<std::string> errors;
-    Storage::JsonFields fields(file.string(), data.Value(), errors);
+namespace {
+
+void ReadConfig(Storage::JsonFields& fields, std::vector<std::string>& errors, Config& config) {
     int64_t seed = config.Seed;
     if (fields.Int64("Seed", seed)) {
         if (seed < 0 || seed > 0xFFFFFFFFLL)
@@ -222,9 +215,12 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
             });
         }
     });
-    fields.Finish();
-    if (!errors.empty()) return Storage::Result<Config>::Fail(errors);
-    return config;
+}
+
+} // namespace
+
+Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
+    return Storage::LoadFieldsFile<Config>(file, ReadConfig);
 }
 
 } // namespace Engine::Ads

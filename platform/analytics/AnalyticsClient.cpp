@@ -122,16 +122,9 @@ nlohmann::json Record::ToJson() const {
     return line;
 }
 
-Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
-    auto data = Storage::ReadJson(file);
-    if (!data) return Storage::Result<Config>::Fail(data.Error());
-    if (!data.Value().is_object()) {
-        return Storage::Result<Config>::Fail(file.string() + ": expected an object, got " +
-                                             Storage::JsonKindName(data.Value()));
-    }
-    Config config;
-    std::vector<std::string> errors;
-    Storage::JsonFields fields(file.string(), data.Value(), errors);
+namespace {
+
+void ReadConfig(Storage::JsonFields& fields, std::vector<std::string>&, Config& config) {
     ReadEnum(fields, "Outcome", STATUS_NAMES, config.Outcome);
     ReadEnum(fields, "Fault", FAULT_NAMES, config.Fault);
     ReadEnum(fields, "Delivery", DELIVERY_NAMES, config.DeliveredOn);
@@ -144,11 +137,12 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
             config.CheckDelaySeconds = delay;
         }
     }
-    fields.Finish();
-    if (!errors.empty()) {
-        return Storage::Result<Config>::Fail(errors);
-    }
-    return config;
+}
+
+} // namespace
+
+Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
+    return Storage::LoadFieldsFile<Config>(file, ReadConfig);
 }
 
 Client::Client(Config config, const std::filesystem::path& folder)

@@ -33,24 +33,14 @@ std::optional<PresetType> ParsePresetType(std::string_view name) {
 
 std::string_view CallKindName(CallKind kind) { return CALL_NAMES.at(static_cast<size_t>(kind)); }
 
-Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
-    auto data = Storage::ReadJson(file);
-    if (!data) return Storage::Result<Config>::Fail(data.Error());
-    const nlohmann::json& root = data.Value();
-    if (!root.is_object()) {
-        return Storage::Result<Config>::Fail(file.string() + ": expected an object, got " +
-                                             Storage::JsonKindName(root));
-    }
+namespace {
 
-    Config config;
-    std::vector<std::string> errors;
-    Storage::JsonFields fields(file.string(), root, errors);
-
+void ReadConfig(Storage::JsonFields& fields, std::vector<std::string>& errors, Config& config) {
     if (const nlohmann::json* flags = fields.Take("Capabilities")) {
         if (!flags->is_object()) {
             fields.Error("Capabilities", "expected an object, got " + Storage::JsonKindName(*flags));
         } else {
-            Storage::JsonFields flagFields(file.string(), *flags, errors, "Capabilities");
+            Storage::JsonFields flagFields(fields.File(), *flags, errors, "Capabilities");
             flagFields.Bool("DeviceSupported", config.Flags.DeviceSupported);
             flagFields.Bool("MeetsAdvancedRequirements", config.Flags.MeetsAdvancedRequirements);
             flagFields.Bool("EmphasisSupported", config.Flags.EmphasisSupported);
@@ -63,19 +53,19 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
         if (!durations->is_object()) {
             fields.Error("PresetDurations", "expected an object, got " + Storage::JsonKindName(*durations));
         } else {
-            Storage::JsonFields durationFields(file.string(), *durations, errors, "PresetDurations");
+            Storage::JsonFields durationFields(fields.File(), *durations, errors, "PresetDurations");
             for (size_t i = 0; i < PRESET_COUNT; ++i) {
                 durationFields.DurationIn(PRESET_NAMES[i], 0, 10, config.PresetDurations[i]);
             }
             durationFields.Finish();
         }
     }
-    fields.Finish();
+}
 
-    if (!errors.empty()) {
-        return Storage::Result<Config>::Fail(errors);
-    }
-    return config;
+} // namespace
+
+Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
+    return Storage::LoadFieldsFile<Config>(file, ReadConfig);
 }
 
 void ClipPlayer::Load(const Clip& clip) {

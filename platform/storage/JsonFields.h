@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/JsonParse.h"
+#include "platform/storage/Storage.h"
 
 namespace Engine::Storage {
 
@@ -278,5 +279,21 @@ private:
     std::string _place;
     std::set<std::string, std::less<>> _known;
 };
+
+// Loads a record from a file whose top level is an object: `read(fields, errors, record)` takes
+// the fields it knows into the record and may add errors of its own; an unknown field, a wrong
+// value or a file that is not an object fails the load with every error, each naming its place.
+template <class T, class Read>
+Result<T> LoadFieldsFile(const std::filesystem::path& file, Read read) {
+    auto data = ReadJsonObject(file);
+    if (!data) return Result<T>::Fail(data.Error());
+    T record;
+    std::vector<std::string> errors;
+    JsonFields fields(file.string(), data.Value(), errors);
+    read(fields, errors, record);
+    fields.Finish();
+    if (!errors.empty()) return Result<T>::Fail(errors);
+    return record;
+}
 
 } // namespace Engine::Storage

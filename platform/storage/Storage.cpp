@@ -226,6 +226,13 @@ Result<nlohmann::json> ReadJson(const std::filesystem::path& path, size_t maxByt
     return ParseJson(text.Value(), path);
 }
 
+Result<nlohmann::json> ReadJsonObject(const std::filesystem::path& path, size_t maxBytes) {
+    auto data = ReadJson(path, maxBytes);
+    if (data && !data.Value().is_object())
+        return Result<nlohmann::json>::Fail(path.string() + ": expected an object, got " + JsonKindName(data.Value()));
+    return data;
+}
+
 Status WriteJsonAtomic(const std::filesystem::path& path, const nlohmann::json& value, int indent) {
     std::string text;
     try {

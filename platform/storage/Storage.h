@@ -75,6 +75,10 @@ void SetWriteFaultHook(WriteFaultHook hook);
 // Reads and parses a JSON file; a parse error names the path, line and column.
 Result<nlohmann::json> ReadJson(const std::filesystem::path& path, size_t maxBytes = MAX_CONTENT_BYTES);
 
+// ReadJson for a file whose top level must be an object; anything else fails naming the path and
+// the kind of value found.
+Result<nlohmann::json> ReadJsonObject(const std::filesystem::path& path, size_t maxBytes = MAX_CONTENT_BYTES);
+
 // Writes compact JSON (indent < 0) or indented JSON, atomically.
 Status WriteJsonAtomic(const std::filesystem::path& path, const nlohmann::json& value, int indent = -1);
 

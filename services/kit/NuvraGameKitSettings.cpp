@@ -13,25 +13,15 @@ namespace NuvraGameKit {
 
 std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Load(const std::filesystem::path& file,
                                                                  std::string& error) {
-    auto data = Engine::Storage::ReadJson(file);
-    if (!data) {
-        error = data.Error();
+    auto loaded = Engine::Storage::LoadFieldsFile<NuvraGameKitSettings>(
+        file, [](Engine::Storage::JsonFields& fields, std::vector<std::string>&, NuvraGameKitSettings& settings) {
+            fields.String("version", settings.version);
+        });
+    if (!loaded) {
+        error = loaded.Error();
         return nullptr;
     }
-    if (!data.Value().is_object()) {
-        error = file.string() + ": expected an object, got " + Engine::Storage::JsonKindName(data.Value());
-        return nullptr;
-    }
-    auto settings = std::make_shared<NuvraGameKitSettings>();
-    std::vector<std::string> errors;
-    Engine::Storage::JsonFields fields(file.string(), data.Value(), errors);
-    fields.String("version", settings->version);
-    fields.Finish();
-    if (!errors.empty()) {
-        error = errors.front();
-        return nullptr;
-    }
-    return settings;
+    return std::make_shared<NuvraGameKitSettings>(std::move(loaded.Value()));
 }
 
 std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Instance() {

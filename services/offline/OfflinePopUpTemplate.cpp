@@ -36,22 +36,14 @@ GameObject* Build(Runtime& r, const OfflinePopUpText& text) {
 } // namespace
 
 Engine::Storage::Result<OfflinePopUpText> LoadOfflinePopUpText(const std::filesystem::path& file) {
-    using Result = Engine::Storage::Result<OfflinePopUpText>;
-    auto data = Engine::Storage::ReadJson(file);
-    if (!data) return Result::Fail(data.Error());
-    if (!data.Value().is_object())
-        return Result::Fail(file.string() + ": expected an object, got " + Engine::Storage::JsonKindName(data.Value()));
-    OfflinePopUpText text;
-    std::vector<std::string> errors;
-    Engine::Storage::JsonFields fields(file.string(), data.Value(), errors);
-    std::string notes;
-    fields.String("Notes", notes);
-    fields.String("Title", text.Title);
-    fields.String("Message", text.Message);
-    fields.String("Retry", text.Retry);
-    fields.Finish();
-    if (!errors.empty()) return Result::Fail(errors);
-    return text;
+    return Engine::Storage::LoadFieldsFile<OfflinePopUpText>(
+        file, [](Engine::Storage::JsonFields& fields, std::vector<std::string>&, OfflinePopUpText& text) {
+            std::string notes;
+            fields.String("Notes", notes);
+            fields.String("Title", text.Title);
+            fields.String("Message", text.Message);
+            fields.String("Retry", text.Retry);
+        });
 }
 
 Engine::ObjectTemplate OfflinePopUpTemplate(const OfflinePopUpText& text) {
