@@ -2,6 +2,7 @@
 // its colour at the place the camera and the layout put it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -172,6 +173,31 @@ TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
                               "table_background", "chopsticks", "tutorial_arrow", "finger_trail", "coin", "particle",
                               "panel", "button"}) {
         EXPECT_NE(reg.Find(other), nullptr) << other;
+    }
+}
+
+TEST(SpriteRegistry, PaintingABandAtATimeGivesThePictureAsPaintedWhole) {
+    // The compositor paints some looks a few rows a frame; an edge judged differently in a band
+    // would show as a seam, and as a frame differing from a full redraw.
+    const auto& reg = Art::SpriteRegistry::Builtin();
+    for (const std::string& name : reg.Names()) {
+        const Art::SpriteEntry* e = reg.Find(name);
+        ASSERT_NE(e, nullptr) << name;
+        Art::V2 units = e->natural.x > 0 && e->natural.y > 0 ? e->natural : Art::V2{3.0f, 1.5f};
+        const int w = 61, h = 47;
+        float c = std::cos(0.5f), sn = std::sin(0.5f);
+        Art::PixelToUnits upright{units.x / w, 0, 0, 0, -units.y / h, units.y};
+        Art::PixelToUnits turned{c * units.x / w, sn * units.x / h, -0.2f, -sn * units.y / w, c * units.y / h, 0.3f};
+        for (const Art::PixelToUnits& map : {upright, turned}) {
+            Art::Raster whole(w, h, map, units);
+            e->paint(whole, whole.Size());
+            Art::Raster bands(w, h, map, units);
+            for (int row = 0; row < h; row += 5) {
+                bands.PaintRows(row, row + 5);
+                e->paint(bands, bands.Size());
+            }
+            EXPECT_TRUE(whole.Pixels() == bands.Pixels()) << name << (&map == &upright ? " upright" : " turned");
+        }
     }
 }
 

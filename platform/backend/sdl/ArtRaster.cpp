@@ -168,7 +168,7 @@ Raster::Raster(int width, int height, V2 ppu)
 Raster::Raster(int width, int height, PixelToUnits map, V2 unitSize)
     : _width(std::max(width, 1)), _height(std::max(height, 1)), _map(map), _size(unitSize),
       _pixel(std::sqrt(std::abs(map.xx * map.yy - map.xy * map.yx))), _upright(false),
-      _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
+      _rowEnd(_height), _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
     if (_pixel <= 0) _pixel = 1;
 }
 
@@ -217,15 +217,19 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
     constexpr int BLOCK = 8;
     float unitX = std::hypot(_map.xx, _map.yx), unitY = std::hypot(_map.xy, _map.yy);
     float reach = 1.5f * 0.5f * static_cast<float>(BLOCK) * (unitX + unitY) + edge;
+    // Blocks are laid from the shape's first row whatever rows are painted, so that a band
+    // judges each pixel exactly as the whole picture does.
     for (int by = r0; by <= r1; by += BLOCK) {
         int byEnd = std::min(r1 + 1, by + BLOCK);
+        if (byEnd <= _rowBegin || by >= _rowEnd) continue;
+        int rowFrom = std::max(by, _rowBegin), rowTo = std::min(byEnd, _rowEnd);
         for (int bx = x0; bx <= x1; bx += BLOCK) {
             int bxEnd = std::min(x1 + 1, bx + BLOCK);
             V2 centre = _map(static_cast<float>(bx + bxEnd) * 0.5f, static_cast<float>(by + byEnd) * 0.5f);
             float dc = shape.distance(centre);
             if (dc > reach) continue;
             bool inside = dc < -reach;
-            for (int row = by; row < byEnd; ++row) {
+            for (int row = rowFrom; row < rowTo; ++row) {
                 for (int x = bx; x < bxEnd; ++x) {
                     V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
                     if (!InBox(p)) continue;
@@ -238,7 +242,7 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
 }
 
 void Raster::Cover(const Paint& paint) {
-    for (int row = 0; row < _height; ++row) {
+    for (int row = _rowBegin; row < _rowEnd; ++row) {
         for (int x = 0; x < _width; ++x) {
             V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
             if (InBox(p)) Blend(x, row, paint(p), 1.0f);

@@ -3,6 +3,7 @@
 // it at the size and turn they are drawn, so the compositor copies them without resampling.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -80,6 +81,12 @@ public:
     void Fill(const Shape& shape, Color color, float softness = 0) { Fill(shape, Solid(color), softness); }
     // Paints every pixel of the box where `paint` is not fully transparent.
     void Cover(const Paint& paint);
+    // Later fills touch only rows [begin, end): a picture can be painted a band at a time, by
+    // running its routine once per band, every pixel coming out as it would in one go.
+    void PaintRows(int begin, int end) {
+        _rowBegin = std::max(begin, 0);
+        _rowEnd = std::min(end, _height);
+    }
 
 private:
     void Blend(int x, int y, Color c, float coverage);
@@ -90,6 +97,7 @@ private:
     V2 _size;
     float _pixel;  // one pixel's length in units
     bool _upright;
+    int _rowBegin = 0, _rowEnd = 0;
     std::vector<uint32_t> _pixels;
 };
 

@@ -62,13 +62,22 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
         }
         DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
     }
-    // Both are decided from the list alone (an opaque fill over everything, e.g. the loading
-    // cover), never from what happens to be baked, so every compositor bakes alike.
+    // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
+    // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
+    // from what happens to be baked or redrawn, so every compositor bakes alike.
     bool hidden = false;
     IntRect all{0, 0, w, h};
-    for (const DrawItem& item : _list) hidden = hidden || (item.kind == DrawItem::FILL && Covers(item, all));
+    // Above the world: the camera's background fill covers everything too, but hides nothing.
+    for (const DrawItem* it = _list.WorldEnd(); it != _list.end(); ++it) {
+        hidden = hidden || (it->kind == DrawItem::FILL && Covers(*it, all));
+    }
     PrepareHiddenScreens(runtime, scale, hidden);
-    _cache.BakeQueued(hidden);
+    uint64_t signature = 0;
+    for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
+    bool still = signature == _signature;
+    _signature = signature;
+    using Moment = SpriteCache::Moment;
+    _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
     _cache.EndFrame();
     return !_dirty.empty();
 }

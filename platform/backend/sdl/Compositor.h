@@ -59,6 +59,7 @@ private:
     PixelBuffer _buffer, _world;  // the frame, and the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
+    uint64_t _signature = 0;  // of the last frame's list
     long long _drawnPixels = 0;
 };
 

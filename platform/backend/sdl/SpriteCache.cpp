@@ -143,6 +143,11 @@ SpriteKey SpriteCache::Choose(const SpriteKey& key) {
     asked.frame = _frame;
     if (asked.ready) return key;
     const SpriteKey* source = NearestReady(key);
+    if (source && source->ex == key.ex && source->fy == key.fy && source->extra == key.extra) {
+        // The same size in another tint: tinting it is cheap, so it is made exactly.
+        MarkReady(key);
+        return key;
+    }
     if (!source) {
         // Nothing can stand in for it: painted where it is drawn.
         _paintedUnprepared = true;
@@ -151,7 +156,8 @@ SpriteKey SpriteCache::Choose(const SpriteKey& key) {
     }
     if (held && !asked.queued) {
         asked.queued = true;
-        _queued.push_back(key);
+        _queued.emplace_back();
+        _queued.back().key = key;
     }
     SpriteKey passing = key;
     passing.passing = 1;
@@ -159,23 +165,65 @@ SpriteKey SpriteCache::Choose(const SpriteKey& key) {
     return passing;
 }
 
-void SpriteCache::BakeQueued(bool all) {
-    bool skip = _paintedUnprepared && !all;
+void SpriteCache::BakeQueued(Moment moment) {
+    // Pixels painted a frame: a band of a millisecond or so while things move, more on a still
+    // frame, everything on a hidden one.
+    constexpr long long BUSY_BUDGET = 8000, STILL_BUDGET = 40000;
+    bool unprepared = _paintedUnprepared;
     _paintedUnprepared = false;
-    if (skip) return;
+    bool all = moment == Moment::HIDDEN;
+    long long budget = moment == Moment::STILL ? STILL_BUDGET : unprepared ? 0 : BUSY_BUDGET;
     size_t done = 0;
-    while (done < _queued.size()) {
-        SpriteKey key = _queued[done++];
-        auto it = _asked.find(key);
-        if (it == _asked.end()) continue;
-        it->second.queued = false;
+    while (done < _queued.size() && (all || budget > 0)) {
+        Queued& q = _queued[done];
+        auto it = _asked.find(q.key);
         // A size left behind since it was queued is not painted.
-        if (it->second.frame < _frame) continue;
-        Get(key);
-        MarkReady(key);
-        if (!all) break;
+        if (it == _asked.end() || it->second.frame < _frame) {
+            if (it != _asked.end()) it->second.queued = false;
+            ++done;
+            continue;
+        }
+        // The bands follow from the size alone, whether or not this cache has the look already,
+        // so that every cache makes it ready on the same frame.
+        IntRect b = Bounds(q.key);
+        int width = std::clamp(b.Width(), 1, MAX_SIDE), height = std::clamp(b.Height(), 1, MAX_SIDE);
+        int rows = height - q.row;
+        if (!all) rows = static_cast<int>(std::min<long long>(rows, std::max<long long>(1, budget / width)));
+        budget -= static_cast<long long>(rows) * width;
+        PaintBand(q, rows);
+        q.row += rows;
+        if (q.row < height) break;
+        FinishPainting(q);
+        it->second.queued = false;
+        MarkReady(q.key);
+        ++done;
     }
     _queued.erase(_queued.begin(), _queued.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void SpriteCache::PaintBand(Queued& q, int rows) {
+    SpriteKey plain = q.key;
+    plain.tint = 0xFFFFFF;
+    if (q.row == 0 && _baked.find(plain) == _baked.end()) {
+        q.look = std::make_unique<BakedSprite>();
+        q.canvas = Canvas(plain, *q.look);
+    }
+    if (!q.canvas) return;
+    q.canvas->PaintRows(q.row, q.row + rows);
+    plain.entry->paint(*q.canvas, q.canvas->Size());
+}
+
+void SpriteCache::FinishPainting(Queued& q) {
+    if (q.canvas) {
+        SpriteKey plain = q.key;
+        plain.tint = 0xFFFFFF;
+        q.look->pixels = std::move(q.canvas->Pixels());
+        q.look->opaque = AllOpaque(q.look->pixels);
+        q.look->lastUsed = _frame;
+        _baked.emplace(plain, std::move(q.look));
+        q.canvas.reset();
+    }
+    Get(q.key);  // a tint of the painted look, or a look painted whole
 }
 
 void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake) {
@@ -239,38 +287,48 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         out->opaque = false;
         return out;
     }
-    IntRect b = Bounds(key);
-    out->x = b.x0;
-    out->y = b.y0;
-    out->width = std::clamp(b.Width(), 1, MAX_SIDE);
-    out->height = std::clamp(b.Height(), 1, MAX_SIDE);
     if (key.source == SpriteKey::ROUNDED_RECT) {
+        IntRect b = Bounds(key);
+        out->x = b.x0;
+        out->y = b.y0;
+        out->width = std::clamp(b.Width(), 1, MAX_SIDE);
+        out->height = std::clamp(b.Height(), 1, MAX_SIDE);
         Art::Raster r = Art::BakeRoundedRect(out->width, out->height, static_cast<float>(key.extra) / 4.0f);
         out->pixels = std::move(r.Pixels());
-    } else if (key.entry) {
-        // The centre (px + 0.5, py + 0.5) of an image pixel lies at q = (b.x0, b.y0) + centre
-        // from the anchor, and q = E * u.x / U.x + F * u.y / U.y for design units u in the box U.
-        float ex = static_cast<float>(key.ex) / 4, ey = static_cast<float>(key.ey) / 4;
-        float fx = static_cast<float>(key.fx) / 4, fy = static_cast<float>(key.fy) / 4;
-        Art::V2 units = key.entry->natural;
-        if (units.x <= 0 || units.y <= 0) {
-            float ppu = std::max(static_cast<float>(key.extra) / 4.0f, 1e-3f);
-            units = {std::hypot(ex, ey) / ppu, std::hypot(fx, fy) / ppu};
-        }
-        float det = ex * fy - fx * ey;
-        if (std::abs(det) < 1e-6f || units.x <= 0 || units.y <= 0) return nullptr;
-        // u / U = M^-1 q with M = [E F]; then scale by U.
-        float ixx = fy / det, ixy = -fx / det, iyx = -ey / det, iyy = ex / det;
-        float ox = static_cast<float>(b.x0), oy = static_cast<float>(b.y0);
-        Art::PixelToUnits map{ixx * units.x, ixy * units.x, (ixx * ox + ixy * oy) * units.x,
-                              iyx * units.y, iyy * units.y, (iyx * ox + iyy * oy) * units.y};
-        Art::Raster r = Art::SpriteRegistry::Bake(*key.entry, out->width, out->height, map, units);
-        out->pixels = std::move(r.Pixels());
     } else {
-        return nullptr;
+        std::unique_ptr<Art::Raster> canvas = Canvas(key, *out);
+        if (!canvas) return nullptr;
+        key.entry->paint(*canvas, canvas->Size());
+        out->pixels = std::move(canvas->Pixels());
     }
     out->opaque = AllOpaque(out->pixels);
     return out;
+}
+
+std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSprite& out) {
+    if (key.source != SpriteKey::SPRITE || !key.entry || key.passing || key.tint != 0xFFFFFF) return nullptr;
+    IntRect b = Bounds(key);
+    out.x = b.x0;
+    out.y = b.y0;
+    out.width = std::clamp(b.Width(), 1, MAX_SIDE);
+    out.height = std::clamp(b.Height(), 1, MAX_SIDE);
+    // The centre (px + 0.5, py + 0.5) of an image pixel lies at q = (b.x0, b.y0) + centre
+    // from the anchor, and q = E * u.x / U.x + F * u.y / U.y for design units u in the box U.
+    float ex = static_cast<float>(key.ex) / 4, ey = static_cast<float>(key.ey) / 4;
+    float fx = static_cast<float>(key.fx) / 4, fy = static_cast<float>(key.fy) / 4;
+    Art::V2 units = key.entry->natural;
+    if (units.x <= 0 || units.y <= 0) {
+        float ppu = std::max(static_cast<float>(key.extra) / 4.0f, 1e-3f);
+        units = {std::hypot(ex, ey) / ppu, std::hypot(fx, fy) / ppu};
+    }
+    float det = ex * fy - fx * ey;
+    if (std::abs(det) < 1e-6f || units.x <= 0 || units.y <= 0) return nullptr;
+    // u / U = M^-1 q with M = [E F]; then scale by U.
+    float ixx = fy / det, ixy = -fx / det, iyx = -ey / det, iyy = ex / det;
+    float ox = static_cast<float>(b.x0), oy = static_cast<float>(b.y0);
+    Art::PixelToUnits map{ixx * units.x, ixy * units.x, (ixx * ox + ixy * oy) * units.x,
+                          iyx * units.y, iyy * units.y, (iyx * ox + iyy * oy) * units.y};
+    return std::make_unique<Art::Raster>(out.width, out.height, map, units);
 }
 
 void SpriteCache::EndFrame() {

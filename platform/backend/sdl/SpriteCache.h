@@ -15,7 +15,8 @@ namespace Engine {
 class Text;
 namespace Art {
 struct SpriteEntry;
-}
+class Raster;
+} // namespace Art
 } // namespace Engine
 
 namespace Engine::Frame {
@@ -70,9 +71,13 @@ public:
     // is queued to be painted exactly (see BakeQueued); a size only passed through (a scale
     // tween) never is. Decided from the keys asked for alone, so every renderer decides alike.
     SpriteKey Choose(const SpriteKey& key);
-    // Paints queued sizes: all of them when `all` (the frame is hidden anyway), else one, and
-    // none on a frame that already had to paint a look with no stand-in.
-    void BakeQueued(bool all);
+    // Paints the sizes queued to be painted exactly, a band of rows at a time so that no frame
+    // pays for a whole look: everything at once on a frame nothing shows (`HIDDEN`, e.g. under
+    // the loading cover), a few bands on a frame in which nothing changed, else one band, and
+    // none on a frame that already had to paint a look with no stand-in. A size is ready (drawn
+    // with its own key) from the frame after its last band.
+    enum class Moment : uint8_t { HIDDEN, STILL, BUSY };
+    void BakeQueued(Moment moment);
     // A look prepared ahead of being shown (a waiting screen): painted now when `bake`, and from
     // then on ready, so a size passing near it is resampled from it.
     void Prepare(const SpriteKey& key, const std::string* text, bool bake);
@@ -99,12 +104,21 @@ private:
         bool ready = false;   // drawn with this very key
         bool queued = false;  // waiting to be painted exactly
     };
+    struct Queued {
+        SpriteKey key;
+        int row = 0;  // the next row to paint
+        std::unique_ptr<BakedSprite> look;
+        std::unique_ptr<Art::Raster> canvas;  // null when there is nothing to paint in bands
+    };
+    std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
+    void PaintBand(Queued& q, int rows);
+    void FinishPainting(Queued& q);
     void MarkReady(const SpriteKey& key);
     const SpriteKey* NearestReady(const SpriteKey& key) const;
 
     std::unordered_map<SpriteKey, Asked, SpriteKeyHash> _asked;
     std::unordered_map<uint64_t, std::vector<SpriteKey>> _ready;  // per look, its ready sizes
-    std::vector<SpriteKey> _queued;
+    std::vector<Queued> _queued;
     bool _paintedUnprepared = false;  // this frame chose to paint a look with no stand-in
     long long _frame = 0;
     bool _passingSizes = true;
