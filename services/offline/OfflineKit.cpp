@@ -85,6 +85,7 @@ void OfflineController::Start() {
         return;
     }
     layer->sortingOrder = Extensions::UIExtensions::GetLargerSortOrderInScene(*this) + 1;
+    Raise();
     _sceneLoaded = runtime().SceneLoaded().Add([this](const Engine::Scene&, Engine::LoadSceneMode) { Raise(); });
 }
 
@@ -95,8 +96,10 @@ void OfflineController::OnDestroy() {
 void OfflineController::Raise() {
     auto* layer = gameObject().GetComponent<Engine::Canvas>();
     if (!layer) return;
+    // Hidden layers count too: one that shows while the card is up (the banner strip appears
+    // when its ad loads) must come up under the card's dim, not over it.
     int others = 0;
-    for (Engine::Canvas* c : runtime().FindObjectsOfType<Engine::Canvas>()) {
+    for (Engine::Canvas* c : runtime().FindObjectsOfType<Engine::Canvas>(true)) {
         if (c != layer && c->IsRootLayer()) others = std::max(others, c->sortingOrder);
     }
     if (others >= layer->sortingOrder) layer->sortingOrder = others + 1;

@@ -58,8 +58,8 @@ private:
     Engine::Ref<Engine::Button> _retry;
 };
 
-// Raises its object's screen layer above every other layer on its first frame, and again after
-// each scene load, whose new layers could otherwise cover it.
+// Raises its object's screen layer above every other layer, hidden ones included, on its first
+// frame, and again after each scene load, whose new layers could otherwise cover it.
 class OfflineController : public Engine::Component {
 public:
     void Start() override;

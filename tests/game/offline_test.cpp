@@ -157,6 +157,24 @@ TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
     EXPECT_EQ(PopUpsInScene(), 0u);
 }
 
+TEST_F(OfflineTest, ALayerThatShowsWhileThePopUpIsUpStaysUnderItsDim) {
+    Boot();
+    Network(false);  // from the first frame, before the banner strip has loaded and shown
+    driver.Frame();
+    Engine::GameObject* popUp = Kit().PopUp();
+    ASSERT_NE(popUp, nullptr);
+    driver.AdvanceSeconds(5);
+    auto* layer = popUp->GetComponent<Engine::Canvas>();
+    bool bannerShown = false;
+    for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(true)) {
+        if (c->gameObject().Name() == "AdBanner") bannerShown = c->gameObject().ActiveInHierarchy();
+        if (c != layer && c->IsRootLayer()) {
+            EXPECT_GT(layer->sortingOrder, c->sortingOrder) << c->gameObject().Name();
+        }
+    }
+    EXPECT_TRUE(bannerShown) << "the banner strip shows while offline";
+}
+
 TEST_F(OfflineTest, PopUpTakesEveryPressAboveTheBoard) {
     Boot();
     UntilPlay();
