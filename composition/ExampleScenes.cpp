@@ -56,6 +56,7 @@ Engine::Text* LogText(Runtime& r, GameObject* card, const std::string& first, En
     inside->AddComponent<Engine::RectTransform>()->Stretch(40, 30, 40, 30);
     Engine::Text* text = Words(inside, first, 40, INK, false);
     text->alignment = Engine::TextAnchor::UpperLeft;
+    text->keepLastLines = true;  // the box shows the latest lines once the log outgrows it
     return text;
 }
 
@@ -104,9 +105,12 @@ void BuildAdsKitExample(Runtime& r, GameObject* card) {
         {&E::AppOpenAdButton, "ads_app_open", "App open"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
-        float x = i % 2 == 0 ? -220.0f : 220.0f;
+        float x = i % 2 == 0 ? -225.0f : 225.0f;
         float y = 830.0f - 170.0f * static_cast<float>(i / 2);
-        example->*(rows[i].field) = PillButton(r, card, rows[i].name, rows[i].caption, {0.5f, 0}, {410, 130}, {x, y}, SALMON);
+        Engine::Button* button = PillButton(r, card, rows[i].name, rows[i].caption, {0.5f, 0}, {430, 130}, {x, y}, SALMON);
+        // The longest captions keep clear of the pill's rounded ends.
+        button->gameObject().GetComponentInChildren<Engine::Text>()->fontSize = 38;
+        example->*(rows[i].field) = button;
     }
 }
 

@@ -94,6 +94,9 @@ public:
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = false;                // break lines at the rectangle's width
+    // Text taller than its rectangle shows its last lines, cut at the rectangle's top (a log
+    // that grows by lines); otherwise text is placed by its alignment and may run past the box.
+    bool keepLastLines = false;
     Color shadowColor{0, 0, 0, 0};    // a drop shadow when alpha > 0
     Vector2 shadowOffset{0, -4};      // layer units
 };

@@ -108,6 +108,42 @@ TEST_F(RenderScene, LabelTextIsDrawnOverTheButton) {
     EXPECT_GT(light, 20) << "white glyphs on the blue button";
 }
 
+// A log taller than its box: kept to the box and showing its end, or placed by its alignment.
+TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
+    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
+    InstallSdlScreenshots(backend);
+    GameObject* box = rt.CreateObject("Log", &hudGroup->gameObject());
+    box->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {180, 100});  // x 10..190, y 150..250
+    auto* log = box->AddComponent<Text>();
+    for (int i = 0; i < 30; ++i) log->text += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+    log->fontSize = 20;
+    log->wrap = true;
+    log->alignment = TextAnchor::UpperLeft;
+    auto whiteIn = [](const test::DecodedPng& png, int y0, int y1) {
+        int white = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < png.width; ++x) {
+                const uint8_t* px = png.AtScreen(x, y);
+                white += px[0] > 200 && px[1] > 200 && px[2] > 200 ? 1 : 0;
+            }
+        }
+        return white;
+    };
+    for (bool keepLastLines : {false, true}) {
+        log->keepLastLines = keepLastLines;
+        backend.Advance(1);
+        test::DecodedPng png = Shot();
+        int inside = whiteIn(png, 150, 250), below = whiteIn(png, 60, 145), above = whiteIn(png, 255, 400);
+        EXPECT_GT(inside, 20) << "keepLastLines " << keepLastLines;
+        if (keepLastLines) {
+            EXPECT_EQ(below + above, 0) << "nothing of the log outside its box";
+            EXPECT_GT(whiteIn(png, 150, 170), 0) << "the last line sits at the box's bottom";
+        } else {
+            EXPECT_GT(below, 0) << "without it the log runs on below its box";
+        }
+    }
+}
+
 TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
     OffscreenRenderer offscreen;
     hudGroup->alpha = 0;

@@ -2,6 +2,7 @@
 #include "platform/backend/sdl/FrameList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/backend/sdl/SpriteArt.h"
@@ -347,6 +348,11 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     int row = static_cast<int>(text.alignment) / 3;     // upper, middle, lower
     float x = tl.x + (rw - static_cast<float>(baked->width)) * 0.5f * static_cast<float>(column);
     float y = tl.y + (rh - static_cast<float>(baked->height)) * 0.5f * static_cast<float>(row);
+    IntRect box{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+    if (text.keepLastLines && static_cast<float>(baked->height) > rh) {
+        y = tl.y + rh - static_cast<float>(baked->height);
+        box = {Round(tl.x), Round(tl.y), Round(tl.x + rw), Round(tl.y + rh)};
+    }
     auto place = [&](Color c, float dx, float dy) {
         DrawItem& d = Push();
         d.kind = DrawItem::SPRITE;
@@ -357,7 +363,7 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
         d.ax = Round(x + dx);
         d.ay = Round(y + dy);
         d.rect = {d.ax, d.ay, d.ax + baked->width, d.ay + baked->height};
-        Finish(d, d.rect);
+        Finish(d, box);
     };
     if (text.shadowColor.a > 0) {
         Color sc = text.shadowColor;
