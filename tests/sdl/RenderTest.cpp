@@ -144,6 +144,36 @@ TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
     }
 }
 
+// Wrapped lines line up with each other the way the text lines up with its box.
+TEST_F(RenderScene, WrappedLinesFollowTheTextsAlignment) {
+    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
+    InstallSdlScreenshots(backend);
+    GameObject* box = rt.CreateObject("Question", &hudGroup->gameObject());
+    box->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {190, 120});  // x 5..195, centre 100
+    auto* text = box->AddComponent<Text>();
+    text->text = "A much wider first line\nab";
+    text->fontSize = 16;
+    text->wrap = true;
+    struct Case {
+        TextAnchor alignment;
+        float shortLineCentre;  // where the middle of the short second line falls
+    };
+    for (Case c : {Case{TextAnchor::MiddleCenter, 100}, Case{TextAnchor::MiddleLeft, 15}, Case{TextAnchor::MiddleRight, 185}}) {
+        text->alignment = c.alignment;
+        backend.Advance(1);
+        test::DecodedPng png = Shot();
+        int lo = png.width, hi = -1;
+        for (int y = 172; y < 198; ++y) {  // the second line, below the text's middle at y 200
+            for (int x = 0; x < png.width; ++x) {
+                const uint8_t* px = png.AtScreen(x, y);
+                if (px[0] > 200 && px[1] > 200 && px[2] > 200) lo = std::min(lo, x), hi = std::max(hi, x);
+            }
+        }
+        ASSERT_GE(hi, lo) << "the short line is drawn";
+        EXPECT_NEAR((lo + hi) * 0.5f, c.shortLineCentre, 12) << static_cast<int>(c.alignment);
+    }
+}
+
 TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
     OffscreenRenderer offscreen;
     hudGroup->alpha = 0;

@@ -341,10 +341,12 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     SpriteKey key;
     key.source = SpriteKey::TEXT;
     key.content = HashText(text.text);
-    key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 | static_cast<int64_t>(wrap) << 17;
+    int column = static_cast<int>(text.alignment) % 3;  // left, centre, right
+    // Wrapped lines line up with each other as the text does with its box.
+    key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 |
+                static_cast<int64_t>(wrap ? column : 0) << 17 | static_cast<int64_t>(wrap) << 19;
     const BakedSprite* baked = !_hidden || _bake ? cache.Get(key, &text.text) : cache.Touch(key);
     if (!baked) return;
-    int column = static_cast<int>(text.alignment) % 3;  // left, centre, right
     int row = static_cast<int>(text.alignment) / 3;     // upper, middle, lower
     float x = tl.x + (rw - static_cast<float>(baked->width)) * 0.5f * static_cast<float>(column);
     float y = tl.y + (rh - static_cast<float>(baked->height)) * 0.5f * static_cast<float>(row);

@@ -282,8 +282,9 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         if (!_text || !text) return nullptr;
         int pixels = static_cast<int>(key.extra & 0xFFFF);
         bool bold = ((key.extra >> 16) & 1) != 0;
-        int wrap = static_cast<int>(key.extra >> 17);
-        if (!_text->Render(*text, pixels, bold, wrap, out->pixels, out->width, out->height)) return nullptr;
+        int column = static_cast<int>((key.extra >> 17) & 3);
+        int wrap = static_cast<int>(key.extra >> 19);
+        if (!_text->Render(*text, pixels, bold, wrap, column, out->pixels, out->width, out->height)) return nullptr;
         out->opaque = false;
         return out;
     }

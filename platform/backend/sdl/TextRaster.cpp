@@ -74,11 +74,18 @@ TTF_Font* TextRaster::Font(int pixels, bool bold) {
     return font;
 }
 
-bool TextRaster::Render(const std::string& text, int pixels, bool bold, int wrap, std::vector<uint32_t>& out,
-                        int& width, int& height) {
+bool TextRaster::Render(const std::string& text, int pixels, bool bold, int wrap, int column,
+                        std::vector<uint32_t>& out, int& width, int& height) {
     if (!_ready || text.empty()) return false;
     TTF_Font* font = Font(pixels, bold);
     if (!font) return false;
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
+    TTF_SetFontWrappedAlign(font, column == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                  : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_LEFT);
+#else
+    (void)column;
+#endif
     // Wrapping at 0 breaks at new lines only.
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                            static_cast<Uint32>(std::max(wrap, 0)));

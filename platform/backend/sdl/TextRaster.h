@@ -19,10 +19,11 @@ public:
     TextRaster(const TextRaster&) = delete;
     TextRaster& operator=(const TextRaster&) = delete;
 
-    // Renders `text` at `pixels` size, wrapped at `wrap` pixels (0: at new lines only). False
-    // when there is no font or nothing to show.
-    bool Render(const std::string& text, int pixels, bool bold, int wrap, std::vector<uint32_t>& out, int& width,
-                int& height);
+    // Renders `text` at `pixels` size, wrapped at `wrap` pixels (0: at new lines only), its lines
+    // lined up by `column` (0 left, 1 centre, 2 right). False when there is no font or nothing
+    // to show.
+    bool Render(const std::string& text, int pixels, bool bold, int wrap, int column, std::vector<uint32_t>& out,
+                int& width, int& height);
     bool Ready() const { return _ready; }
 
     // The regular font file found, or empty (then text is skipped with one error line).
