@@ -181,11 +181,12 @@ void ShownLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
 
 void HiddenLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
     layers.clear();
-    // Root layers switched off as a whole (screens waiting to be shown).
+    // Root layers switched off as a whole (screens waiting to be shown) that ask to be prepared.
     runtime.ForEachObjectOfType<Canvas>([&](const Canvas& c) {
         const GameObject& o = c.gameObject();
         GameObject* parent = ParentObject(o);
-        if (c.Enabled() && !o.ActiveSelf() && c.IsRootLayer() && (!parent || parent->ActiveInHierarchy()))
+        if (c.Enabled() && c.prepareWhileHidden && !o.ActiveSelf() && c.IsRootLayer() &&
+            (!parent || parent->ActiveInHierarchy()))
             layers.push_back(&c);
     }, true);
     SortLayers(layers);

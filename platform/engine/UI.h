@@ -45,6 +45,10 @@ public:
     Vector2 worldSize{1, 1};
     float unitsPerWorldUnit = 100.0f;
 
+    // A root layer switched off that is shown without being asked for (a screen that ends a
+    // level): a renderer prepares its looks while it waits, so the frame it appears on is cheap.
+    bool prepareWhileHidden = false;
+
     // Screen pixels per layer unit for a screen layer.
     float ScaleFactor() const;
     // The layer's own rectangle in its units (lower-left at 0, 0).

@@ -103,6 +103,7 @@ UI* BuildScreens(Runtime& r) {
     w.nextLevelButton = MakeButton(r, doneCard, BUTTON_NEXT, "Next order", {0.5f, 0}, {560, 150}, {0, 150}, SALMON,
                                    "icon_next");
     w.levelCompleted = completed.root;
+    completed.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
 
     // The failed screen.
     Layer failed = MakeLayer(r, "LevelFailed", 10);
@@ -111,6 +112,7 @@ UI* BuildScreens(Runtime& r) {
     w.restartLevelButton = MakeButton(r, failCard, BUTTON_RESTART, "Try again", {0.5f, 0}, {560, 150}, {0, 150},
                                       SALMON, "icon_restart");
     w.levelFailed = failed.root;
+    failed.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
 
     // The loading cover, above everything but the development tools.
     Layer loading = MakeLayer(r, "Loading", 20);

@@ -24,6 +24,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
 
+    ++_frames;
     _list.Build(runtime, scale, w, h, quality.shadows, _cache);
     _tiles.Begin(w, h);
     _worldTiles.Begin(w, h);
@@ -98,9 +99,17 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // The screens waiting to be shown (completed, failed) are baked on a frame a full-screen
     // cover hides anyway (the loading cover), and kept while they wait, so that the frame they
     // appear on copies them (or, while they grow in, resamples them) instead of painting them.
+    // A few looks a frame, so that no frame of the cover's fade stalls, and none on the first
+    // frame, which is presented as soon as it is drawn.
+    constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
+    covered = covered && _frames > 1;
+    long long budget = covered ? PREPARE_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
     for (const DrawItem& item : _hidden) {
-        if (item.kind == DrawItem::SPRITE) _cache.Prepare(item.key, item.text, covered);
+        if (item.kind != DrawItem::SPRITE) continue;
+        bool bake = budget > 0 && !_cache.Ready(item.key);
+        if (bake) budget -= SpriteCache::Bounds(item.key).Area();
+        _cache.Prepare(item.key, item.text, bake);
     }
 }
 

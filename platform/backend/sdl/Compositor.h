@@ -60,6 +60,7 @@ private:
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
     uint64_t _signature = 0;  // of the last frame's list
+    long long _frames = 0;    // composed so far
     long long _drawnPixels = 0;
 };
 

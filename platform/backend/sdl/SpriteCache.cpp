@@ -105,7 +105,7 @@ SpriteKey UnpackSize(const SpriteKey& k) {
 constexpr float MAX_ASPECT_CHANGE = 0.405f;  // log(1.5)
 
 float StretchCost(const SpriteKey& from, const SpriteKey& to) {
-    if (from.ex <= 0 || from.fy == 0 || (from.fy < 0) != (to.fy < 0)) return -1;
+    if (!Upright(from) || (from.fy < 0) != (to.fy < 0)) return -1;
     float gx = std::log(static_cast<float>(to.ex) / static_cast<float>(from.ex));
     float gy = std::log(static_cast<float>(std::abs(to.fy)) / static_cast<float>(std::abs(from.fy)));
     if (std::abs(gx - gy) > MAX_ASPECT_CHANGE) return -1;
@@ -229,7 +229,7 @@ void SpriteCache::FinishPainting(Queued& q) {
 void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake) {
     if (bake) {
         Get(key, text);
-        if (key.source != SpriteKey::TEXT && Upright(key)) MarkReady(key);
+        if (key.source != SpriteKey::TEXT) MarkReady(key);
         return;
     }
     Touch(key);

@@ -81,6 +81,11 @@ public:
     // A look prepared ahead of being shown (a waiting screen): painted now when `bake`, and from
     // then on ready, so a size passing near it is resampled from it.
     void Prepare(const SpriteKey& key, const std::string* text, bool bake);
+    // True when the key was prepared or chosen to be drawn as it is (whether or not it is baked).
+    bool Ready(const SpriteKey& key) const {
+        auto it = _asked.find(key);
+        return it != _asked.end() && it->second.ready;
+    }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
