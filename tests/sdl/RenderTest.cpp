@@ -71,6 +71,27 @@ struct RenderScene : ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
+    // Wrapped white text in a box at the middle of the screen's layer.
+    Text* WrappedText(const std::string& name, Vector2 size, const std::string& words, TextAnchor alignment) {
+        GameObject* box = rt.CreateObject(name, &hudGroup->gameObject());
+        box->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, size);
+        auto* text = box->AddComponent<Text>();
+        text->text = words;
+        text->wrap = true;
+        text->alignment = alignment;
+        return text;
+    }
+    // Calls f(x) for each white pixel of the rows y0 to y1 (screen rows, upwards).
+    template <class F>
+    static void EachWhite(const test::DecodedPng& png, int y0, int y1, F f) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < png.width; ++x) {
+                const uint8_t* px = png.AtScreen(x, y);
+                if (px[0] > 200 && px[1] > 200 && px[2] > 200) f(x);
+            }
+        }
+    }
+
     test::DecodedPng Shot() {
         std::string path = (dir / "frame.png").string();
         EXPECT_TRUE(backend.Screenshot(rt, path));
@@ -112,21 +133,13 @@ TEST_F(RenderScene, LabelTextIsDrawnOverTheButton) {
 TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
     if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
     InstallSdlScreenshots(backend);
-    GameObject* box = rt.CreateObject("Log", &hudGroup->gameObject());
-    box->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {180, 100});  // x 10..190, y 150..250
-    auto* log = box->AddComponent<Text>();
-    for (int i = 0; i < 30; ++i) log->text += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
+    Text* log = WrappedText("Log", {180, 100}, lines, TextAnchor::UpperLeft);  // x 10..190, y 150..250
     log->fontSize = 20;
-    log->wrap = true;
-    log->alignment = TextAnchor::UpperLeft;
     auto whiteIn = [](const test::DecodedPng& png, int y0, int y1) {
         int white = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = 0; x < png.width; ++x) {
-                const uint8_t* px = png.AtScreen(x, y);
-                white += px[0] > 200 && px[1] > 200 && px[2] > 200 ? 1 : 0;
-            }
-        }
+        EachWhite(png, y0, y1, [&](int) { ++white; });
         return white;
     };
     for (bool keepLastLines : {false, true}) {
@@ -148,12 +161,9 @@ TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
 TEST_F(RenderScene, WrappedLinesFollowTheTextsAlignment) {
     if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
     InstallSdlScreenshots(backend);
-    GameObject* box = rt.CreateObject("Question", &hudGroup->gameObject());
-    box->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {190, 120});  // x 5..195, centre 100
-    auto* text = box->AddComponent<Text>();
-    text->text = "A much wider first line\nab";
+    // x 5..195, centre 100
+    Text* text = WrappedText("Question", {190, 120}, "A much wider first line\nab", TextAnchor::MiddleCenter);
     text->fontSize = 16;
-    text->wrap = true;
     struct Case {
         TextAnchor alignment;
         float shortLineCentre;  // where the middle of the short second line falls
@@ -163,12 +173,8 @@ TEST_F(RenderScene, WrappedLinesFollowTheTextsAlignment) {
         backend.Advance(1);
         test::DecodedPng png = Shot();
         int lo = png.width, hi = -1;
-        for (int y = 172; y < 198; ++y) {  // the second line, below the text's middle at y 200
-            for (int x = 0; x < png.width; ++x) {
-                const uint8_t* px = png.AtScreen(x, y);
-                if (px[0] > 200 && px[1] > 200 && px[2] > 200) lo = std::min(lo, x), hi = std::max(hi, x);
-            }
-        }
+        // The second line, below the text's middle at y 200.
+        EachWhite(png, 172, 198, [&](int x) { lo = std::min(lo, x), hi = std::max(hi, x); });
         ASSERT_GE(hi, lo) << "the short line is drawn";
         EXPECT_NEAR((lo + hi) * 0.5f, c.shortLineCentre, 12) << static_cast<int>(c.alignment);
     }
