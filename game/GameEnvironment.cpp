@@ -27,6 +27,37 @@ void GameEnvironment::OnDestroy() {
     }
 }
 
+void GameEnvironment::LateUpdate() {
+    Engine::SpriteRenderer* background = _gameBackground.Get();
+    Engine::Vector2 low, high;
+    if (!_isInitialized || !background || !VisibleArea(low, high)) return;
+    // Only a camera that frames the boards anew moves the table; between times it is left alone.
+    if (low == _viewLow && high == _viewHigh) return;
+    _viewLow = low, _viewHigh = high;
+    Engine::Vector3 at = background->transform().Position();
+    Engine::Vector2 half = background->size * 0.5f;
+    Engine::Vector2 tableLow{at.x - half.x, at.z - half.y}, tableHigh{at.x + half.x, at.z + half.y};
+    if (low.x >= tableLow.x && low.y >= tableLow.y && high.x <= tableHigh.x && high.y <= tableHigh.y) return;
+    // The table keeps what it covered and takes in the new view with the same margin as at first,
+    // so a camera gliding to a new framing grows it a few times at most.
+    Engine::Vector2 margin = (high - low) * 0.05f;
+    tableLow = {std::min(tableLow.x, low.x - margin.x), std::min(tableLow.y, low.y - margin.y)};
+    tableHigh = {std::max(tableHigh.x, high.x + margin.x), std::max(tableHigh.y, high.y + margin.y)};
+    background->transform().SetPosition({(tableLow.x + tableHigh.x) * 0.5f, at.y, (tableLow.y + tableHigh.y) * 0.5f});
+    background->size = tableHigh - tableLow;
+}
+
+bool GameEnvironment::VisibleArea(Engine::Vector2& low, Engine::Vector2& high) {
+    Engine::Camera* camera = Engine::Camera::Main();
+    if (!camera) return false;
+    Engine::Vector3 a = camera->ScreenToWorldPoint({0, 0, 0});
+    Engine::Vector3 b = camera->ScreenToWorldPoint(
+        {static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()), 0});
+    low = {std::min(a.x, b.x), std::min(a.z, b.z)};
+    high = {std::max(a.x, b.x), std::max(a.z, b.z)};
+    return true;
+}
+
 void GameEnvironment::Bind(GameState state) {
     if (state == GameState::WAITING_INPUT && !_isInitialized) Initialize();
 }
@@ -46,6 +77,7 @@ void GameEnvironment::Initialize() {
     // Whole pixels: on an odd screen size the centre is the pixel just below and left of the middle.
     const Engine::Vector3 centre =
         camera->ScreenToWorldPoint({static_cast<float>(width / 2), static_cast<float>(height / 2), 0});
+    VisibleArea(_viewLow, _viewHigh);
     const float visibleWidth = upperRight.x - lowerLeft.x;
     const float visibleDepth = upperRight.z - lowerLeft.z;
 

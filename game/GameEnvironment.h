@@ -1,6 +1,7 @@
 // The table around the boards: the first time play begins, the background is stretched over the
 // whole visible area and the chopsticks are placed below the screen centre and scaled to the
-// visible width.
+// visible width. When the camera later sees past the table's edge (the boards are framed again
+// for a notice, a goal line or a new safe area), the table grows to cover the new view.
 #pragma once
 
 #include <memory>
@@ -18,11 +19,16 @@ public:
     bool IsInitialized() const { return _isInitialized; }
 
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
     void Bind(GameState state);
     void Initialize();
+    // The camera's view on the table plane: lower-left and upper-right corners (x, z).
+    static bool VisibleArea(Engine::Vector2& low, Engine::Vector2& high);
+
+    Engine::Vector2 _viewLow{}, _viewHigh{};  // the view the table was last laid out for
 
     float _chopstickCenterOffset = 0.5f;  // world units towards the bottom of the screen (-z)
     float _chopsticScaleFactor = 1.0f;    // uniform scale per world unit of visible width

@@ -59,7 +59,11 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
     if (AdsManager::Instance())
         band.bottom += static_cast<float>(AdsManager::BannerStripHeight(Engine::Screen::width(), Engine::Screen::height()));
     // The bars at the top, by their real drawn height; without them a share of the safe height.
-    // The first level's goal line, when it shows, raises the bottom edge above it.
+    // The first level's goal line and the notice strip, while they show, raise the bottom edge
+    // above them.
+    auto RaiseBottomAbove = [&band](const Engine::Rect& shown) {
+        if (shown.height > 0) band.bottom = std::max(band.bottom, shown.y + shown.height);
+    };
     bool found = false;
     float lowest = band.top;
     if (Engine::Runtime* r = Engine::Runtime::Current()) {
@@ -72,9 +76,12 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
                 // The first level's goal line at the bottom, while its level shows it.
                 for (Engine::GameObject* line : rect->gameObject().transform().Children()) {
                     auto* lineRect = line->ActiveSelf() ? line->GetComponent<Engine::RectTransform>() : nullptr;
-                    Engine::Rect shown = lineRect ? lineRect->ScreenRect() : Engine::Rect{0, 0, 0, 0};
-                    if (shown.height > 0) band.bottom = std::max(band.bottom, shown.y + shown.height);
+                    RaiseBottomAbove(lineRect ? lineRect->ScreenRect() : Engine::Rect{0, 0, 0, 0});
                 }
+                continue;
+            }
+            if (name == "NoticeStrip") {
+                RaiseBottomAbove(rect->gameObject().ActiveInHierarchy() ? rect->ScreenRect() : Engine::Rect{0, 0, 0, 0});
                 continue;
             }
             if (name != "Toolbar" && name != "PlayBar" && !(name == "CoinOffer" && IsOnPlayLayer(*rect))) continue;

@@ -96,9 +96,9 @@ UI* BuildScreens(Runtime& r) {
         stars.push_back(Fill(star, Color::White(), "star"));
     }
     doneCard->AddComponent<LevelResult>()->Wire(movesText, stars);
-    GameObject* doneOffer = Box(r, completed.safe, "CoinOffer", {0.5f, 0.22f}, {640, 140});
+    GameObject* doneOffer = Box(r, completed.safe, "CoinOffer", {0.5f, 0.22f}, {780, 140});
     doneOffer->AddComponent<CoinOffer>()->Wire(MakeButton(r, doneOffer, BUTTON_COINS_VIDEO_DONE,
-                                                          "Watch an ad for coins", {0.5f, 0.5f}, {640, 140}, {0, 0},
+                                                          "Watch an ad for coins", {0.5f, 0.5f}, {780, 140}, {0, 0},
                                                           {0.25f, 0.42f, 0.62f, 1}, "coin"));
     w.nextLevelButton = MakeButton(r, doneCard, BUTTON_NEXT, "Next order", {0.5f, 0}, {560, 150}, {0, 150}, SALMON,
                                    "icon_next");
@@ -131,8 +131,9 @@ UI* BuildScreens(Runtime& r) {
 
     // Notices about problems the game works around, above the loading cover.
     Layer notice = MakeLayer(r, "Notice", 22);
-    // The strip lets swipes through to the board; only its button takes a press.
-    GameObject* strip = Box(r, notice.safe, "Strip", {0.5f, 0}, {1000, 190}, {0, 320});
+    // The strip lets swipes through to the board; only its button takes a press. While it shows,
+    // the camera keeps the boards above it.
+    GameObject* strip = Box(r, notice.safe, "NoticeStrip", {0.5f, 0}, {1000, 190}, {0, 320});
     Fill(strip, {0.12f, 0.08f, 0.07f, 0.9f}, "panel");
     GameObject* noticeText = Box(r, strip, "Message", {0.5f, 0.5f}, {940, 170});
     Engine::Text* noticeLabel = Label(r, noticeText, "", 38, CREAM, false);

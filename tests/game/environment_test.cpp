@@ -2,6 +2,7 @@
 // time play begins, and left alone afterwards.
 #include "GameFixture.h"
 #include "game/GameEnvironment.h"
+#include "presentation/ui/NoticeBar.h"
 
 namespace {
 
@@ -93,6 +94,42 @@ TEST_F(EnvironmentTest, LaysOutTheTableOnTheFirstWaitingInputOnly) {
     EXPECT_EQ(background->transform().Position(), (Engine::Vector3{-7, 0, -7}));
     EXPECT_EQ(background->size, (Engine::Vector2{2, 3}));
     EXPECT_EQ(chopsticks->transform().LocalScale(), (Engine::Vector3{1, 1, 1}));
+}
+
+// The camera sees the table plane from `low` to `high` (x, z).
+void VisibleArea(Engine::Vector2& low, Engine::Vector2& high) {
+    Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Vector3 a = camera->ScreenToWorldPoint({0, 0, 0});
+    Engine::Vector3 b = camera->ScreenToWorldPoint(
+        {static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()), 0});
+    low = {std::min(a.x, b.x), std::min(a.z, b.z)};
+    high = {std::max(a.x, b.x), std::max(a.z, b.z)};
+}
+
+// A notice near the bottom makes the camera frame the boards anew: the table grows to cover the
+// new view, so no edge of it shows.
+TEST_F(EnvironmentTest, TheTableCoversTheViewWhenTheBoardsAreFramedAnew) {
+    BootWithEnvironment();
+    UntilPlay();
+    driver.AdvanceSeconds(1.5);
+    Engine::Vector2 firstLow, firstHigh;
+    VisibleArea(firstLow, firstHigh);
+
+    NoticeBar::Post("Progress could not be saved");
+    for (int frame = 0; frame < 90; ++frame) {  // every frame of the camera's glide
+        driver.Frame();
+        Engine::Vector2 low, high;
+        VisibleArea(low, high);
+        Engine::Vector3 at = background->transform().Position();
+        Engine::Vector2 half = background->size * 0.5f;
+        EXPECT_LE(at.x - half.x, low.x + 1e-3f) << "frame " << frame;
+        EXPECT_LE(at.z - half.y, low.y + 1e-3f) << "frame " << frame;
+        EXPECT_GE(at.x + half.x, high.x - 1e-3f) << "frame " << frame;
+        EXPECT_GE(at.z + half.y, high.y - 1e-3f) << "frame " << frame;
+    }
+    Engine::Vector2 low, high;
+    VisibleArea(low, high);
+    EXPECT_FALSE(low == firstLow && high == firstHigh) << "the notice framed the boards anew";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/UI.h"
 #include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/NoticeBar.h"
 #include "presentation/ui/CoinFormat.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/SafeArea.h"
@@ -162,23 +163,29 @@ struct FramingCase {
 
 void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
-class CameraFramingTest : public GameTest, public ::testing::WithParamInterface<FramingCase> {};
+class CameraFramingTest : public GameTest, public ::testing::WithParamInterface<FramingCase> {
+protected:
+    // The case's screen, and a first level of its size with one piece to move, in play.
+    void PlayEmptyBoard(const FramingCase& c) {
+        backend.SetScreen(c.screenWidth, c.screenHeight);
+        backend.SetSafeArea(c.safeArea);
+        LevelText level;
+        level.width = c.width;
+        level.height = c.height;
+        level.game.assign(static_cast<size_t>(c.height), std::string(static_cast<size_t>(c.width), '.'));
+        level.target = level.game;
+        level.game[0][0] = 'r';
+        level.target[0][1] = 'r';
+        Boot({{"Level_01", level.Text()}});
+        UntilPlay();
+    }
+};
 
 // Every corner of both boards lands inside the clear band: above the banner strip and the
 // bottom inset, below the toolbar and the bar under it, inside the safe width.
 TEST_P(CameraFramingTest, BothBoardsStayClearOfTheBannerAndTheBars) {
     const FramingCase& c = GetParam();
-    backend.SetScreen(c.screenWidth, c.screenHeight);
-    backend.SetSafeArea(c.safeArea);
-    LevelText level;
-    level.width = c.width;
-    level.height = c.height;
-    level.game.assign(static_cast<size_t>(c.height), std::string(static_cast<size_t>(c.width), '.'));
-    level.target = level.game;
-    level.game[0][0] = 'r';
-    level.target[0][1] = 'r';
-    Boot({{"Level_01", level.Text()}});
-    UntilPlay();
+    PlayEmptyBoard(c);
     driver.AdvanceSeconds(1.5);  // the banner has loaded and the rig has reached the marker
     CameraController::ClearBand band = CameraController::CurrentClearBand();
     float banner = static_cast<float>(AdsManager::BannerStripHeight(c.screenWidth, c.screenHeight));
@@ -209,6 +216,30 @@ TEST_P(CameraFramingTest, BothBoardsStayClearOfTheBannerAndTheBars) {
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_FLOAT_EQ(banners[0].Y, c.safeArea.y);
     EXPECT_LE(banners[0].Y + static_cast<float>(banners[0].Pixels.Height), camera->WorldToScreenPoint({0, 0, -0.5f}).y);
+}
+
+// A notice's strip near the bottom covers no tile of the game board while it shows, and the
+// boards take their room back once it has gone.
+TEST_P(CameraFramingTest, ANoticeShowingKeepsTheBoardsClearOfItsStrip) {
+    const FramingCase& c = GetParam();
+    PlayEmptyBoard(c);
+    driver.AdvanceSeconds(1.5);
+    Engine::Camera* camera = Engine::Camera::Main();
+    auto lowestTile = [&] { return camera->WorldToScreenPoint({-0.5f, 0, -0.5f}).y; };
+    float before = lowestTile();
+
+    NoticeBar::Post("Progress could not be saved");
+    driver.AdvanceSeconds(1.5);  // the rig has followed the new framing
+    Engine::RectTransform* strip = nullptr;
+    for (Engine::RectTransform* rect : runtime.FindObjectsOfType<Engine::RectTransform>())
+        if (rect->gameObject().Name() == "NoticeStrip") strip = rect;
+    ASSERT_NE(strip, nullptr) << "the notice strip shows";
+    Engine::Rect shown = strip->ScreenRect();
+    EXPECT_GE(lowestTile(), shown.y + shown.height - 0.5f) << "the game board's lowest row lies above the strip";
+
+    driver.AdvanceSeconds(NoticeBar::SHOW_SECONDS + 1.5);
+    EXPECT_EQ(NoticeBar::Current(), "");
+    EXPECT_NEAR(lowestTile(), before, 1.0f) << "the boards are framed as before the notice";
 }
 
 INSTANTIATE_TEST_SUITE_P(
