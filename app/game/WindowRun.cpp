@@ -1,6 +1,7 @@
 // The game in a window, and the one-frame screenshot mode that needs no display.
 #include "app/game/WindowRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -78,8 +79,6 @@ int RunWindow(const GameOptions& options) {
     Engine::Analytics::CrashHandlerScope crashes(
         std::filesystem::path(runtime.app.persistentDataPath) / Engine::Analytics::CRASH_LOG_FILE, runtime.app.version);
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook([&backend] { backend.Vibrate(); });
-    Engine::SdlMixerAudio sound;
-    Engine::Audio::ScopedOutput soundInstalled(sound);
     std::ofstream traceFile;
     std::unique_ptr<Trace> trace;
     if (!options.trace.empty()) {
@@ -94,7 +93,14 @@ int RunWindow(const GameOptions& options) {
         }
         trace = std::make_unique<Trace>(runtime, out);
     }
-    Engine::RunGameLoop(runtime, backend, options.frames);
+    // The first frame (the loading cover) is shown before the sound device opens, which takes
+    // a tenth of a second on some machines; the cover is still up when the first sound plays.
+    Engine::RunGameLoop(runtime, backend, 1);
+    if (options.frames != 1 && backend.IsOpen()) {
+        Engine::SdlMixerAudio sound;
+        Engine::Audio::ScopedOutput soundInstalled(sound);
+        Engine::RunGameLoop(runtime, backend, std::max(options.frames - 1, 0LL));
+    }
     trace.reset();
     Engine::Haptics::Library::Shared().SetDeviceVibrationHook(nullptr);
     runtime.Shutdown();

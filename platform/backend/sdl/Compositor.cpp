@@ -19,7 +19,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH) * renderScale - 1e-3f)));
     if (w != _buffer.width || h != _buffer.height) {
         _buffer.Resize(w, h);
-        _world.Resize(w, h);
+        _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
@@ -49,6 +49,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
             _worldTiles.Forget(area);  // hidden now: drawn when it shows
             continue;
         }
+        if (_world.width != w || _world.height != h) _world.Resize(w, h);
         DrawItems(_world, area, _list.begin(), _list.WorldEnd());
     }
     _drawnPixels = 0;
@@ -58,6 +59,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
             DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
             continue;
         }
+        if (_world.width != w || _world.height != h) _world.Resize(w, h);
         for (int y = area.y0; y < area.y1; ++y) {
             std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, _buffer.Row(y) + area.x0);
         }
