@@ -1,9 +1,7 @@
 // Runs a playtest script against the real game.
 #include "app/game/HeadlessRun.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "app/game/PlaytestDriver.h"
+#include "app/game/ScratchDataFolder.h"
 #include "app/game/Script.h"
 #include "app/game/Trace.h"
 #include "board/DeadEndCheck.h"
@@ -83,35 +82,6 @@ std::optional<std::string> ReadScript(const std::string& source, std::string& er
     }
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The data folder of a run not given one: a fresh folder under the system's temporary folder,
-// so a playtest never touches the player's progress or launch count. Removed when the run ends.
-class ScratchDataFolder {
-public:
-    bool Make(std::string& error) {
-        std::error_code ec;
-        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "sushi-playtest-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error = "cannot make a temporary data folder in '" + base.string() + "': " + std::strerror(errno) +
-                    " (give one with --data-dir)";
-            return false;
-        }
-        _path = pattern;
-        return true;
-    }
-    ~ScratchDataFolder() {
-        if (_path.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-        Engine::Storage::ClearPersistentDataPath();
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/game/PlaytestDriver.h"
+#include "app/game/ScratchDataFolder.h"
 #include "app/game/Trace.h"
 #include "composition/GameBootstrap.h"
 #include "game/GameName.h"
@@ -22,12 +23,24 @@
 namespace {
 
 int Screenshot(const GameOptions& options) {
+    // Like a playtest, a screenshot without --data-dir leaves the player's progress and launch
+    // count alone.
+    ScratchDataFolder scratch;
+    std::string dataDir = options.dataDir;
+    if (dataDir.empty()) {
+        std::string error;
+        if (!scratch.Make(error)) {
+            std::cerr << "error: " << error << "\n";
+            return 2;
+        }
+        dataDir = scratch.Path().string();
+    }
     Engine::Runtime runtime;
     Engine::HeadlessBackend backend(runtime);
     Engine::InstallSdlScreenshots(backend);
     backend.SetScreen(options.width, options.height);
     if (options.safeArea) backend.SetSafeArea(*options.safeArea);
-    GameConfig config{options.contentDir, options.dataDir, options.dev, true};
+    GameConfig config{options.contentDir, dataDir, options.dev, true};
     config.example = options.example;
     BootResult boot = BootGame(runtime, config);
     if (!boot.Ok()) {

@@ -425,6 +425,34 @@ TEST(LaunchCounterTest, EachRunOfTheProgramCountsOneLaunch) {
     EXPECT_EQ(LaunchCount(data), 3);
 }
 
+// A screenshot is a look at the game, not a launch of it: without --data-dir it plays in a fresh
+// temporary folder, removed when it ends, and the player's progress and launch count stay as
+// they were.
+TEST(ScreenshotRunTest, WithoutADataFolderItLeavesThePlayersFolderAlone) {
+    ASSERT_TRUE(fs::exists(GameProgram())) << GameProgram();
+    TempFolder temp;
+    ScopedEnv xdg("XDG_DATA_HOME", (temp.Path() / "xdg").string());
+    ScopedEnv home("HOME", (temp.Path() / "home").string());
+    fs::create_directories(temp.Path() / "tmp");
+    ScopedEnv tmp("TMPDIR", (temp.Path() / "tmp").string());
+    fs::path real = temp.Path() / "xdg" / "SushiPuzzle";
+    const std::string save = R"({"Level":2,"Coins":7})", prefs = R"({"APP_LAUNCHES":5})";
+    WriteText(real / "Game" / "game.json", save);
+    WriteText(real / "prefs.json", prefs);
+
+    fs::path shot = temp.Path() / "shot.png";
+    ASSERT_EQ(RunProgram({"--screenshot", shot.string()}), 0);
+    EXPECT_GT(fs::file_size(shot), 0u);
+    EXPECT_EQ(ReadText(real / "Game" / "game.json"), save);
+    EXPECT_EQ(ReadText(real / "prefs.json"), prefs);
+    EXPECT_TRUE(fs::is_empty(temp.Path() / "tmp")) << "the run's own folder goes with it";
+
+    // A folder given is the one used, and the run counts there.
+    fs::path data = temp.Path() / "data";
+    ASSERT_EQ(RunProgram({"--screenshot", shot.string(), "--data-dir", data.string()}), 0);
+    EXPECT_EQ(LaunchCount(data), 1);
+}
+
 } // namespace
 
 namespace {
