@@ -90,7 +90,21 @@ void HintControl::UpdateCaption() {
         bool short_ = Dependencies::GameManager().Coins().Value() < cost;
         text = short_ && ads && ads->CanShowRewardedVideo() ? "Hint: ad" : "Hint " + std::to_string(cost);
     }
-    if (caption->text != text) caption->text = text;
+    if (caption->text == text) return;
+    caption->text = text;
+    // A longer caption takes the icon's room too, at a smaller size, so it stays inside the button.
+    const bool plain = text == "Hint";
+    const float height = button->gameObject().GetComponent<Engine::RectTransform>()->SizeDelta().y;
+    for (Engine::GameObject* child : button->gameObject().transform().Children())
+        if (child->Name() == "Icon" && child->ActiveSelf() != plain) child->SetActive(plain);
+    auto* rect = caption->gameObject().GetComponent<Engine::RectTransform>();
+    if (plain) {
+        rect->Stretch(height * 0.8f, 0, height * 0.15f, 0);
+        caption->fontSize = height * 0.34f;
+    } else {
+        rect->Stretch(height * 0.15f, 0, height * 0.15f, 0);
+        caption->fontSize = height * 0.28f;
+    }
 }
 
 int LevelResult::StarsFor(int moves, int par) {

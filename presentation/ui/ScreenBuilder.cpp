@@ -143,9 +143,10 @@ UI* BuildScreens(Runtime& r) {
     Engine::Text* noticeCaption = noticeButton->gameObject().GetComponentInChildren<Engine::Text>();
     notice.root->AddComponent<NoticeBar>()->Wire(strip, noticeLabel, noticeButton, noticeCaption);
 
-    // The frame-rate read-out of development builds.
+    // The frame-rate read-out of development builds, at the left under the bars: the banner
+    // strip covers the bottom corners.
     Layer fps = MakeLayer(r, "Fps", 30);
-    GameObject* fpsBox = Box(r, fps.safe, "FpsText", {0, 0}, {220, 70}, {130, 60});
+    GameObject* fpsBox = Box(r, fps.safe, "FpsText", {0, 1}, {220, 70}, {270, -390});
     auto* fpsText = fpsBox->AddComponent<Engine::Text>();
     fpsText->fontSize = 40;
     fpsText->color = {0.2f, 1, 0.4f, 1};
@@ -156,7 +157,7 @@ UI* BuildScreens(Runtime& r) {
 
     // The level menu of development builds.
     Layer settings = MakeLayer(r, "Settings", 25);
-    w.settingsOpenButton = MakeButton(r, settings.safe, BUTTON_DEBUG_OPEN, "", {1, 0}, {110, 110}, {-90, 90},
+    w.settingsOpenButton = MakeButton(r, settings.safe, BUTTON_DEBUG_OPEN, "", {0, 1}, {110, 110}, {90, -390},
                                       {0.25f, 0.25f, 0.3f, 0.85f}, "icon_settings");
     GameObject* menuObject = Box(r, settings.safe, "Menu", {0.5f, 0.5f}, {980, 1500});
     Fill(menuObject, {0.12f, 0.12f, 0.15f, 0.94f}, "panel")->raycastTarget = true;

@@ -4,6 +4,7 @@
 #include "game/Dependencies.h"
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
+#include "platform/engine/UIEvents.h"
 #include "presentation/ui/HintControl.h"
 
 namespace {
@@ -47,6 +48,51 @@ TEST_F(GameTest, HintPointsAtTheFirstMoveOfAShortestWinAndHidesOnTheSwipe) {
     EXPECT_NEAR(p.z, 1, 0.51);
     EXPECT_TRUE(p.x == 3 || p.z == 1) << "over the salmon where it now stands";
 }
+
+struct CaptionCase {
+    const char* name;
+    const char* save;
+    const char* caption;  // after the first, free hint
+};
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+class HintCaptionTest : public GameTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+// A caption longer than "Hint" gives up the icon and uses the button's whole width at a smaller
+// size, so it stays inside the button next to the coin counter.
+TEST_P(HintCaptionTest, APricedCaptionTakesTheIconsRoom) {
+    LevelText level;
+    level.game = {"....", "r..s"};
+    level.target = {"....", "w..."};
+    WriteText(SaveFile(), GetParam().save);
+    Boot({{"Level_01", level.Text()}});
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    Engine::Button* hint = Engine::FindButton("hint");
+    ASSERT_NE(hint, nullptr);
+    Engine::Text* caption = hint->gameObject().GetComponentInChildren<Engine::Text>();
+    Engine::GameObject* icon = hint->gameObject().transform().Children().front();
+    ASSERT_EQ(icon->Name(), "Icon");
+    EXPECT_EQ(caption->text, "Hint");
+    EXPECT_TRUE(icon->ActiveSelf());
+    const float plainSize = caption->fontSize;
+
+    driver.Tap("hint");
+    driver.Frame();
+    EXPECT_EQ(caption->text, GetParam().caption);
+    EXPECT_FALSE(icon->ActiveSelf());
+    EXPECT_LT(caption->fontSize, plainSize);
+    Engine::Rect button = hint->gameObject().GetComponent<Engine::RectTransform>()->ScreenRect();
+    Engine::Rect words = caption->gameObject().GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(words.x, button.x);
+    EXPECT_LE(words.x + words.width, button.x + button.width);
+    EXPECT_GT(words.width, button.width * 0.7f) << "the words have the icon's room";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintCaptionTest,
+                         ::testing::Values(CaptionCase{"CoinsEnough", R"({"Level":0,"Coins":100})", "Hint 20"},
+                                           CaptionCase{"CoinsShortVideoReady", R"({"Level":0,"Coins":0})", "Hint: ad"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, LostOrderSaysSoAndOffersTheRestart) {
     LevelText level;
