@@ -90,13 +90,13 @@ SettingsPanel* BuildSettingsPanel(Engine::Runtime& r) {
                          "icon_restart");
 
     // The question covers the panel's buttons until it is answered.
-    Engine::GameObject* confirm = Box(r, card, "Confirm", {0.5f, 0.5f}, {800, 520}, {0, -140});
+    Engine::GameObject* confirm = Box(r, card, "Confirm", {0.5f, 0.5f}, {800, 590}, {0, -115});
     Fill(confirm, CREAM, "panel")->raycastTarget = true;
-    Engine::GameObject* question = Box(r, confirm, "Question", {0.5f, 1}, {720, 200}, {0, -140});
+    Engine::GameObject* question = Box(r, confirm, "Question", {0.5f, 1}, {720, 200}, {0, -195});
     Engine::Text* q = Label(r, question, "Forget every order's stars and start again from the first order?", 46, INK);
     q->wrap = true;
-    w.confirmYes = MakeButton(r, confirm, BUTTON_RESET_CONFIRM, "Reset", {0.5f, 0}, {300, 120}, {-170, 110}, SALMON);
-    w.confirmNo = MakeButton(r, confirm, BUTTON_RESET_CANCEL, "Keep", {0.5f, 0}, {300, 120}, {170, 110}, ON);
+    w.confirmYes = MakeButton(r, confirm, BUTTON_RESET_CONFIRM, "Reset", {0.5f, 0}, {300, 120}, {-170, 120}, SALMON);
+    w.confirmNo = MakeButton(r, confirm, BUTTON_RESET_CANCEL, "Keep", {0.5f, 0}, {300, 120}, {170, 120}, ON);
     w.confirm = confirm;
 
     auto* panel = layer.root->AddComponent<SettingsPanel>();
