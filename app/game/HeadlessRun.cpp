@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/game/PlaytestDriver.h"
-#include "app/game/ScratchDataFolder.h"
+#include "app/game/HeadlessSetup.h"
 #include "app/game/Script.h"
 #include "app/game/Trace.h"
 #include "board/DeadEndCheck.h"
@@ -18,7 +18,6 @@
 #include "platform/analytics/CrashHandler.h"
 #include "platform/analytics/CrashLog.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Offscreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/network/Reachability.h"
 #include "platform/storage/Storage.h"
@@ -118,14 +117,9 @@ int RunHeadless(const GameOptions& options) {
     }
 
     ScratchDataFolder scratch;
-    std::string dataDir = options.dataDir;
-    if (dataDir.empty()) {
-        if (!scratch.Make(error)) {
-            std::cerr << "error: " << error << "\n";
-            return 2;
-        }
-        dataDir = scratch.Path().string();
-    }
+    std::optional<std::string> folder = DataFolderFor(options, scratch);
+    if (!folder) return 2;
+    const std::string& dataDir = *folder;
 
     // Lines go to the trace; only errors are echoed to stderr.
     Engine::Log::SetEcho(false);
@@ -137,12 +131,8 @@ int RunHeadless(const GameOptions& options) {
     {
         Engine::Runtime runtime;
         Engine::HeadlessBackend backend(runtime);
-        Engine::InstallSdlScreenshots(backend);
-        backend.SetScreen(options.width, options.height);
-        if (options.safeArea) backend.SetSafeArea(*options.safeArea);
-
-        GameConfig config{options.contentDir, dataDir, options.dev, true};
-        config.example = options.example;
+        SetUpHeadlessScreen(backend, options);
+        GameConfig config = HeadlessConfig(options, dataDir);
         // Dead-end answers on the next frame, so that a script's trace never depends on timing.
         DeadEndCheck::SetWaitForAnswers(true);
         BootResult boot = BootGame(runtime, config);

@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "app/game/PlaytestDriver.h"
-#include "app/game/ScratchDataFolder.h"
+#include "app/game/HeadlessSetup.h"
 #include "app/game/Trace.h"
 #include "composition/GameBootstrap.h"
 #include "game/GameName.h"
 #include "platform/analytics/CrashHandler.h"
 #include "platform/analytics/CrashLog.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/SdlMixerAudio.h"
 #include "platform/engine/Engine.h"
@@ -26,23 +25,12 @@ int Screenshot(const GameOptions& options) {
     // Like a playtest, a screenshot without --data-dir leaves the player's progress and launch
     // count alone.
     ScratchDataFolder scratch;
-    std::string dataDir = options.dataDir;
-    if (dataDir.empty()) {
-        std::string error;
-        if (!scratch.Make(error)) {
-            std::cerr << "error: " << error << "\n";
-            return 2;
-        }
-        dataDir = scratch.Path().string();
-    }
+    std::optional<std::string> dataDir = DataFolderFor(options, scratch);
+    if (!dataDir) return 2;
     Engine::Runtime runtime;
     Engine::HeadlessBackend backend(runtime);
-    Engine::InstallSdlScreenshots(backend);
-    backend.SetScreen(options.width, options.height);
-    if (options.safeArea) backend.SetSafeArea(*options.safeArea);
-    GameConfig config{options.contentDir, dataDir, options.dev, true};
-    config.example = options.example;
-    BootResult boot = BootGame(runtime, config);
+    SetUpHeadlessScreen(backend, options);
+    BootResult boot = BootGame(runtime, HeadlessConfig(options, *dataDir));
     if (!boot.Ok()) {
         for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";
         return 2;
