@@ -1,7 +1,6 @@
 // The analytics client stand-in: records what the game sends and simulates the device check.
 #include "platform/analytics/AnalyticsClient.h"
 
-#include "platform/engine/BoundedHistory.h"
 
 #include <array>
 #include <chrono>
@@ -146,7 +145,7 @@ Storage::Result<Config> LoadConfig(const std::filesystem::path& file) {
 }
 
 Client::Client(Config config, const std::filesystem::path& folder)
-    : _config(config), _file(folder / "analytics.jsonl") {}
+    : _config(config), _log(folder / "analytics.jsonl") {}
 
 Client::~Client() {
     {
@@ -237,34 +236,6 @@ void Client::RecordException(std::string_view errorType, std::string_view messag
 
 void Client::RecordUnhandled(std::string_view errorType, std::string_view message) {
     Publish(Record{RecordKind::Crash, std::string(errorType), std::string(message), true, {}});
-}
-
-int Client::AddListener(Listener listener) {
-    std::lock_guard lock(_mutex);
-    int id = _nextListenerId++;
-    _listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void Client::RemoveListener(int id) {
-    std::lock_guard lock(_mutex);
-    std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-std::vector<Record> Client::Records() const {
-    std::lock_guard lock(_mutex);
-    return _records;
-}
-
-void Client::Publish(Record record) {
-    std::vector<std::pair<int, Listener>> listeners;
-    {
-        std::lock_guard lock(_mutex);
-        _file.Append(record.ToJson());
-        AppendBounded(_records, record);
-        listeners = _listeners;
-    }
-    for (auto& [id, listener] : listeners) listener(record);
 }
 
 Client& Client::Shared() {

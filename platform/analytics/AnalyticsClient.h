@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/JsonLines.h"
+#include "platform/storage/PublishedLog.h"
 #include "platform/storage/Result.h"
 
 namespace Engine::Analytics {
@@ -143,11 +143,11 @@ public:
     void RecordException(std::string_view errorType, std::string_view message);
     void RecordUnhandled(std::string_view errorType, std::string_view message);
 
-    int AddListener(Listener listener);
-    void RemoveListener(int id);
+    int AddListener(Listener listener) { return _log.AddListener(std::move(listener)); }
+    void RemoveListener(int id) { _log.RemoveListener(id); }
     // The latest records, about HISTORY_CAPACITY of them at most.
-    std::vector<Record> Records() const;
-    const std::filesystem::path& FilePath() const { return _file.Path(); }
+    std::vector<Record> Records() const { return _log.Records(); }
+    const std::filesystem::path& FilePath() const { return _log.FilePath(); }
 
     // The process's client; until InstallShared is called it is an immediate, always-available client
     // writing to the persistent data folder. Install replaces it (the app does so at start-up
@@ -158,17 +158,14 @@ public:
 
 private:
     void Complete(const CheckResult& result);
-    void Publish(Record record);
+    void Publish(Record record) { _log.Publish(std::move(record)); }
 
     Config _config;
-    Storage::JsonLinesFile _file;
+    Storage::PublishedLog<Record> _log;
     mutable std::mutex _mutex;
     bool _available = false;
     LogLevel _logLevel = LogLevel::Info;
     std::shared_ptr<const App> _app = std::make_shared<App>();
-    std::vector<Record> _records;
-    std::vector<std::pair<int, Listener>> _listeners;
-    int _nextListenerId = 1;
 
     // Pending worker-thread checks; the destructor wakes and joins them.
     std::condition_variable _cancelWake;

@@ -1,7 +1,6 @@
 // Records game-progress reports to a JSON-lines file and to listeners.
 #include "platform/progress/ProgressReporter.h"
 
-#include "platform/engine/BoundedHistory.h"
 
 #include "platform/storage/Storage.h"
 
@@ -31,7 +30,7 @@ nlohmann::json Report::ToJson() const {
     return line;
 }
 
-Reporter::Reporter(const std::filesystem::path& folder) : _file(folder / "progress.jsonl") {}
+Reporter::Reporter(const std::filesystem::path& folder) : _log(folder / "progress.jsonl") {}
 
 void Reporter::GameStarted(std::string_view level, const Properties& extra) {
     Publish(Report{ReportKind::GameStarted, std::string(level), false, 0, extra});
@@ -39,34 +38,6 @@ void Reporter::GameStarted(std::string_view level, const Properties& extra) {
 
 void Reporter::GameFinished(bool levelCompleted, double score, std::string_view level, const Properties& extra) {
     Publish(Report{ReportKind::GameFinished, std::string(level), levelCompleted, score, extra});
-}
-
-int Reporter::AddListener(Listener listener) {
-    std::lock_guard lock(_mutex);
-    int id = _nextListenerId++;
-    _listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void Reporter::RemoveListener(int id) {
-    std::lock_guard lock(_mutex);
-    std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-std::vector<Report> Reporter::Reports() const {
-    std::lock_guard lock(_mutex);
-    return _reports;
-}
-
-void Reporter::Publish(Report report) {
-    std::vector<std::pair<int, Listener>> listeners;
-    {
-        std::lock_guard lock(_mutex);
-        _file.Append(report.ToJson());
-        AppendBounded(_reports, report);
-        listeners = _listeners;
-    }
-    for (auto& [id, listener] : listeners) listener(report);
 }
 
 Reporter& Reporter::Shared() {

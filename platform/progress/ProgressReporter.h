@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/JsonLines.h"
+#include "platform/storage/PublishedLog.h"
 
 namespace Engine::Progress {
 
@@ -48,11 +48,11 @@ public:
     void GameStarted(std::string_view level, const Properties& extra = {});
     void GameFinished(bool levelCompleted, double score, std::string_view level, const Properties& extra = {});
 
-    int AddListener(Listener listener);
-    void RemoveListener(int id);
+    int AddListener(Listener listener) { return _log.AddListener(std::move(listener)); }
+    void RemoveListener(int id) { _log.RemoveListener(id); }
     // The latest reports, about HISTORY_CAPACITY of them at most.
-    std::vector<Report> Reports() const;
-    const std::filesystem::path& FilePath() const { return _file.Path(); }
+    std::vector<Report> Reports() const { return _log.Records(); }
+    const std::filesystem::path& FilePath() const { return _log.FilePath(); }
 
     // The process's reporter, in the persistent data folder until another one is installed.
     // Install before anything holds a reference to the shared reporter.
@@ -60,13 +60,9 @@ public:
     static void InstallShared(std::unique_ptr<Reporter> reporter);
 
 private:
-    void Publish(Report report);
+    void Publish(Report report) { _log.Publish(std::move(report)); }
 
-    Storage::JsonLinesFile _file;
-    mutable std::mutex _mutex;
-    std::vector<Report> _reports;
-    std::vector<std::pair<int, Listener>> _listeners;
-    int _nextListenerId = 1;
+    Storage::PublishedLog<Report> _log;
 };
 
 } // namespace Engine::Progress
