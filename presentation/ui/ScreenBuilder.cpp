@@ -143,9 +143,9 @@ UI* BuildScreens(Runtime& r) {
     Engine::Text* noticeCaption = noticeButton->gameObject().GetComponentInChildren<Engine::Text>();
     notice.root->AddComponent<NoticeBar>()->Wire(strip, noticeLabel, noticeButton, noticeCaption);
 
-    // The frame-rate read-out of development builds, at the left under the bars: the banner
-    // strip covers the bottom corners.
-    Layer fps = MakeLayer(r, "Fps", 30);
+    // The frame-rate read-out of development builds, at the left under the bars (the banner
+    // strip covers the bottom corners), under the level screen and the settings.
+    Layer fps = MakeLayer(r, "Fps", 12);
     GameObject* fpsBox = Box(r, fps.safe, "FpsText", {0, 1}, {220, 70}, {270, -390});
     auto* fpsText = fpsBox->AddComponent<Engine::Text>();
     fpsText->fontSize = 40;
@@ -155,8 +155,9 @@ UI* BuildScreens(Runtime& r) {
     fpsBox->AddComponent<FPSDisplayer>();
     w.fps = fps.root;
 
-    // The level menu of development builds.
-    Layer settings = MakeLayer(r, "Settings", 25);
+    // The level menu of development builds: over the completed and failed screens, under the
+    // level screen and the settings, whose cards cover its button.
+    Layer settings = MakeLayer(r, "Settings", 12);
     w.settingsOpenButton = MakeButton(r, settings.safe, BUTTON_DEBUG_OPEN, "", {0, 1}, {110, 110}, {90, -390},
                                       {0.25f, 0.25f, 0.3f, 0.85f}, "icon_settings");
     GameObject* menuObject = Box(r, settings.safe, "Menu", {0.5f, 0.5f}, {980, 1500});
