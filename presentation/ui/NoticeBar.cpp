@@ -1,7 +1,11 @@
 // The notice strip and the notice shared by every main scene of a run.
 #include "presentation/ui/NoticeBar.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/Log.h"
+#include "platform/engine/UILayout.h"
 
 namespace {
 
@@ -43,6 +47,36 @@ void NoticeBar::Wire(Engine::GameObject* panel, Engine::Text* text, Engine::Butt
     _caption = caption;
 }
 
+void NoticeBar::FitStrip(const std::string& text) {
+    Engine::GameObject* panel = _panel.Get();
+    Engine::Text* label = _text.Get();
+    auto* strip = panel ? panel->GetComponent<Engine::RectTransform>() : nullptr;
+    // The label stretches over the message box the strip holds.
+    Engine::Transform* box = label ? label->gameObject().transform().Parent() : nullptr;
+    auto* words = box ? box->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
+    if (!strip || !words) return;
+    if (_stripHeight <= 0) {
+        _stripHeight = strip->SizeDelta().y;
+        _stripBottom = strip->AnchoredPosition().y - _stripHeight * 0.5f;
+        _textMargin = _stripHeight - words->SizeDelta().y;
+    }
+    // An average glyph is a little over half the font size wide; words wrap a little short of
+    // the full width, so a line is taken to hold a tenth fewer.
+    const float width = words->SizeDelta().x;
+    const float perLine = std::max(1.0f, std::floor(width / (label->fontSize * 0.55f) * 0.9f));
+    float lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        lines += std::max(1.0f, std::ceil(static_cast<float>(end - start) / perLine));
+        start = end + 1;
+    }
+    const float height = std::max(_stripHeight, lines * label->fontSize * 1.2f + _textMargin + 20);
+    strip->SetSizeDelta({strip->SizeDelta().x, height});
+    strip->SetAnchoredPosition({strip->AnchoredPosition().x, _stripBottom + height * 0.5f});
+    words->SetSizeDelta({width, height - _textMargin});
+}
+
 void NoticeBar::Start() {
     if (Engine::Button* button = _button.Get()) {
         button->onClick.Add([] {
@@ -62,7 +96,10 @@ void NoticeBar::Update() {
 
 void NoticeBar::Show() {
     const std::string& text = Current();
-    if (Engine::Text* label = _text.Get()) label->text = text;
+    if (Engine::Text* label = _text.Get(); label && label->text != text) {
+        label->text = text;
+        FitStrip(text);
+    }
     if (Engine::GameObject* panel = _panel.Get()) {
         if (panel->ActiveSelf() != !text.empty()) panel->SetActive(!text.empty());
     }

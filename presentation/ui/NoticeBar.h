@@ -33,9 +33,12 @@ public:
 
 private:
     void Show();
+    // Sizes the strip to the lines `text` wraps to, its lower edge kept where it was built.
+    void FitStrip(const std::string& text);
 
     Engine::Ref<Engine::GameObject> _panel;
     Engine::Ref<Engine::Text> _text;
     Engine::Ref<Engine::Button> _button;
     Engine::Ref<Engine::Text> _caption;
+    float _stripBottom = 0, _stripHeight = 0, _textMargin = 0;  // as built
 };

@@ -4,6 +4,7 @@
 #include "LevelText.h"
 #include "board/KeyboardPlay.h"
 #include "presentation/ui/LevelLabel.h"
+#include "presentation/ui/NoticeBar.h"
 #include "presentation/ui/TableDimming.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(PolishTest, HolesInTheOrderAreMarked) {
     int marks = 0;
     for (Engine::GameObject* child : target->transform().Children()) marks += child->Name().rfind("Hole ", 0) == 0;
     EXPECT_EQ(marks, 1);
+}
+
+// A long notice (a level that cannot be served names its file and the parser's words) gets a
+// taller strip, grown upwards from where a short one stands, its words box with it.
+TEST_F(PolishTest, ANoticeStripGrowsUpwardsWithItsWords) {
+    Start({{"Level_01", SalmonIntoRice().Text()}});
+    auto stripRect = [&] {
+        for (Engine::RectTransform* rect : runtime.FindObjectsOfType<Engine::RectTransform>())
+            if (rect->gameObject().Name() == "NoticeStrip") return rect->ScreenRect();
+        return Engine::Rect{0, 0, 0, 0};
+    };
+    NoticeBar::Post("Progress can't be saved");
+    driver.Frame();
+    Engine::Rect shortStrip = stripRect();
+    ASSERT_GT(shortStrip.height, 0);
+    NoticeBar::Post("Order Level_02 can't be served: scenes/Level_02.scene: line 2, column 1: malformed JSON "
+                    "(syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal)");
+    driver.Frame();
+    Engine::Rect longStrip = stripRect();
+    EXPECT_GT(longStrip.height, shortStrip.height * 1.3f);
+    EXPECT_NEAR(longStrip.y, shortStrip.y, 0.5f) << "the lower edge stays put";
+    NoticeBar::Post("Progress can't be saved");
+    driver.Frame();
+    EXPECT_NEAR(stripRect().height, shortStrip.height, 0.5f) << "and shrinks back for a short one";
 }
 
 } // namespace
