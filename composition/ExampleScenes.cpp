@@ -1,6 +1,8 @@
 // The example screens' table, their scenes and their development menu buttons.
 #include "composition/ExampleScenes.h"
 
+#include <algorithm>
+
 #include "ads/AdsKitExample.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "presentation/ui/DebugMenu.h"
@@ -158,7 +160,10 @@ void BuildExampleScene(Runtime& r, const ExampleScreen& example, const GameConte
     Fill(table, {0.36f, 0.24f, 0.16f, 1});
     GameObject* card = Placed(r, layer, "Card", {0.5f, 0.5f}, {960, 1900});
     Fill(card, CARD, "panel", true);
-    Words(Placed(r, card, "Title", {0.5f, 1}, {880, 150}, {0, -120}), example.caption + " example", 84, INK, true);
+    // One line of title: a longer one is set smaller (a bold glyph is about 0.6 of its size wide).
+    std::string title = example.caption + " example";
+    float titleSize = std::min(84.0f, 880.0f / (0.65f * static_cast<float>(title.size())));
+    Words(Placed(r, card, "Title", {0.5f, 1}, {880, 150}, {0, -120}), title, titleSize, INK, true);
     example.build(r, card);
     Engine::Button* back =
         PillButton(r, card, BUTTON_EXAMPLE_BACK, "Back to the game", {0.5f, 0}, {600, 130}, {0, 100}, NORI, "icon_next");
