@@ -155,6 +155,8 @@ void BuildExampleScene(Runtime& r, const ExampleScreen& example, const GameConte
     BuildGlobalServices(r);
     BuildKitServices(r, content.mainScene.offlineKit);
     GameObject* layer = Layer(r, example.scene);
+    // The card is nearly as tall as the reference screen: scaled by the height it fits a tablet too.
+    layer->GetComponent<Engine::Canvas>()->matchWidthOrHeight = 1;
     GameObject* table = r.CreateObject("Table", layer);
     table->AddComponent<Engine::RectTransform>();
     Fill(table, {0.36f, 0.24f, 0.16f, 1});
