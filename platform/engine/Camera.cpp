@@ -24,16 +24,17 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     return m.MultiplyPoint(local);
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+Camera::ScreenMapping Camera::Mapping() const {
     Runtime* r = Runtime::Current();
-    float w = r ? static_cast<float>(r->screenWidth) : 1.0f;
-    float h = r ? static_cast<float>(r->screenHeight) : 1.0f;
     const Transform& t = transform();
-    Matrix4 m = Matrix4::TRS(t.Position(), t.EulerAngles(), Vector3::One()).InverseAffine();
-    Vector3 local = m.MultiplyPoint(world);
-    float nx = local.x / (orthographicSize * Aspect());
-    float ny = local.y / orthographicSize;
-    return {(nx + 1.0f) * 0.5f * w + pixelOffset.x, (ny + 1.0f) * 0.5f * h + pixelOffset.y, local.z};
+    ScreenMapping m;
+    m.view = Matrix4::TRS(t.Position(), t.EulerAngles(), Vector3::One()).InverseAffine();
+    m.width = r ? static_cast<float>(r->screenWidth) : 1.0f;
+    m.height = r ? static_cast<float>(r->screenHeight) : 1.0f;
+    m.halfWidthUnits = orthographicSize * Aspect();
+    m.halfHeightUnits = orthographicSize;
+    m.offset = pixelOffset;
+    return m;
 }
 
 Camera* Camera::Main() {

@@ -19,8 +19,23 @@ public:
     Vector2 pixelOffset{};
 
 
+    // World points to screen points, worked out once for many points (a frame's drawing):
+    // the same arithmetic as WorldToScreenPoint, which builds one for each point.
+    struct ScreenMapping {
+        Matrix4 view;  // world to the camera's own space
+        float width = 1, height = 1, halfWidthUnits = 1, halfHeightUnits = 1;
+        Vector2 offset;
+        Vector3 operator()(Vector3 world) const {
+            Vector3 local = view.MultiplyPoint(world);
+            float nx = local.x / halfWidthUnits;
+            float ny = local.y / halfHeightUnits;
+            return {(nx + 1.0f) * 0.5f * width + offset.x, (ny + 1.0f) * 0.5f * height + offset.y, local.z};
+        }
+    };
+
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
-    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 WorldToScreenPoint(Vector3 world) const { return Mapping()(world); }
+    ScreenMapping Mapping() const;
     float Aspect() const;
 
     // The first enabled camera tagged "MainCamera", or none.

@@ -104,7 +104,11 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // A few looks a frame, so that no frame of the cover's fade stalls, and none on the first
     // frame, which is presented as soon as it is drawn.
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
+    // While nothing hides them they are only kept from being dropped, which a visit now and
+    // then does (the cache keeps a look a couple of seconds).
+    constexpr long long KEEP_VISIT = 30;  // frames
     covered = covered && _frames > 1;
+    if (!covered && _frames % KEEP_VISIT != 0) return;
     long long budget = covered ? PREPARE_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
     for (const DrawItem& item : _hidden) {

@@ -138,7 +138,8 @@ void FrameList::AddFill(const IntRect& rect, Color color) {
 // ---- World sprites and particles ---------------------------------------------------------------------
 
 void FrameList::AddSprites(const Runtime& runtime) {
-    Camera* camera = Camera::Main();
+    // One mapping for the frame: a camera builds one for every point it is asked about.
+    const Camera::ScreenMapping toScreen = Camera::Main()->Mapping();
     _sprites.clear();
     runtime.ForEachObjectOfType<SpriteRenderer>([&](const SpriteRenderer& s) {
         if (s.Enabled() && s.color.a > 0) _sprites.push_back({&s, s.transform().Position().y, _sprites.size()});
@@ -157,7 +158,7 @@ void FrameList::AddSprites(const Runtime& runtime) {
         Matrix4 m = s.transform().LocalToWorldMatrix();
         float hx = s.size.x * 0.5f, hz = s.size.y * 0.5f;
         auto corner = [&](float x, float z) {
-            Vector3 p = camera->WorldToScreenPoint(m.MultiplyPoint({x, 0, z}));
+            Vector3 p = toScreen(m.MultiplyPoint({x, 0, z}));
             return ToTarget(p.x, p.y);
         };
         FramePoint c0 = corner(-hx, -hz), c1 = corner(hx, -hz), c3 = corner(-hx, hz);
@@ -169,7 +170,7 @@ void FrameList::AddSprites(const Runtime& runtime) {
 }
 
 void FrameList::AddParticles(const Runtime& runtime) {
-    Camera* camera = Camera::Main();
+    const Camera::ScreenMapping toScreen = Camera::Main()->Mapping();
     static const std::string DEFAULT_SPRITE = "particle";
     runtime.ForEachObjectOfType<ParticleEffect>([&](const ParticleEffect& effect) {
         const auto& particles = effect.Particles();
@@ -182,7 +183,7 @@ void FrameList::AddParticles(const Runtime& runtime) {
             if (c.a <= 0 || p.size <= 0) continue;
             float h = p.size * 0.5f;
             auto corner = [&](float x, float z) {
-                Vector3 s = camera->WorldToScreenPoint(p.position + Vector3{x, 0, z});
+                Vector3 s = toScreen(p.position + Vector3{x, 0, z});
                 return ToTarget(s.x, s.y);
             };
             FramePoint c0 = corner(-h, -h), c1 = corner(h, -h), c3 = corner(-h, h);
