@@ -7,7 +7,8 @@
 //
 // User counters: median_ms, p99_ms, yardstick_ms, allocs_per_frame (renderer, steady frames),
 // frame_allocs_per_frame (the whole frame, logic included), play_allocs_per_frame (renderer,
-// mean over the played level, first bakes included), drawn_frames and presented_frames.
+// mean over the played level, first bakes included), drawn_frames and presented_frames; the
+// window's: allocs_per_frame (the whole frame) and render_allocs_per_frame (compose and upload).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -165,7 +166,12 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
         }
         auto data = FreshDataDir("sushi-bench-window");
         BootGame(runtime, {ShippedContentDir(), data, false, false});
-        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] { backend.Render(runtime); });
+        uint64_t renderAllocs = 0;
+        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+            AllocCounter::Scope count;
+            backend.Render(runtime);
+            renderAllocs += count.Allocations();
+        });
         auto frame = [&] {
             double delta = 0;
             backend.BeginFrame(runtime, delta);
@@ -173,6 +179,7 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
             backend.EndFrame(runtime);
         };
         for (int i = 0; i < 240; ++i) frame();  // boot, cover fade, first bakes
+        renderAllocs = 0;
         uint64_t allocs = 0;
         auto t0 = Clock::now();
         {
@@ -186,6 +193,8 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
         std::filesystem::remove_all(data);
         state.counters["allocs_per_frame"] = AllocCounter::Available() ? static_cast<double>(allocs) / STEADY_FRAMES : -1;
         state.counters["fps"] = STEADY_FRAMES / seconds;
+        state.counters["render_allocs_per_frame"] =
+            AllocCounter::Available() ? static_cast<double>(renderAllocs) / STEADY_FRAMES : -1;
     }
 }
 BENCHMARK(BM_WindowSteadyFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
