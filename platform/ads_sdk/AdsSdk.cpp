@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/BoundedHistory.h"
 #include "platform/storage/Storage.h"
 
 namespace Engine::Ads {
@@ -267,7 +268,7 @@ void Sdk::Record(nlohmann::json line) {
     std::vector<Listener> listeners;
     {
         std::lock_guard lock(_listenerMutex);
-        _records.push_back(full);
+        Engine::AppendBounded(_records, full);
         for (auto& [id, listener] : _listeners) listeners.push_back(listener);
     }
     for (auto& listener : listeners) listener(full);

@@ -11,7 +11,8 @@
 //
 // Record: every call the network receives and every answer it gives is appended as a JSON line
 // to ads.jsonl in its folder ({"t": seconds, "call": ...} or {"t": ..., "answer": ...}) and handed
-// to listeners.
+// to listeners. In memory the network keeps only the latest records (Records()), so a long session
+// stays flat; the file keeps them all.
 #pragma once
 
 #include <deque>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/SceneUtils.h"
 #include "platform/prefs/PrefsStore.h"
 
 namespace PlayerProgress {
@@ -28,6 +29,9 @@ std::string StarsKey(int levelIndex) { return STARS_PREFIX + std::to_string(leve
 int BestStars(int levelIndex) { return std::clamp(Prefs().GetInt(StarsKey(levelIndex)), 0, 3); }
 
 int RecordStars(int levelIndex, int stars) {
+    // Only the build's levels are listed with their stars; the orders after them replay those
+    // levels, and a key for each would grow the preferences by one entry per level for ever.
+    if (levelIndex < 0 || levelIndex >= SceneUtils::GetTotalLevelCount()) return 0;
     int best = BestStars(levelIndex);
     if (stars > best) {
         Store(StarsKey(levelIndex), stars);

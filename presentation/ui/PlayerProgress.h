@@ -20,7 +20,8 @@ void SetHapticsOn(bool on);
 
 // 0 for a level never completed, else 1 to 3.
 int BestStars(int levelIndex);
-// Keeps `stars` when it beats the level's best; returns the best now kept.
+// Keeps `stars` when it beats the level's best; returns the best now kept. Levels past the build's
+// level count (replays) keep no stars and return 0.
 int RecordStars(int levelIndex, int stars);
 
 // The furthest zero-based level index reached, at least `atLeast` (the save file's level).

@@ -48,6 +48,20 @@ protected:
             if (l["text"].get<std::string>().find(part) != std::string::npos) return true;
         return false;
     }
+    // A content folder of the shipped settings whose build has one level of these boards.
+    fs::path OneLevelContent(std::vector<std::string> game, std::vector<std::string> target) const {
+        LevelText level;
+        level.game = std::move(game);
+        level.target = std::move(target);
+        fs::path content = temp.Path() / "content";
+        fs::create_directories(content);
+        for (const char* sub : {"settings", "templates", "platform", "particles"})
+            fs::copy(fs::path(SUSHI_CONTENT_DIR) / sub, content / sub, fs::copy_options::recursive);
+        fs::create_directories(content / "scenes");
+        fs::copy(fs::path(SUSHI_CONTENT_DIR) / "scenes" / "GameScene.scene", content / "scenes" / "GameScene.scene");
+        WriteText(content / "scenes" / "Level_01.scene", level.Text());
+        return content;
+    }
     TempFolder temp;
 };
 
@@ -100,22 +114,28 @@ TEST_F(ProgressPlaytest, StarsOutliveTheRunAndTheLevelScreenReplaysAReachedLevel
 }
 
 TEST_F(ProgressPlaytest, ABoardDrivenIntoADeadEndShowsTheMessage) {
-    // A content folder of the shipped settings and one order that a wrong roll loses.
-    fs::path content = temp.Path() / "content";
-    fs::create_directories(content);
-    for (const char* sub : {"settings", "templates", "platform", "particles"})
-        fs::copy(fs::path(SUSHI_CONTENT_DIR) / sub, content / sub, fs::copy_options::recursive);
-    fs::create_directories(content / "scenes");
-    fs::copy(fs::path(SUSHI_CONTENT_DIR) / "scenes" / "GameScene.scene", content / "scenes" / "GameScene.scene");
-    LevelText level;
-    level.game = {"....", "r..s"};
-    level.target = {"r...", "...s"};
-    WriteText(content / "scenes" / "Level_01.scene", level.Text());
+    // One order that a wrong roll loses.
+    fs::path content = OneLevelContent({"....", "r..s"}, {"r...", "...s"});
     std::string script = "until WAITING_INPUT\nswipe 3 0 left\nuntil WAITING_INPUT\n";
     for (int i = 0; i < 20; ++i) script += "wait 0.05\n";
     script += "tap deadend_undo\n";
     ASSERT_EQ(Run(script, content.string()), 0) << "the message's Undo could be pressed";
     EXPECT_TRUE(Logged("Dead end: the order can't be served from this board"));
+}
+
+TEST_F(ProgressPlaytest, OrdersPastTheBuildsLevelsKeepNoStarsOfTheirOwn) {
+    // A build of one level, served by one roll; the orders after it replay it.
+    fs::path content = OneLevelContent({"s...", "r..."}, {"....", "w..."});
+    std::string script = "until WAITING_INPUT\n";
+    for (int order = 0; order < 4; ++order) script += "swipe 0 1 down\nuntil LEVEL_COMPLETED\nwait 1\ntap next\nuntil WAITING_INPUT\n";
+    ASSERT_EQ(Run(script, content.string()), 0);
+    EXPECT_EQ(Of("result").size(), 4u);
+    json prefs = json::parse(ReadText(Data() / "prefs.json"));
+    std::vector<std::string> starKeys;
+    for (const auto& [key, value] : prefs.items())
+        if (key.rfind("STARS_LEVEL_", 0) == 0) starKeys.push_back(key);
+    EXPECT_EQ(starKeys, std::vector<std::string>{"STARS_LEVEL_0"}) << "one key per order played would grow for ever";
+    EXPECT_EQ(prefs.at("LEVEL_REACHED"), 4);
 }
 
 } // namespace
