@@ -23,6 +23,7 @@
 #include "platform/progress/ProgressReporter.h"
 #include "platform/storage/Storage.h"
 #include "services/kit/NuvraGameKitSettings.h"
+#include "platform/storage/EchoText.h"
 
 std::filesystem::path ShippedContentDir() { return SUSHI_CONTENT_DIR; }
 
@@ -153,7 +154,7 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     if (!SingleEventSystem::instance) SingleEventSystem::Init(runtime);
     const ExampleScreen* example = config.example.empty() ? nullptr : FindExampleByOption(config.example);
     if (!config.example.empty() && !example) {
-        result.errors.push_back("--example: unknown example screen '" + config.example + "' (" + ExampleOptionList() + ")");
+        result.errors.push_back("--example: unknown example screen " + Engine::Storage::Quoted(config.example, '\'') + " (" + ExampleOptionList() + ")");
         return result;
     }
     runtime.LoadScene(example ? example->scene : std::string(MAIN_SCENE_NAME));

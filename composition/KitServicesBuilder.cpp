@@ -7,6 +7,7 @@
 #include "services/offline/NetworkKeyToggle.h"
 #include "services/offline/OfflineKit.h"
 #include "services/offline/OfflinePopUpTemplate.h"
+#include "platform/storage/EchoText.h"
 #include "services/tracking/AppTrackingTrasparencyKit.h"
 
 std::vector<std::string> ReadOfflineKitEntry(const nlohmann::json& entry, const std::filesystem::path& contentDir,
@@ -15,7 +16,7 @@ std::vector<std::string> ReadOfflineKitEntry(const nlohmann::json& entry, const 
     std::string place = file + ": OfflineKit";
     if (!entry.is_object()) return {place + ": expected an object"};
     for (const auto& [key, value] : entry.items()) {
-        if (key != "OfflinePopupTemplate" && key != "AutoClose") errors.push_back(place + "." + key + ": unknown field");
+        if (key != "OfflinePopupTemplate" && key != "AutoClose") errors.push_back(place + "." + Engine::Storage::Printable(key) + ": unknown field");
     }
     if (auto it = entry.find("AutoClose"); it != entry.end()) {
         if (it->is_boolean())

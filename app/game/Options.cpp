@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "composition/ExampleScenes.h"
+#include "platform/storage/EchoText.h"
 
 namespace {
 
@@ -103,31 +104,31 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(o.screenshot) || o.screenshot.empty()) return {std::nullopt, "--screenshot needs a file"};
         } else if (a == "--screen") {
             if (!value(v) || !ParseSize(v, o.width, o.height))
-                return {std::nullopt, "--screen needs WxH in pixels, e.g. 1080x2400 (got '" + v + "')"};
+                return {std::nullopt, "--screen needs WxH in pixels, e.g. 1080x2400 (got " + Engine::Storage::Quoted(v, '\'') + ")"};
         } else if (a == "--safe-area") {
             Engine::Rect r;
             if (!value(v) || !ParseRect(v, r))
-                return {std::nullopt, "--safe-area needs X,Y,W,H in pixels (got '" + v + "')"};
+                return {std::nullopt, "--safe-area needs X,Y,W,H in pixels (got " + Engine::Storage::Quoted(v, '\'') + ")"};
             o.safeArea = r;
         } else if (a == "--scale") {
             double d;
             if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 8)
-                return {std::nullopt, "--scale needs a number above 0 and at most 8 (got '" + v + "')"};
+                return {std::nullopt, "--scale needs a number above 0 and at most 8 (got " + Engine::Storage::Quoted(v, '\'') + ")"};
             o.scale = static_cast<float>(d);
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v) || !ParseInt(v, n) || n <= 0)
-                return {std::nullopt, "--frames needs a positive number of frames (got '" + v + "')"};
+                return {std::nullopt, "--frames needs a positive number of frames (got " + Engine::Storage::Quoted(v, '\'') + ")"};
             o.frames = n;
         } else if (a == "--example") {
             if (!value(o.example) || !FindExampleByOption(o.example))
                 return {std::nullopt, "--example needs the name of an example screen: " + ExampleOptionList() +
-                                          " (got '" + o.example + "')"};
+                                          " (got " + Engine::Storage::Quoted(o.example, '\'') + ")"};
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseDouble(v, o.maxSeconds) || o.maxSeconds <= 0)
-                return {std::nullopt, "--max-seconds needs a positive number of seconds (got '" + v + "')"};
+                return {std::nullopt, "--max-seconds needs a positive number of seconds (got " + Engine::Storage::Quoted(v, '\'') + ")"};
         } else {
-            return {std::nullopt, "unknown option '" + a + "' (try --help)"};
+            return {std::nullopt, "unknown option " + Engine::Storage::Quoted(a, '\'') + " (try --help)"};
         }
     }
     if (o.safeArea) {

@@ -7,6 +7,7 @@
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
+#include "platform/storage/EchoText.h"
 
 namespace {
 
@@ -74,11 +75,11 @@ void PlaytestDriver::Tap(const std::string& buttonName) {
         std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
         std::string why;
         if (!button || !centre)
-            why = "no shown button is named '" + buttonName + "'";
+            why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');
         else if (!button->CanBePressed())
-            why = "the button '" + buttonName + "' is shown but takes no input";
+            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is shown but takes no input";
         else if (Engine::EventSystem::HitTest(_runtime, *centre).button != button)
-            why = "the button '" + buttonName + "' is covered by another layer";
+            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is covered by another layer";
         if (why.empty()) {
             Drag(*centre, *centre, 2 * _backend.Step());
             return;
@@ -91,7 +92,7 @@ void PlaytestDriver::Tap(const std::string& buttonName) {
 }
 
 void PlaytestDriver::Shot(const std::string& file) {
-    if (!_backend.Screenshot(_runtime, file)) throw PlaytestStop(2, "shot: could not write '" + file + "'");
+    if (!_backend.Screenshot(_runtime, file)) throw PlaytestStop(2, "shot: could not write " + Engine::Storage::Quoted(file, '\''));
 }
 
 void PlaytestDriver::Key(const std::string& name) {
@@ -120,7 +121,7 @@ void PlaytestDriver::Ad(const std::string& action) {
 
 void PlaytestDriver::AdNext(const std::string& format, const std::string& answer, int code) {
     auto parsed = Engine::Ads::ParseFormat(format);
-    if (!parsed) throw PlaytestStop(2, "ad next: unknown format '" + format + "'");
+    if (!parsed) throw PlaytestStop(2, "ad next: unknown format " + Engine::Storage::Quoted(format, '\''));
     Engine::Ads::Answer a;
     if (answer == "nofill") {
         a.What = Engine::Ads::Answer::Kind::NoFill;

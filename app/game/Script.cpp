@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/ads_sdk/AdsTypes.h"
+#include "platform/storage/EchoText.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ ParsedScript ParseScript(const std::string& text) {
         if (verb == "wait") {
             if (argc != 1) return fail("wait takes one number of seconds");
             auto s = Number(w[1]);
-            if (!s || *s < 0) return fail("wait needs a number of seconds of at least 0, got '" + w[1] + "'");
+            if (!s || *s < 0) return fail("wait needs a number of seconds of at least 0, got " + Engine::Storage::Quoted(w[1], '\''));
             c.kind = ScriptCommand::Kind::Wait;
             c.seconds = *s;
         } else if (verb == "until") {
             if (argc != 1) return fail("until takes one state name");
             auto st = ParseState(w[1]);
-            if (!st) return fail("unknown state '" + w[1] + "' (LOADING, WAITING_INPUT, MOVING, LEVEL_COMPLETED, LEVEL_FAILED)");
+            if (!st) return fail("unknown state " + Engine::Storage::Quoted(w[1], '\'') + " (LOADING, WAITING_INPUT, MOVING, LEVEL_COMPLETED, LEVEL_FAILED)");
             c.kind = ScriptCommand::Kind::Until;
             c.state = *st;
         } else if (verb == "swipe") {
@@ -72,7 +73,7 @@ ParsedScript ParseScript(const std::string& text) {
             auto z = FloatNumber(w[2]);
             auto d = ParseSwipeDirection(w[3]);
             if (!x || !z) return fail("swipe needs numbers for X and Z");
-            if (!d) return fail("unknown direction '" + w[3] + "' (left, right, up, down)");
+            if (!d) return fail("unknown direction " + Engine::Storage::Quoted(w[3], '\'') + " (left, right, up, down)");
             c.kind = ScriptCommand::Kind::Swipe;
             c.x = static_cast<float>(*x);
             c.z = static_cast<float>(*z);
@@ -82,7 +83,7 @@ ParsedScript ParseScript(const std::string& text) {
             std::optional<double> v[5];
             for (int i = 0; i < 5; ++i) {
                 v[i] = i < 4 ? FloatNumber(w[static_cast<size_t>(i) + 1]) : Number(w[static_cast<size_t>(i) + 1]);
-                if (!v[i]) return fail("drag needs five numbers, got '" + w[static_cast<size_t>(i) + 1] + "'");
+                if (!v[i]) return fail("drag needs five numbers, got " + Engine::Storage::Quoted(w[static_cast<size_t>(i) + 1], '\''));
             }
             if (*v[4] < 0) return fail("drag needs a duration of at least 0");
             c.kind = ScriptCommand::Kind::Drag;
@@ -105,10 +106,10 @@ ParsedScript ParseScript(const std::string& text) {
                 c.format = w[2];
                 c.answer = w[3];
                 if (!Engine::Ads::ParseFormat(c.format))
-                    return fail("unknown ad format '" + c.format +
-                                "' (banner, interstitial, rewarded, rewarded_interstitial, app_open)");
+                    return fail("unknown ad format " + Engine::Storage::Quoted(c.format, '\'') +
+                                " (banner, interstitial, rewarded, rewarded_interstitial, app_open)");
                 if (c.answer != "fill" && c.answer != "nofill" && c.answer != "failshow")
-                    return fail("unknown ad answer '" + c.answer + "' (fill, nofill [CODE], failshow)");
+                    return fail("unknown ad answer " + Engine::Storage::Quoted(c.answer, '\'') + " (fill, nofill [CODE], failshow)");
                 if (argc == 4) {
                     auto code = Number(w[4]);
                     if (c.answer != "nofill" || !code || *code != std::floor(*code) || std::fabs(*code) > 1e6)
@@ -130,7 +131,7 @@ ParsedScript ParseScript(const std::string& text) {
                      : verb == "resume" ? ScriptCommand::Kind::Resume
                                         : ScriptCommand::Kind::Quit;
         } else {
-            return fail("unknown command '" + verb + "'");
+            return fail("unknown command " + Engine::Storage::Quoted(verb, '\''));
         }
         out.commands.push_back(c);
     }

@@ -10,8 +10,9 @@
 LoadResult<std::string> ReadTextFile(const std::filesystem::path& file) {
     std::string text, error;
     if (!Engine::Storage::ReadRegularFile(file, Engine::Storage::MAX_CONTENT_BYTES, text, error)) {
-        std::string why = error.substr(std::min(error.size(), file.string().size() + 2));
-        return LoadResult<std::string>::Fail(file.string() + ": cannot read the file (" + why + ")");
+        std::string name = Engine::Storage::Printable(file.string());
+        std::string why = error.substr(std::min(error.size(), name.size() + 2));
+        return LoadResult<std::string>::Fail(name + ": cannot read the file (" + why + ")");
     }
     return LoadResult<std::string>::Ok(std::move(text));
 }
@@ -21,7 +22,7 @@ LoadResult<nlohmann::json> ParseJson(std::string_view text, std::string_view fil
     Engine::Storage::JsonParseProblem problem;
     if (Engine::Storage::ParseJsonChecked(text, doc, problem)) return LoadResult<nlohmann::json>::Ok(std::move(doc));
     std::ostringstream out;
-    out << fileName;
+    out << Engine::Storage::Printable(fileName);
     if (problem.line > 0) out << ": line " << problem.line << ", column " << problem.column;
     out << ": malformed JSON (" << problem.reason << ")";
     if (!problem.place.empty()) out << " in " << problem.place;
@@ -32,7 +33,7 @@ static std::string TypeName(const nlohmann::json& v) { return v.type_name(); }
 
 const nlohmann::json& Member(const nlohmann::json& object, std::string_view key, const std::string& place) {
     auto it = object.find(key);
-    if (it == object.end()) throw DataError{place, "missing member \"" + std::string(key) + "\""};
+    if (it == object.end()) throw DataError{place, "missing member " + Engine::Storage::Quoted(key)};
     return *it;
 }
 
@@ -78,12 +79,13 @@ void ExpectOnlyMembers(const nlohmann::json& object, std::initializer_list<std::
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool ok = false;
         for (std::string_view k : known) ok = ok || it.key() == k;
-        if (!ok) throw DataError{place, "unknown member \"" + it.key() + "\""};
+        if (!ok) throw DataError{place, "unknown member " + Engine::Storage::Quoted(it.key())};
     }
 }
 
 std::string Join(const std::string& place, std::string_view member) {
-    return place.empty() ? std::string(member) : place + "." + std::string(member);
+    std::string name = Engine::Storage::Printable(member);
+    return place.empty() ? name : place + "." + name;
 }
 
 std::string Index(const std::string& place, std::size_t i) { return place + "[" + std::to_string(i) + "]"; }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/level/LoadResult.h"
+#include "platform/storage/EchoText.h"
 
 // The text of a regular file of at most MAX_CONTENT_BYTES, or "<file>: cannot read the file (why)".
 LoadResult<std::string> ReadTextFile(const std::filesystem::path& file);

@@ -24,7 +24,7 @@ std::string KindText(BlockType kind) { return std::string(*BlockTypeName(kind));
 BlockType ReadKind(const nlohmann::json& v, const std::string& place) {
     std::string name = ReadString(v, place);
     auto kind = ParseBlockType(name);
-    if (!kind) throw DataError{place, "unknown kind \"" + name + "\""};
+    if (!kind) throw DataError{place, "unknown kind " + Engine::Storage::Quoted(name)};
     return *kind;
 }
 
@@ -33,7 +33,7 @@ std::map<char, BlockType> ReadLegend(const nlohmann::json& doc) {
     ExpectObject(legend, "Legend");
     std::map<char, BlockType> out;
     for (auto it = legend.begin(); it != legend.end(); ++it) {
-        const std::string place = "Legend \"" + it.key() + "\"";
+        const std::string place = "Legend " + Engine::Storage::Quoted(it.key());
         if (it.key().size() != 1) throw DataError{place, "a legend key is one character"};
         char c = it.key()[0];
         if (c == LEVEL_FREE_TILE || c == LEVEL_HOLE || c == ' ' || static_cast<unsigned char>(c) < 33 ||
@@ -70,7 +70,7 @@ LevelBoard ReadBoard(const nlohmann::json& doc, const char* key, const char* pie
             char ch = row[c];
             if (ch != LEVEL_FREE_TILE && ch != LEVEL_HOLE && !legend.count(ch)) {
                 throw DataError{CellPlace(name, static_cast<int>(r), static_cast<int>(c)),
-                                std::string("unknown character '") + ch + "'"};
+                                "unknown character " + Engine::Storage::Quoted(std::string(1, ch), '\'')};
             }
         }
         d.rows.push_back(row);
@@ -161,8 +161,8 @@ BoardDressing ReadDressing(const nlohmann::json& dressing, const char* key) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         std::string name = ReadString(v[i], Index(place, i));
         bool* flag = name == "BoardBottom" ? &out.Bottom : name == "BoardShadow" ? &out.Shadow : name == "BoardPhoto" ? &out.Photo : nullptr;
-        if (!flag) throw DataError{Index(place, i), "unknown dressing \"" + name + "\" (BoardBottom, BoardShadow or BoardPhoto)"};
-        if (*flag) throw DataError{Index(place, i), "\"" + name + "\" listed twice"};
+        if (!flag) throw DataError{Index(place, i), "unknown dressing " + Engine::Storage::Quoted(name) + " (BoardBottom, BoardShadow or BoardPhoto)"};
+        if (*flag) throw DataError{Index(place, i), Engine::Storage::Quoted(name) + " listed twice"};
         *flag = true;
     }
     return out;
@@ -171,7 +171,7 @@ BoardDressing ReadDressing(const nlohmann::json& dressing, const char* key) {
 SwipeDirection ReadDirection(const nlohmann::json& v, const std::string& place) {
     std::string name = ReadString(v, place);
     auto d = ParseSwipeDirection(name);
-    if (!d) throw DataError{place, "unknown direction \"" + name + "\" (LEFT, RIGHT, UP or DOWN)"};
+    if (!d) throw DataError{place, "unknown direction " + Engine::Storage::Quoted(name) + " (LEFT, RIGHT, UP or DOWN)"};
     return *d;
 }
 
@@ -271,7 +271,7 @@ LoadResult<Level> ParseLevel(std::string_view text, std::string_view fileName, c
         level.File = std::string(fileName);
         return LoadResult<Level>::Ok(std::move(level));
     } catch (const DataError& e) {
-        return LoadResult<Level>::Fail(std::string(fileName) + ": " + e.Place + ": " + e.What);
+        return LoadResult<Level>::Fail(Engine::Storage::Printable(fileName) + ": " + e.Place + ": " + e.What);
     }
 }
 

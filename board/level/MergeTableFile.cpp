@@ -8,7 +8,7 @@ namespace {
 BlockType ReadKind(const nlohmann::json& v, const std::string& place) {
     std::string name = ReadString(v, place);
     auto kind = ParseBlockType(name);
-    if (!kind) throw DataError{place, "unknown kind \"" + name + "\""};
+    if (!kind) throw DataError{place, "unknown kind " + Engine::Storage::Quoted(name)};
     return *kind;
 }
 
@@ -41,7 +41,7 @@ LoadResult<std::vector<Merge>> ParseMergeTable(std::string_view text, std::strin
     try {
         return LoadResult<std::vector<Merge>>::Ok(ReadTable(*doc.Value));
     } catch (const DataError& e) {
-        return LoadResult<std::vector<Merge>>::Fail(std::string(fileName) + ": " + e.Place + ": " + e.What);
+        return LoadResult<std::vector<Merge>>::Fail(Engine::Storage::Printable(fileName) + ": " + e.Place + ": " + e.What);
     }
 }
 

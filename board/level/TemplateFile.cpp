@@ -19,7 +19,7 @@ BlockTemplates ReadTemplates(const nlohmann::json& doc) {
         ExpectOnlyMembers(entry, {"Kind", "Cells", "Sprite"}, place);
         std::string name = ReadString(Member(entry, "Kind", place), Join(place, "Kind"));
         auto kind = ParseBlockType(name);
-        if (!kind) throw DataError{Join(place, "Kind"), "unknown kind \"" + name + "\""};
+        if (!kind) throw DataError{Join(place, "Kind"), "unknown kind " + Engine::Storage::Quoted(name)};
         auto k = static_cast<size_t>(*kind);
         if (seen[k]) throw DataError{Join(place, "Kind"), "a second template for " + name};
         seen[k] = true;
@@ -64,7 +64,7 @@ LoadResult<BlockTemplates> ParseBlockTemplates(std::string_view text, std::strin
     try {
         return LoadResult<BlockTemplates>::Ok(ReadTemplates(*doc.Value));
     } catch (const DataError& e) {
-        return LoadResult<BlockTemplates>::Fail(std::string(fileName) + ": " + e.Place + ": " + e.What);
+        return LoadResult<BlockTemplates>::Fail(Engine::Storage::Printable(fileName) + ": " + e.Place + ": " + e.What);
     }
 }
 

@@ -56,7 +56,7 @@ bool ReadBlockType(JsonFields& fields, std::string_view field, const nlohmann::j
         out = *type;
         return true;
     }
-    std::string problem = "unknown block kind \"" + name + "\"";
+    std::string problem = "unknown block kind " + Engine::Storage::Quoted(name);
     std::string_view best;
     size_t bestDistance = 4;
     for (std::string_view known : BLOCK_TYPE_NAMES) {
@@ -265,9 +265,10 @@ SettingsLoad<T> LoadSettings(const std::filesystem::path& file) {
     std::string text, error;
     if (!Engine::Storage::ReadRegularFile(file, Engine::Storage::MAX_CONTENT_BYTES, text, error)) {
         SettingsLoad<T> load;
-        std::string why = error.substr(std::min(error.size(), file.string().size() + 2));
+        std::string name = Engine::Storage::Printable(file.string());
+        std::string why = error.substr(std::min(error.size(), name.size() + 2));
         const bool missing = why == "cannot open: " + std::string(std::strerror(ENOENT));
-        load.Errors.push_back(file.string() + ": cannot open the settings file" + (missing ? "" : " (" + why + ")"));
+        load.Errors.push_back(name + ": cannot open the settings file" + (missing ? "" : " (" + why + ")"));
         return load;
     }
     return ParseSettings<T>(text, file.string());

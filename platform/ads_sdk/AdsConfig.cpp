@@ -40,7 +40,7 @@ void ReadEnum(Storage::JsonFields& fields, std::string_view field, const std::ar
     }
     std::string list;
     for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    fields.Error(field, "unknown value \"" + text + "\" (expected one of " + list + ")");
+    fields.Error(field, "unknown value " + Storage::Quoted(text) + " (expected one of " + list + ")");
 }
 
 // A number within [low, high]; `what` names it in the error ("a share", "a number of seconds").

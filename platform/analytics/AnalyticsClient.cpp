@@ -48,7 +48,7 @@ void ReadEnum(Storage::JsonFields& fields, std::string_view field, const std::ar
     if (auto value = ParseName<Enum>(names, text)) {
         out = *value;
     } else {
-        fields.Error(field, "unknown value \"" + text + "\" (expected one of " + NameList(names) + ")");
+        fields.Error(field, "unknown value " + Storage::Quoted(text) + " (expected one of " + NameList(names) + ")");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Task.h"
+#include "platform/storage/EchoText.h"
 
 namespace Engine {
 namespace {
@@ -380,7 +381,7 @@ int Runtime::FindBuildIndex(const std::string& name) const {
 
 void Runtime::LoadScene(const std::string& name, LoadSceneMode mode) {
     if (FindBuildIndex(name) < 0) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build's scene list");
+        Log::Error("Scene " + Storage::Quoted(name, '\'') + " couldn't be loaded because it is not in the build's scene list");
         return;
     }
     if (mode == LoadSceneMode::Additive) {
@@ -398,7 +399,7 @@ void Runtime::LoadScene(const std::string& name, LoadSceneMode mode) {
 std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
     if (FindBuildIndex(name) < 0) {
-        Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build's scene list");
+        Log::Error("Scene " + Storage::Quoted(name, '\'') + " couldn't be loaded because it is not in the build's scene list");
         return op;
     }
     if (mode == LoadSceneMode::Single) {
@@ -441,7 +442,7 @@ void Runtime::BuildScene(const std::string& name, LoadSceneMode mode) {
         try {
             ok = _sceneBuilder(*this, scene);
         } catch (const std::exception& e) {
-            Log::Error("Scene '" + name + "' failed to build: " + e.what());
+            Log::Error("Scene " + Storage::Quoted(name, '\'') + " failed to build: " + e.what());
             ok = false;
         }
     }

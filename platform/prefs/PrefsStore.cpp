@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/EchoText.h"
 #include "platform/storage/Storage.h"
 
 namespace Engine::Prefs {
@@ -22,7 +23,7 @@ std::string CheckValues(const nlohmann::json& data) {
                          ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
                          : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                value.get<int64_t>() <= std::numeric_limits<int32_t>::max());
-        if (!fits) return "the value of \"" + it.key() + "\" is not a 32-bit integer";
+        if (!fits) return "the value of " + Storage::Quoted(it.key()) + " is not a 32-bit integer";
     }
     return "";
 }

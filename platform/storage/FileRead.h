@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/storage/EchoText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,7 @@ inline const char* FileTypeName(mode_t mode) {
 inline bool ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& out,
                             std::string& error) {
     auto fail = [&](const std::string& what) {
-        error = path.string() + ": " + what;
+        error = Printable(path.string()) + ": " + what;
         return false;
     };
     // Non-blocking, so that opening a FIFO returns at once; regular files ignore the flag.

@@ -62,7 +62,7 @@ inline size_t EditDistance(std::string_view a, std::string_view b) {
 inline bool ParseJsonText(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
     JsonParseProblem problem;
     if (ParseJsonChecked(text, out, problem)) return true;
-    error = file;
+    error = Printable(file);
     if (problem.line > 0) error += ": line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column);
     error += ": malformed JSON: " + problem.reason;
     if (!problem.place.empty()) error += " (in " + problem.place + ")";
@@ -79,13 +79,14 @@ public:
 
     const std::string& File() const { return _file; }
 
-    // The full name of a field as written in error lines.
+    // The full name of a field as written in error lines (quoted and escaped when it holds a
+    // control character).
     std::string FieldName(std::string_view field) const {
-        return _place.empty() ? std::string(field) : _place + "." + std::string(field);
+        return Printable(_place.empty() ? std::string(field) : _place + "." + std::string(field));
     }
 
     void Error(std::string_view field, std::string_view problem) {
-        _errors.push_back(_file + ": " + FieldName(field) + ": " + std::string(problem));
+        _errors.push_back(Printable(_file) + ": " + FieldName(field) + ": " + std::string(problem));
     }
 
     // The field's value, marking the name as known; null when absent.

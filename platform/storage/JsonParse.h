@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/EchoText.h"
 namespace Engine::Storage {
 
 // No file of the game nests deeper than a handful of levels; a deeper one is refused before it
@@ -79,7 +80,7 @@ public:
             if (f.array) {
                 if (f.index > 0) place += "[" + std::to_string(f.index - 1) + "]";
             } else if (!f.key.empty()) {
-                place += (place.empty() ? "" : ".") + f.key;
+                place += (place.empty() ? "" : ".") + Printable(f.key);
             }
         }
         return place;
