@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Engine::Art {
 
@@ -111,19 +112,14 @@ Shape Offset(Shape s, float by) {
     return {[d, by](V2 p) { return d(p) - by; }, s.min - V2{by, by}, s.max + V2{by, by}};
 }
 
-Paint Solid(Color c) {
-    return [c](V2) { return c; };
-}
+Paint Solid(Color c) { return SolidPaint{c}; }
 
 Paint Linear(V2 from, Color a, V2 to, Color b) {
     V2 d = to - from;
-    float len2 = std::max(V2::Dot(d, d), 1e-9f);
-    return [=](V2 p) { return Mix(a, b, std::clamp(V2::Dot(p - from, d) / len2, 0.0f, 1.0f)); };
+    return LinearPaint{from, d, std::max(V2::Dot(d, d), 1e-9f), a, b};
 }
 
-Paint Radial(V2 c, float r, Color inner, Color outer) {
-    return [=](V2 p) { return Mix(inner, outer, std::clamp(Length(p - c) / r, 0.0f, 1.0f)); };
-}
+Paint Radial(V2 c, float r, Color inner, Color outer) { return RadialPaint{c, r, inner, outer}; }
 
 Color Rgb(int hex, float alpha) {
     return {((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, alpha};
@@ -177,10 +173,23 @@ bool Raster::InBox(V2 u) const {
     return _upright || (u.x >= 0 && u.y >= 0 && u.x <= _size.x && u.y <= _size.y);
 }
 
+uint32_t Raster::Opaque(Color c) {
+    // What Blend computes when the alpha is 1: the old pixel is weighed by nothing.
+    auto channel = [](int shift, float v) {
+        return static_cast<uint32_t>(std::clamp(v * 255.0f, 0.0f, 255.0f) + 0.5f) << shift;
+    };
+    return 0xFF000000u | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
+           channel(0, std::clamp(c.b, 0.0f, 1.0f));
+}
+
 void Raster::Blend(int x, int y, Color c, float coverage) {
     float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
     if (a <= 0) return;
     uint32_t& px = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
+    if (a >= 1.0f) {
+        px = Opaque(c);
+        return;
+    }
     float keep = 1.0f - a;
     auto channel = [&](int shift, float v) {
         float old = static_cast<float>((px >> shift) & 0xFF);
@@ -191,6 +200,14 @@ void Raster::Blend(int x, int y, Color c, float coverage) {
 }
 
 void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
+    if (const auto* solid = paint.target<SolidPaint>()) return FillWith(shape, *solid, softness);
+    if (const auto* radial = paint.target<RadialPaint>()) return FillWith(shape, *radial, softness);
+    if (const auto* linear = paint.target<LinearPaint>()) return FillWith(shape, *linear, softness);
+    FillWith(shape, paint, softness);
+}
+
+template <class P>
+void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
     float edge = std::max(softness, _pixel);
     // The pixels that can hold the shape: its box, grown by the edge, in pixel space.
     PixelToUnits toPixels = _map.Inverse();
@@ -215,6 +232,12 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
     // without asking each pixel. The reach is widened by half again for the shapes whose
     // distance is an estimate (ellipses), so no pixel that the edge touches is judged wrongly.
     constexpr int BLOCK = 8;
+    bool opaque = false;
+    uint32_t opaqueValue = 0;
+    if constexpr (std::is_same_v<P, SolidPaint>) {
+        opaque = paint.color.a >= 1.0f;
+        opaqueValue = Opaque(paint.color);
+    }
     float unitX = std::hypot(_map.xx, _map.yx), unitY = std::hypot(_map.xy, _map.yy);
     float reach = 1.5f * 0.5f * static_cast<float>(BLOCK) * (unitX + unitY) + edge;
     // Blocks are laid from the shape's first row whatever rows are painted, so that a band
@@ -229,6 +252,14 @@ void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {
             float dc = shape.distance(centre);
             if (dc > reach) continue;
             bool inside = dc < -reach;
+            if (inside && opaque && _upright) {
+                // A block wholly inside, of one opaque colour: every pixel comes out the same.
+                for (int row = rowFrom; row < rowTo; ++row) {
+                    uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
+                    std::fill(line + bx, line + bxEnd, opaqueValue);
+                }
+                continue;
+            }
             for (int row = rowFrom; row < rowTo; ++row) {
                 for (int x = bx; x < bxEnd; ++x) {
                     V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);

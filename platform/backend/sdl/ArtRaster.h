@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -36,12 +37,34 @@ Shape Offset(Shape s, float by);
 
 // Colour at a point.
 using Paint = std::function<Color(V2)>;
+// The paint of one colour everywhere; a fill knows it by its type and skips asking each pixel.
+struct SolidPaint {
+    Color color;
+    Color operator()(V2) const { return color; }
+};
+Color Rgb(int hex, float alpha = 1.0f);
+Color Mix(Color a, Color b, float t);
+
+// The two gradients, also known to a fill by their types so it can call them directly.
+struct LinearPaint {
+    V2 from, d;
+    float len2;
+    Color a, b;
+    Color operator()(V2 p) const { return Mix(a, b, std::clamp(V2::Dot(p - from, d) / len2, 0.0f, 1.0f)); }
+};
+struct RadialPaint {
+    V2 centre;
+    float radius;
+    Color inner, outer;
+    Color operator()(V2 p) const {
+        V2 q = p - centre;
+        return Mix(inner, outer, std::clamp(std::sqrt(q.x * q.x + q.y * q.y) / radius, 0.0f, 1.0f));
+    }
+};
+
 Paint Solid(Color c);
 Paint Linear(V2 from, Color a, V2 to, Color b);
 Paint Radial(V2 centre, float radius, Color inner, Color outer);
-
-Color Rgb(int hex, float alpha = 1.0f);
-Color Mix(Color a, Color b, float t);
 Color Shade(Color c, float factor);  // factor < 1 darkens, > 1 lightens towards white
 
 // Cheap smooth value noise in [0, 1], the same on every machine.
@@ -90,6 +113,11 @@ public:
 
 private:
     void Blend(int x, int y, Color c, float coverage);
+    // Fill's work with the paint called as the given type.
+    template <class P>
+    void FillWith(const Shape& shape, const P& paint, float softness);
+    // Blend's result for an opaque colour at full coverage, which does not depend on the pixel.
+    static uint32_t Opaque(Color c);
     bool InBox(V2 units) const;
 
     int _width, _height;
