@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/EchoText.h"
 
 namespace Fuzz {
 
@@ -68,10 +69,13 @@ std::filesystem::path ContentFolder() { return SUSHI_CONTENT_DIR; }
 
 void CheckError(std::string_view error, std::string_view file) {
     FUZZ_CHECK(!error.empty(), "a rejected input needs an error text");
-    // Only the start is checked: an error quoting a name from the file (a member name holding
-    // a line break) spans lines, and several errors come joined by line breaks.
-    FUZZ_CHECK(error.substr(0, file.size()) == file, "the error does not name " + std::string(file) + ": " +
+    // Only the start is checked, as several errors come joined by line breaks. A path holding a
+    // control character (a tab decoded from the file's text) is written quoted, escaped.
+    const std::string_view named = error.starts_with('"') ? error.substr(1) : error;
+    FUZZ_CHECK(named.substr(0, file.size()) == file, "the error does not name " + std::string(file) + ": " +
                                                          std::string(error.substr(0, 200)));
+    FUZZ_CHECK(!Engine::Storage::Detail::HasControl(error.substr(0, error.find('\n'))),
+               "an error line holds a control character: " + std::string(error.substr(0, 200)));
 }
 
 } // namespace Fuzz

@@ -67,7 +67,8 @@ public:
         if (auto at = reason.find("] "); at != std::string::npos) reason = reason.substr(at + 2);
         if (auto at = reason.find(": "); reason.rfind("parse error", 0) == 0 && at != std::string::npos)
             reason = reason.substr(at + 2);
-        _reason = reason;
+        // The reason ends with the text last read, which may hold a control character.
+        _reason = Detail::EscapeControls(reason);
         return false;
     }
 

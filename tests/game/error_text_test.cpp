@@ -133,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(HostileNames, ErrorTextTest, ::testing::Combine(::testi
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// A string left open in the file: the JSON reader's reason ends with the raw text it last read,
+// which must reach the error line escaped, whichever loader reads the file.
+class UnterminatedStringTest : public ::testing::TestWithParam<HostileName> {};
+
+TEST_P(UnterminatedStringTest, TheTextLastReadIsEscaped) {
+    const std::string text = "{\"" + GetParam().text;
+    MainSceneData scene;
+    const std::vector<std::string> errors[] = {
+        FromSettings<GameSettings>(text),
+        One(ParseLevel(text, "Level_01.scene", ShippedTemplates()).Error),
+        One(ParseBlockTemplates(text, "Templates.json").Error),
+        ParseMainScene(text, "GameScene.scene", ShippedContentDir(), scene),
+    };
+    for (const std::vector<std::string>& loader : errors) {
+        ASSERT_EQ(loader.size(), 1u);
+        const std::string& error = loader.front();
+        for (size_t i = 0; i < error.size(); ++i)
+            ASSERT_EQ(Engine::Storage::Detail::ControlLength(error, i), 0u) << "a control character at " << i << " of: " << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileNames, UnterminatedStringTest, ::testing::ValuesIn(NAMES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Plain names read as before: no quotes where the error lines had none.
 TEST(ErrorText, PlainNamesAreUnchanged) {
     EXPECT_EQ(Engine::Storage::Printable("Particles[0].Amount"), "Particles[0].Amount");
