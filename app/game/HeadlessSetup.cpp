@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Offscreen.h"
 #include "platform/storage/Storage.h"
 
 bool ScratchDataFolder::Make(std::string& error) {

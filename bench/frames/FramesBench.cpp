@@ -24,7 +24,7 @@
 #include "board/level/LevelFile.h"
 #include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Log.h"
 

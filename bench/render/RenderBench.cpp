@@ -13,8 +13,8 @@
 
 #include "bench/render/DemoScene.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Compositor.h"
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Compositor.h"
+#include "platform/draw/Offscreen.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/game/PlaytestDriver.h"
 #include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Offscreen.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/backend/sdl/Compositor.h"
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Compositor.h"
+#include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 

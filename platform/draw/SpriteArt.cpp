@@ -1,5 +1,5 @@
 // The registry, baking, and the sprites that dress the table and the screens.
-#include "platform/backend/sdl/SpriteArt.h"
+#include "platform/draw/SpriteArt.h"
 
 #include <algorithm>
 #include <cctype>

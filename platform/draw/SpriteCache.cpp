@@ -1,11 +1,11 @@
 // Baking and keeping sprite looks.
-#include "platform/backend/sdl/SpriteCache.h"
+#include "platform/draw/SpriteCache.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/backend/sdl/SpriteArt.h"
-#include "platform/backend/sdl/TextRaster.h"
+#include "platform/draw/SpriteArt.h"
+#include "platform/draw/TextRaster.h"
 
 namespace Engine::Frame {
 

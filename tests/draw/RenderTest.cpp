@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Offscreen.h"
-#include "platform/backend/sdl/SpriteArt.h"
-#include "platform/backend/sdl/FontSearch.h"
+#include "platform/draw/Offscreen.h"
+#include "platform/draw/SpriteArt.h"
+#include "platform/draw/FontSearch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UIEvents.h"
-#include "tests/sdl/PngReader.h"
+#include "tests/draw/PngReader.h"
 
 namespace Engine {
 namespace {

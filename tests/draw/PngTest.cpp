@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend/sdl/PngWriter.h"
-#include "tests/sdl/PngReader.h"
+#include "platform/draw/PngWriter.h"
+#include "tests/draw/PngReader.h"
 
 namespace Engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/backend/sdl/Pixels.h"
+#include "platform/draw/Pixels.h"
 
 namespace Engine {
 class Text;

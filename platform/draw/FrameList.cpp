@@ -1,11 +1,11 @@
 // From the scene graph to the frame's list of fills and baked looks.
-#include "platform/backend/sdl/FrameList.h"
+#include "platform/draw/FrameList.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "platform/backend/sdl/SpriteArt.h"
+#include "platform/draw/SpriteArt.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/OpacityGroup.h"

@@ -1,5 +1,5 @@
 // Plain copies and source-over blends of premultiplied pixels, eight bits per channel.
-#include "platform/backend/sdl/Pixels.h"
+#include "platform/draw/Pixels.h"
 
 #include <cmath>
 #include <cstring>

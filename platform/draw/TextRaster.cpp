@@ -1,7 +1,7 @@
 // SDL_ttf glyphs into premultiplied pixels, with a run-time font search.
-#include "platform/backend/sdl/TextRaster.h"
+#include "platform/draw/TextRaster.h"
 
-#include "platform/backend/sdl/FontSearch.h"
+#include "platform/draw/FontSearch.h"
 
 #include <SDL_ttf.h>
 

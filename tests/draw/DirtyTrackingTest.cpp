@@ -10,8 +10,8 @@
 #include "board/level/LevelFile.h"
 #include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Compositor.h"
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Compositor.h"
+#include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,11 +1,11 @@
 // The compositor on a memory buffer, and PNG screenshots from it.
-#include "platform/backend/sdl/Offscreen.h"
+#include "platform/draw/Offscreen.h"
 
 #include <algorithm>
 
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/backend/sdl/Compositor.h"
-#include "platform/backend/sdl/PngWriter.h"
+#include "platform/draw/Compositor.h"
+#include "platform/draw/PngWriter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 

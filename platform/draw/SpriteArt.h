@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/sdl/ArtRaster.h"
+#include "platform/draw/ArtRaster.h"
 
 namespace Engine::Art {
 

@@ -1,5 +1,5 @@
 // Signed-distance shapes and their anti-aliased fill.
-#include "platform/backend/sdl/ArtRaster.h"
+#include "platform/draw/ArtRaster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/sdl/PngWriter.h"
+#include "platform/draw/PngWriter.h"
 
 namespace Engine::test {
 

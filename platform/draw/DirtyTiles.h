@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/sdl/Pixels.h"
+#include "platform/draw/Pixels.h"
 
 namespace Engine::Frame {
 

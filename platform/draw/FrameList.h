@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/sdl/Pixels.h"
-#include "platform/backend/sdl/SpriteCache.h"
+#include "platform/draw/Pixels.h"
+#include "platform/draw/SpriteCache.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/UI.h"
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "platform/backend/sdl/DirtyTiles.h"
-#include "platform/backend/sdl/FrameList.h"
-#include "platform/backend/sdl/Pixels.h"
-#include "platform/backend/sdl/SpriteCache.h"
-#include "platform/backend/sdl/TextRaster.h"
+#include "platform/draw/DirtyTiles.h"
+#include "platform/draw/FrameList.h"
+#include "platform/draw/Pixels.h"
+#include "platform/draw/SpriteCache.h"
+#include "platform/draw/TextRaster.h"
 
 namespace Engine {
 class Runtime;

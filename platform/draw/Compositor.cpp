@@ -1,5 +1,5 @@
 // Composing a frame: list, compare, redraw the changed rectangles.
-#include "platform/backend/sdl/Compositor.h"
+#include "platform/draw/Compositor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/backend/sdl/SpriteArt.h"
+#include "platform/draw/SpriteArt.h"
 
 namespace Engine::Art {
 

@@ -1,5 +1,5 @@
 // Tile hashes, compared frame to frame and merged into rectangles.
-#include "platform/backend/sdl/DirtyTiles.h"
+#include "platform/draw/DirtyTiles.h"
 
 #include <algorithm>
 

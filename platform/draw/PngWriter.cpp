@@ -1,5 +1,5 @@
 // PNG encoding with stored deflate blocks: large files, but exact and dependency-free.
-#include "platform/backend/sdl/PngWriter.h"
+#include "platform/draw/PngWriter.h"
 
 #include <algorithm>
 #include <array>
