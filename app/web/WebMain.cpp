@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/game/Trace.h"
+#include "app/web/AppIcon.h"
 #include "composition/GameBootstrap.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
@@ -184,4 +185,11 @@ SUSHI_EXPORT(sushi_effect_length) int sushi_effect_length() { return static_cast
 SUSHI_EXPORT(sushi_version) const char* sushi_version() {
     g_text = g_game ? g_game->runtime.app.version : std::string("1.0.0");
     return g_text.c_str();
+}
+
+// Writes the app's icon (see AppIcon.h) to `path` (`length` bytes); 0 on success. Used at build
+// time, before any boot.
+SUSHI_EXPORT(sushi_icon) int sushi_icon(const char* path, int length, int size, int maskable) {
+    if (!path || length <= 0) return 2;
+    return WriteAppIcon(std::string(path, static_cast<size_t>(length)), size, maskable != 0) ? 0 : 2;
 }
