@@ -206,6 +206,25 @@ async function start() {
   });
   addEventListener("pagehide", () => page.store.flush());
 
+  // For tests and tools driving the real page: where on the canvas (CSS px) the board point
+  // (x, 0, z) or the named button is, or null (no board, or the button takes no input now).
+  window.sushiPoint = (kind, a, b) => {
+    let at;
+    if (kind === "board") {
+      at = page.exports.sushi_board_point(a, b);
+    } else {
+      const bytes = encoder.encode(String(a));
+      const name = page.exports.sushi_alloc(bytes.length);
+      new Uint8Array(page.memory.buffer, name, bytes.length).set(bytes);
+      at = page.exports.sushi_button_point(name, bytes.length);
+      page.exports.sushi_free(name);
+    }
+    const view = new DataView(page.memory.buffer, at, 24);
+    if (!view.getInt32(0, true)) return null;
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
+  };
+
   if (params.get("script")) {
     const { runScript } = await import("./script.js");
     await runScript(page, params.get("script"));

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,9 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
 #include "platform/backend/web/WebBackend.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/UIEvents.h"
 #include "platform/haptics/HapticsLibrary.h"
 #include "platform/network/Reachability.h"
 #include "platform/storage/Storage.h"
@@ -192,4 +196,44 @@ SUSHI_EXPORT(sushi_version) const char* sushi_version() {
 SUSHI_EXPORT(sushi_icon) int sushi_icon(const char* path, int length, int size, int maskable) {
     if (!path || length <= 0) return 2;
     return WriteAppIcon(std::string(path, static_cast<size_t>(length)), size, maskable != 0) ? 0 : 2;
+}
+
+// ---- For tests and tools driving the real page: where to touch, in the canvas's CSS pixels -------
+namespace {
+struct PagePoint {
+    int32_t found;
+    double x, y;
+};
+PagePoint g_point{};
+
+PagePoint ToCss(Engine::Vector2 screen) {
+    const Engine::WebViewport& v = g_game->backend->Viewport();
+    double sx = v.cssWidth / std::max(1, g_game->runtime.screenWidth);
+    double sy = v.cssHeight / std::max(1, g_game->runtime.screenHeight);
+    return {1, screen.x * sx, (g_game->runtime.screenHeight - screen.y) * sy};
+}
+} // namespace
+
+// The board point (x, 0, z) on the canvas; found = 0 without a game or a camera.
+SUSHI_EXPORT(sushi_board_point) const PagePoint* sushi_board_point(double x, double z) {
+    g_point = {};
+    Engine::Camera* camera = g_game ? Engine::Camera::Main() : nullptr;
+    if (!camera) return &g_point;
+    Engine::Vector3 p = camera->WorldToScreenPoint({static_cast<float>(x), 0, static_cast<float>(z)});
+    g_point = ToCss({p.x, p.y});
+    return &g_point;
+}
+
+// The centre of the named button on the canvas, found only while it is shown, takes input and
+// nothing covers it (as a playtest's tap waits for).
+SUSHI_EXPORT(sushi_button_point) const PagePoint* sushi_button_point(const char* name, int length) {
+    g_point = {};
+    if (!g_game || !name || length <= 0) return &g_point;
+    std::string button(name, static_cast<size_t>(length));
+    Engine::Button* b = Engine::FindButton(button);
+    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(button);
+    if (!b || !centre || !b->CanBePressed() || Engine::EventSystem::HitTest(g_game->runtime, *centre).button != b)
+        return &g_point;
+    g_point = ToCss(*centre);
+    return &g_point;
 }
