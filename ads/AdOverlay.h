@@ -37,6 +37,5 @@ private:
     Engine::Ref<Engine::GameObject> _bannerLayer, _bannerStrip, _bannerBadge, _bannerLabel, _adLayer, _closeButton;
     Engine::Ref<Engine::Text> _bannerText, _adTitle, _countdown, _clickLabel;
     std::optional<Engine::Ads::ShowingAd> _showingAd;
-    double _savedTimeScale = 1.0;
     bool _clicked = false;
 };
