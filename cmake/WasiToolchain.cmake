@@ -43,7 +43,8 @@ set(CMAKE_CXX_FLAGS_INIT "${_flags}")
 # The stack first in memory, so that running out of it traps instead of overwriting data; as
 # large as a desktop thread's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -Wl,--stack-first -Wl,-z,stack-size=8388608")
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lunwind -lpthread -lwasi-emulated-signal -lwasi-emulated-getpid -lwasi-emulated-process-clocks -lwasi-emulated-mman")
+# The start in the host folder (platform/wasi/stand_ins.c) is kept in every program.
+set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--undefined=sushi_wasi_follow_host_directory -lunwind -lpthread -lwasi-emulated-signal -lwasi-emulated-getpid -lwasi-emulated-process-clocks -lwasi-emulated-mman")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wasi-run.sh")
 
