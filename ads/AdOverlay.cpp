@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/UILayout.h"
+#include "platform/network/Reachability.h"
 #include "presentation/ui/UiParts.h"
 
 namespace {
@@ -37,9 +38,14 @@ std::string FormatTitle(Engine::Ads::Format format) {
 void AdOverlay::Start() {
     BuildBannerLayer();
     BuildAdLayer();
+    // The network hears of the device going offline at once, so no load is answered in between.
+    _reachability = Engine::Network::Reachability::Changed.Add([](Engine::Network::NetworkReachability value, const std::string&) {
+        Engine::Ads::Sdk::Shared()->SetDeviceOnline(value != Engine::Network::NetworkReachability::NotReachable);
+    });
 }
 
 void AdOverlay::OnDestroy() {
+    if (_reachability) Engine::Network::Reachability::Changed.Remove(_reachability);
     if (_showingAd) Uncover();
 }
 
@@ -106,7 +112,9 @@ void AdOverlay::BuildAdLayer() {
 
 void AdOverlay::Update() {
     Engine::Rect safe = Engine::Screen::safeArea();
-    Engine::Ads::Sdk::Shared()->SetScreen(Engine::Screen::width(), Engine::Screen::height(), safe.y, safe.y + safe.height);
+    auto sdk = Engine::Ads::Sdk::Shared();
+    sdk->SetScreen(Engine::Screen::width(), Engine::Screen::height(), safe.y, safe.y + safe.height);
+    sdk->SetDeviceOnline(Engine::Network::Reachability::Current() != Engine::Network::NetworkReachability::NotReachable);
     SyncBanners();
     SyncFullScreenAd();
 }

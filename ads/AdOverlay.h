@@ -3,7 +3,8 @@
 // with the format's name, a countdown, a close button that appears after a few seconds and a
 // click-through that only records the click. While a full-screen ad shows, the game is paused as
 // a phone pauses an app that an ad covers (the pause notification runs, game time stops) and it
-// resumes when the ad closes.
+// resumes when the ad closes. It also tells the network whether the device is online, so loads
+// fail while it is not, in the window and headless alike.
 #pragma once
 
 #include <optional>
@@ -42,4 +43,5 @@ private:
     std::vector<Engine::Ads::ShownBanner> _shownBanners;
     int _labelledWidth = -1, _labelledHeight = -1;
     bool _clicked = false;
+    int _reachability = 0;
 };

@@ -365,6 +365,7 @@ Sdk::LoadOutcome Sdk::DecideLoad(Format format) {
         if (f.LoadErrors.empty()) return LoadError{};
         return f.LoadErrors[static_cast<size_t>(_random() % f.LoadErrors.size())];
     };
+    if (!_online.load()) return {false, _config.NetworkError, false};
     auto& scripted = _answers[static_cast<size_t>(format)];
     if (!scripted.empty()) {
         Answer answer = scripted.front();
@@ -379,7 +380,9 @@ Sdk::LoadOutcome Sdk::DecideLoad(Format format) {
 
 void Sdk::AnswerLoad(Format format, int adId, std::function<void(const LoadOutcome&)> deliver) {
     LoadOutcome outcome = DecideLoad(format);
-    _scheduler->After(_config.For(format).LoadLatencySeconds, [this, format, adId, outcome, deliver = std::move(deliver)] {
+    _scheduler->After(_config.For(format).LoadLatencySeconds, [this, format, adId, outcome, deliver = std::move(deliver)]() mutable {
+        // The device went offline while the load was under way: the answer can't reach it.
+        if (!_online.load()) outcome = {false, _config.NetworkError, false};
         nlohmann::json line = {{"answer", outcome.Filled ? "loaded" : "failed_to_load"}, {"format", FormatName(format)},
                                {"ad", adId}};
         if (!outcome.Filled) line["error"] = ErrorJson(outcome.Error);
@@ -581,6 +584,11 @@ void Sdk::SetNextAnswer(Format format, Answer answer) {
         _answers[static_cast<size_t>(format)].push_back(std::move(answer));
     }
     Record(std::move(line));
+}
+
+void Sdk::SetDeviceOnline(bool online) {
+    if (_online.exchange(online) == online) return;
+    Record({{"call", "device_network"}, {"online", online}});
 }
 
 void Sdk::SetScreen(int width, int height, float safeBottom, float safeTop) {

@@ -15,6 +15,7 @@
 // stays flat; the file keeps them all.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -195,6 +196,11 @@ public:
     bool ClickShowing();
     bool RewardNow();
     void SetNextAnswer(Format format, Answer answer);
+    // Whether the device can reach the network. While it can't, every load fails with the
+    // config's NetworkError, both a load asked for then and one whose answer falls due then; a
+    // scripted answer waits for the next load that reaches the network.
+    void SetDeviceOnline(bool online);
+    bool DeviceOnline() const { return _online.load(); }
 
     // -- Time and the record.
     Scheduler& Timers() { return *_scheduler; }
@@ -254,6 +260,7 @@ private:
     std::vector<std::pair<int, Listener>> _listeners;
     int _nextListenerId = 1;
     PumpedScheduler* _pumped = nullptr;
+    std::atomic<bool> _online{true};
     // Last, so it is destroyed first: its worker stops before anything it may call goes away.
     std::unique_ptr<Scheduler> _scheduler;
 };
