@@ -191,6 +191,14 @@ public:
     std::vector<ShownBanner> Banners() const;
     // The same, written into `out` (reusing its entries, so a frame that asks allocates nothing).
     void Banners(std::vector<ShownBanner>& out) const;
+    // The player clicks the banner drawn (the newest shown): its landing page opens (the view
+    // notifies opening) and the player is away from the game until ReturnFromLandingPage (the
+    // view notifies closed); a headless run's player comes back after AutoCloseSeconds. False
+    // when no banner is shown or a landing page is open already.
+    bool ClickBanner();
+    bool ReturnFromLandingPage();
+    // The view whose landing page is open, or none.
+    std::optional<int> LandingPage() const;
     // Each acts on the showing ad and returns false when none is showing.
     bool CloseShowing();
     bool ClickShowing();
@@ -253,6 +261,8 @@ private:
     std::array<std::deque<Answer>, 5> _answers;
     std::optional<Show> _showing;
     std::vector<std::weak_ptr<BannerView>> _banners;
+    std::weak_ptr<BannerView> _landingPage;
+    int _landingPageId = 0;  // the view's id while its landing page is open
     int _screenWidth = 1080, _screenHeight = 2400;
     float _safeBottom = 0, _safeTop = 2400;
     std::vector<nlohmann::json> _records;
