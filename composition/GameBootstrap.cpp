@@ -92,7 +92,7 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     // The kit's settings are read by name when first asked for; a file that is there must load.
     std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";
     std::string kitError;
-    if (std::filesystem::exists(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
+    if (Engine::Storage::PathPresent(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
         result.errors.push_back(kitError);
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
