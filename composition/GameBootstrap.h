@@ -22,8 +22,12 @@ struct GameConfig {
     // Whether the game may start worker threads (a browser build may not). Without them the ad
     // network, the analytics client, reachability's watcher and the dead-end check run their work
     // in slices on the frame loop. Boot keeps it in the runtime's `app.workerThreads`, where the
-    // game's own owners of threads read it.
+    // game's own owners of threads read it. A wasm32-wasi module has no threads at all.
+#ifdef __wasi__
+    bool workerThreads = false;
+#else
     bool workerThreads = true;
+#endif
     // Reachability follows a value the front-end sets (Reachability::SetFrontEndValue, e.g. from a
     // page's navigator.onLine) instead of the machine's interfaces.
     bool networkFromFrontEnd = false;
