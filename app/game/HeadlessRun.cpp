@@ -48,6 +48,7 @@ private:
             case ScriptCommand::Kind::Until: _driver.Until(c.state, "until " + std::string(GameStateName(c.state))); break;
             case ScriptCommand::Kind::Swipe: _driver.Swipe(c.x, c.z, c.direction); break;
             case ScriptCommand::Kind::Drag: _driver.Drag({c.x1, c.y1}, {c.x2, c.y2}, c.seconds); break;
+            case ScriptCommand::Kind::DragWorld: _driver.DragWorld({c.x1, 0, c.y1}, {c.x2, 0, c.y2}, c.seconds); break;
             case ScriptCommand::Kind::Pause: _runtime.SetApplicationPaused(true); break;
             case ScriptCommand::Kind::Resume: _runtime.SetApplicationPaused(false); break;
             case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;

@@ -70,10 +70,26 @@ std::string GameUsage(const std::string& program) {
            "  --example NAME      start on a kit example screen (" + ExampleOptionList() + ")\n"
            "  --help              show this help\n"
            "\n"
-           "Script lines (headless): wait S | until STATE | swipe X Z DIR | drag X1 Y1 X2 Y2 S |\n"
-           "  tap NAME | key NAME | shot FILE | network off|on | pause | resume | quit; '#' starts a comment.\n"
+           "Script lines (headless), one per line; '#' starts a comment:\n"
+           "  wait S                 advance S seconds\n"
+           "  until STATE            advance until the game state is STATE (30 s at most)\n"
+           "  swipe X Z DIR          swipe the block at world (X, 0, Z): left, right, up or down\n"
+           "  drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels (lower-left origin) over S seconds\n"
+           "  dragw X0 Z0 X1 Z1 S    a raw pointer drag between world points over S seconds\n"
+           "  tap NAME               press a button once it is shown and uncovered (5 s at most)\n"
+           "  key NAME               press a key (Tab, Left, Right, Up, Down, Return, H, U, R, ...)\n"
+           "  shot FILE              draw the current frame to a PNG\n"
+           "  ad wait                advance until a full-screen ad shows (30 s at most)\n"
+           "  ad close|click|reward  close, click or reward the showing ad (close: or come back\n"
+           "                         from a banner's landing page)\n"
+           "  ad click banner        click the banner shown: its landing page opens\n"
+           "  ad next FORMAT ANSWER  the next load of FORMAT (banner, interstitial, rewarded,\n"
+           "                         rewarded_interstitial, app_open): fill, nofill [CODE], failshow\n"
+           "  network off|on         the device loses or regains its network\n"
+           "  pause | resume         the app goes to the background (game time stops) and back\n"
+           "  quit                   stop here\n"
            "Exit status: 0 the script ran to its end, 1 an 'until' timed out or the time ran out,\n"
-           "2 a bad argument or script line.\n";
+           "2 a bad argument, script line or content file.\n";
 }
 
 ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {

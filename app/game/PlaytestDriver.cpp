@@ -50,14 +50,22 @@ void PlaytestDriver::Until(GameState s, const std::string& what) {
 
 void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
     Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
-    Engine::Camera* cam = Engine::Camera::Main();
-    if (!cam) throw PlaytestStop(2, "swipe: there is no main camera");
     Engine::Vector3 world{x, 0, z};
     BoardPoint cell = StepOf(direction);
     Engine::Vector3 step{cell.x, 0, cell.z};
-    Engine::Vector3 a = cam->WorldToScreenPoint(world);
-    Engine::Vector3 b = cam->WorldToScreenPoint(world + step);
-    Drag({a.x, a.y}, {b.x, b.y}, SWIPE_SECONDS);
+    DragWorld(world, world + step, SWIPE_SECONDS, "swipe");
+}
+
+void PlaytestDriver::DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds) {
+    DragWorld(from, to, seconds, "dragw");
+}
+
+void PlaytestDriver::DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds, const char* what) {
+    Engine::Camera* cam = Engine::Camera::Main();
+    if (!cam) throw PlaytestStop(2, std::string(what) + ": there is no main camera");
+    Engine::Vector3 a = cam->WorldToScreenPoint(from);
+    Engine::Vector3 b = cam->WorldToScreenPoint(to);
+    Drag({a.x, a.y}, {b.x, b.y}, seconds);
 }
 
 void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds) {

@@ -33,6 +33,9 @@ public:
     // cell's length toward `direction` over SWIPE_SECONDS and releases.
     void Swipe(float x, float z, SwipeDirection direction);
     void Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds);
+    // Drag between two world points, converted to pixels by the main camera as Swipe converts
+    // them; throws (status 2) when there is no camera.
+    void DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds);
     // Waits until the named button is shown, takes input and lies uncovered, then presses and
     // releases it as a finger would; throws (status 2) naming the reason when that does not
     // happen within TAP_TIMEOUT seconds.
@@ -52,6 +55,8 @@ public:
     bool InState(GameState state) const;
 
 private:
+    void DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds, const char* what);
+
     Engine::Runtime& _runtime;
     Engine::HeadlessBackend& _backend;
     double _maxSeconds;

@@ -91,15 +91,18 @@ ParsedScript ParseScript(const std::string& text) {
             c.x = static_cast<float>(*x);
             c.z = static_cast<float>(*z);
             c.direction = *d;
-        } else if (verb == "drag") {
-            if (argc != 5) return fail("drag takes X1 Y1 X2 Y2 S");
+        } else if (verb == "drag" || verb == "dragw") {
+            // drag: pixels from the lower-left corner; dragw: world points on the board plane.
+            bool world = verb == "dragw";
+            const std::string shape = world ? "X0 Z0 X1 Z1 S" : "X1 Y1 X2 Y2 S";
+            if (argc != 5) return fail(verb + " takes " + shape);
             std::optional<double> v[5];
             for (int i = 0; i < 5; ++i) {
                 v[i] = i < 4 ? FloatNumber(w[static_cast<size_t>(i) + 1]) : Number(w[static_cast<size_t>(i) + 1]);
-                if (!v[i]) return fail("drag needs five numbers, got " + Engine::Storage::Quoted(w[static_cast<size_t>(i) + 1], '\''));
+                if (!v[i]) return fail(verb + " needs five numbers, got " + Engine::Storage::Quoted(w[static_cast<size_t>(i) + 1], '\''));
             }
-            if (!Seconds(w[5])) return fail("drag needs a duration in seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[5], '\''));
-            c.kind = ScriptCommand::Kind::Drag;
+            if (!Seconds(w[5])) return fail(verb + " needs a duration in seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[5], '\''));
+            c.kind = world ? ScriptCommand::Kind::DragWorld : ScriptCommand::Kind::Drag;
             c.x1 = static_cast<float>(*v[0]), c.y1 = static_cast<float>(*v[1]);
             c.x2 = static_cast<float>(*v[2]), c.y2 = static_cast<float>(*v[3]);
             c.seconds = *v[4];

@@ -5,6 +5,8 @@
 //   swipe X Z DIR          when the board takes input, press at the world point (X, 0, Z), move
 //                          one cell's length toward left/right/up/down over 0.1 s, release
 //   drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels from the lower-left corner over S seconds
+//   dragw X0 Z0 X1 Z1 S    a raw pointer drag between the world points (X0, 0, Z0) and (X1, 0, Z1),
+//                          converted to pixels by the current camera as swipe converts
 //   tap NAME               press the named button once it is shown, takes input and lies
 //                          uncovered; fails after 5 s
 //   key NAME               press a key (Tab, Left, Right, Up, Down, Return, Space, H, ...)
@@ -31,14 +33,14 @@
 #include "game/GameState.h"
 
 struct ScriptCommand {
-    enum class Kind { Wait, Until, Swipe, Drag, Tap, Key, Shot, Pause, Resume, Quit, Ad, Network };
+    enum class Kind { Wait, Until, Swipe, Drag, DragWorld, Tap, Key, Shot, Pause, Resume, Quit, Ad, Network };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;
     GameState state = GameState::LOADING;
     float x = 0, z = 0;
     SwipeDirection direction = SwipeDirection::LEFT;
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // drag: pixels; dragw: world x and z
     std::string text;  // button name or file; for ad: close, click, reward, wait or next
     std::string format;   // ad next: the format's name
     std::string answer;   // ad next: fill, nofill or failshow

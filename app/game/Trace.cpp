@@ -162,7 +162,16 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
     if (!cameras.empty()) {
         _subs->camera = cameras.front();
         _subs->cameraListener = cameras.front()->OnFramed.Add([this](float size, float offset) {
-            Write("camera", {{"orthographicSize", size}, {"offset", offset}});
+            nlohmann::ordered_json f = {{"orthographicSize", size}, {"offset", offset}};
+            // The screen mapping: the world x and z at the screen's centre, pixels per world unit
+            // and the clear band framed into (pixels, lower-left origin).
+            if (CameraController* c = _subs->camera.Get()) {
+                const CameraController::ClearBand& b = c->FramedBand();
+                f["centre"] = {c->FramedCentre().x, c->FramedCentre().y};
+                f["pixelsPerUnit"] = c->PixelsPerUnit();
+                f["band"] = {{"bottom", b.bottom}, {"top", b.top}, {"left", b.left}, {"right", b.right}};
+            }
+            Write("camera", std::move(f));
         });
     }
     auto particles = _runtime.FindObjectsOfType<ParticleManager>();

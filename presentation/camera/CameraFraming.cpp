@@ -122,6 +122,7 @@ void CameraController::ApplyOrthographicSize() {
     float centreX = (w - 1.0f) * 0.5f + (ws * 0.5f - (_band.left + _band.right) * 0.5f) / ppu;
     float centreZ = (zLow + zHigh) * 0.5f + (hs * 0.5f - (_band.bottom + _band.top) * 0.5f) / ppu;
     _framedCentre = {centreX, centreZ};
+    _pixelsPerUnit = ppu;
     _cameraOffset = (hs - _band.top) / ppu + border;
     rig->OrthographicSize = size;
     OnFramed.Invoke(size, _cameraOffset);

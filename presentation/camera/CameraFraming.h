@@ -29,6 +29,9 @@ public:
     float Offset() const { return _cameraOffset; }
     // Where the camera's centre goes on the board plane (x, z) for the last sizing.
     Engine::Vector2 FramedCentre() const { return _framedCentre; }
+    // Screen pixels per world unit, and the clear band the boards were framed into, at the last
+    // sizing: with FramedCentre they map the board plane to the screen.
+    float PixelsPerUnit() const { return _pixelsPerUnit; }
     void ApplyOrthographicSize();
 
     // The screen band, in pixels from the bottom, that the boards must stay inside: above the
@@ -38,6 +41,7 @@ public:
         bool operator==(const ClearBand&) const = default;
     };
     static ClearBand CurrentClearBand();
+    const ClearBand& FramedBand() const { return _band; }
 
     // Raised after each sizing with the orthographic size and the offset.
     Engine::Event<float, float> OnFramed;
@@ -52,6 +56,7 @@ private:
     Engine::Rect _safeArea{0, 0, 0, 0};
     float _cameraOffset = 0;
     Engine::Vector2 _framedCentre{};
+    float _pixelsPerUnit = 0;
     ClearBand _band{};
     Engine::Ref<GridManager> _gridManager;
     LevelLoadedSubscription _levelLoaded;

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -15,7 +18,9 @@
 
 #include "app/game/HeadlessRun.h"
 #include "app/game/Options.h"
+#include "app/game/Script.h"
 #include "platform/engine/Log.h"
+#include "tests/draw/PngReader.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -534,6 +539,97 @@ TEST_F(PlaytestTest, ABannerClickOpensItsLandingPageUntilThePlayerIsBack) {
         EXPECT_EQ(stops[i + 1]["stopped"], false);
         EXPECT_EQ(stops[i]["t"], stops[i + 1]["t"]) << "no game time passes while the player is away";
         EXPECT_GT(stops[i + 1]["frame"].get<long long>() - stops[i]["frame"].get<long long>(), 50);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A drag in world units on the shipped framing of two phone screens, one with a safe area: the
+// swipe threshold (0.2 units) holds exactly, and the camera line's mapping puts the game board's
+// centre where the shot draws it.
+struct Framing {
+    const char* name;
+    int width, height;
+    std::optional<Engine::Rect> safeArea;
+};
+void PrintTo(const Framing& f, std::ostream* os) { *os << f.name; }
+
+class FramingPlaytest : public PlaytestTest, public ::testing::WithParamInterface<Framing> {};
+
+// How far a pixel is from another, over the three colour channels.
+int ColourDistance(const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST_P(FramingPlaytest, WorldDragsKeepTheThresholdAndTheMappingMatchesTheShot) {
+    const Framing& f = GetParam();
+    fs::path shot = temp.Path() / "board.png";
+    GameOptions o = Options("until WAITING_INPUT\nwait 1.5\nshot " + shot.string() +
+                            "\ndragw 2 0 2 0.19 0.1\nwait 0.5\ndragw 2 0 2 0.21 0.1\nwait 0.5\n");
+    o.width = f.width, o.height = f.height, o.safeArea = f.safeArea;
+    ASSERT_EQ(Run(o), 0) << errors;
+
+    std::vector<std::string> swipes;
+    for (const json& l : TraceOf("log"))
+        if (l["text"].get<std::string>().rfind("Swipe ", 0) == 0) swipes.push_back(l["text"]);
+    EXPECT_EQ(swipes, std::vector<std::string>{"Swipe Up"}) << "0.19 units is no swipe, 0.21 is one";
+
+    std::vector<json> cameras = TraceOf("camera");
+    ASSERT_FALSE(cameras.empty());
+    const json& cam = cameras.back();
+    ASSERT_TRUE(cam.contains("centre") && cam.contains("pixelsPerUnit") && cam.contains("band")) << cam.dump();
+    float ppu = cam["pixelsPerUnit"], cx = cam["centre"][0], cz = cam["centre"][1];
+    const json& band = cam["band"];
+    float safeBottom = f.safeArea ? f.safeArea->y : 0, safeTop = f.safeArea ? f.safeArea->y + f.safeArea->height : f.height;
+    EXPECT_GE(band["bottom"].get<float>(), safeBottom);
+    EXPECT_LE(band["top"].get<float>(), safeTop);
+    EXPECT_LT(band["bottom"].get<float>(), band["top"].get<float>());
+
+    // The game board's centre by the mapping, and the run of board pixels through it in the shot:
+    // along its row and its column, the pixels that differ from the table at the row's left edge.
+    json board = TraceOf("board").front();
+    int columns = static_cast<int>(board["rows"][0].get<std::string>().size()), rows = static_cast<int>(board["rows"].size());
+    float bx = (columns - 1) * 0.5f, bz = (rows - 1) * 0.5f;
+    int px = static_cast<int>(std::lround(f.width * 0.5f + (bx - cx) * ppu));
+    int py = static_cast<int>(std::lround(f.height * 0.5f + (bz - cz) * ppu));
+    std::string error;
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    auto png = Engine::test::DecodePng(bytes, error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_EQ(png->width, f.width);
+    auto isBoard = [&](int x, int y) { return ColourDistance(png->AtScreen(x, y), png->AtScreen(1, y)) > 30; };
+    ASSERT_TRUE(isBoard(px, py)) << "the mapped centre lies on the board";
+    int left = px, right = px, low = py, high = py;
+    while (left > 0 && isBoard(left - 1, py)) --left;
+    while (right < f.width - 1 && isBoard(right + 1, py)) ++right;
+    while (low > 0 && isBoard(px, low - 1)) --low;
+    while (high < f.height - 1 && isBoard(px, high + 1)) ++high;
+    float tolerance = 0.25f * ppu;  // the board's frame and its shadow stand a little past the cells
+    EXPECT_NEAR((left + right) * 0.5f, px, tolerance) << left << ".." << right;
+    EXPECT_NEAR((low + high) * 0.5f, py, tolerance) << low << ".." << high;
+    EXPECT_NEAR(right - left, columns * ppu, 2 * tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FramingPlaytest,
+                         ::testing::Values(Framing{"w1080x2400", 1080, 2400, std::nullopt},
+                                           Framing{"w1170x2532_safe_area", 1170, 2532, Engine::Rect{0, 102, 1170, 2370}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --help names every script command, each in the form a script uses.
+TEST(HelpTest, ListsEveryScriptCommand) {
+    std::string help = GameUsage("sushi");
+    for (auto [line, form] : std::vector<std::pair<const char*, const char*>>{
+             {"wait 1", "wait S"}, {"until WAITING_INPUT", "until STATE"}, {"swipe 2 0 up", "swipe X Z DIR"},
+             {"drag 1 2 3 4 0.2", "drag X1 Y1 X2 Y2 S"}, {"dragw 2 0 2 1 0.2", "dragw X0 Z0 X1 Z1 S"},
+             {"tap next", "tap NAME"}, {"key Tab", "key NAME"}, {"shot a.png", "shot FILE"}, {"ad wait", "ad wait"},
+             {"ad close", "ad close|click|reward"}, {"ad click banner", "ad click banner"},
+             {"ad next banner nofill 2", "ad next FORMAT ANSWER"}, {"network off", "network off|on"},
+             {"pause", "pause | resume"}, {"resume", "pause | resume"}, {"quit", "quit"}}) {
+        EXPECT_TRUE(ParseScript(line).error.empty()) << line;
+        EXPECT_NE(help.find(form), std::string::npos) << form;
     }
 }
 
