@@ -48,8 +48,8 @@ private:
             case ScriptCommand::Kind::Until: _driver.Until(c.state, "until " + std::string(GameStateName(c.state))); break;
             case ScriptCommand::Kind::Swipe: _driver.Swipe(c.x, c.z, c.direction); break;
             case ScriptCommand::Kind::Drag: _driver.Drag({c.x1, c.y1}, {c.x2, c.y2}, c.seconds); break;
-            case ScriptCommand::Kind::Pause: _runtime.SendApplicationPause(true); break;
-            case ScriptCommand::Kind::Resume: _runtime.SendApplicationPause(false); break;
+            case ScriptCommand::Kind::Pause: _runtime.SetApplicationPaused(true); break;
+            case ScriptCommand::Kind::Resume: _runtime.SetApplicationPaused(false); break;
             case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;
             case ScriptCommand::Kind::Key: _driver.Key(c.text); break;
             case ScriptCommand::Kind::Shot: _driver.Shot(c.text); break;

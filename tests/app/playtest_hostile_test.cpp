@@ -172,3 +172,59 @@ TEST_F(HostilePlaytest, AnOfflineMessageLongerThanTheCardShowsIsBadContent) {
 }
 
 } // namespace
+
+namespace {
+
+// The ad unit settings are checked at start as the other settings are: a damaged file stops a
+// playtest with status 2 naming the file and the place; only an absent one plays on, and only
+// that one is called missing. Before, every damaged file played on and was called missing.
+struct AdsSettingsCase {
+    const char* name;
+    // Puts the case's file at `file` (absent: nothing).
+    void (*make)(const fs::path& file);
+    int status;
+    const char* error;  // in the messages on stderr (status 2) or a log line of the trace (status 0)
+};
+void PrintTo(const AdsSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class AdsSettingsPlaytest : public HostilePlaytest, public testing::WithParamInterface<AdsSettingsCase> {};
+
+TEST_P(AdsSettingsPlaytest, ADamagedFileStopsTheStartAndOnlyAnAbsentOneIsMissing) {
+    const AdsSettingsCase& c = GetParam();
+    TempFolder content("content");
+    fs::copy(ShippedContentDir(), content.Path(), fs::copy_options::recursive);
+    fs::path file = content.Path() / "settings" / "AdsKitSettings.json";
+    fs::remove(file);
+    c.make(file);
+    int status = Run("until WAITING_INPUT\nwait 2\n", content.Path().string());
+    ASSERT_EQ(status, c.status) << errors;
+    if (c.status == 2) {
+        EXPECT_NE(errors.find(file.string() + ": " + c.error), std::string::npos) << errors;
+        return;
+    }
+    std::vector<std::string> logged;
+    for (const nlohmann::json& line : Trace()) {
+        if (line["event"] == "log" && line["level"] == "error") logged.push_back(line["text"]);
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(c.error), std::string::npos) << logged[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AdsSettingsPlaytest,
+    testing::Values(
+        AdsSettingsCase{"misspelt_member",
+                        [](const fs::path& f) { WriteText(f, R"({"adMobAndroidBanerAdUnitId": "x"})"); }, 2,
+                        "adMobAndroidBanerAdUnitId"},
+        AdsSettingsCase{"unit_of_the_wrong_type",
+                        [](const fs::path& f) { WriteText(f, R"({"RewardedVideoUnits": [{"Id": 5}]})"); }, 2,
+                        "RewardedVideoUnits[0].Id"},
+        AdsSettingsCase{"link_loop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, 2,
+                        "is a loop of links"},
+        AdsSettingsCase{"dangling_link", [](const fs::path& f) { fs::create_symlink("nowhere.json", f); }, 2,
+                        "is a link to a missing file"},
+        AdsSettingsCase{"a_folder", [](const fs::path& f) { fs::create_directory(f); }, 2, "is a folder"},
+        AdsSettingsCase{"absent", [](const fs::path&) {}, 0, "the settings asset is missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
