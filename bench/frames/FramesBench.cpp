@@ -333,7 +333,7 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
         bool steady = false;
         int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
             if (!steady) return backend.Render(runtime);
-            AllocCounter::Scope count;
+            AllocCounter::Scope count(AllocCounter::Threads::THIS);
             backend.Render(runtime);
             renderAllocs += count.Allocations();
         });
