@@ -168,6 +168,7 @@ struct FrameRecord {
 struct PlayRecord {
     std::vector<FrameRecord> frames;
     std::vector<std::string> events;
+    size_t peakCacheBytes = 0, cacheBudget = 0;  // the baked looks, at the end of a frame
 };
 
 constexpr int FIRST_LEVEL_INDEX = 24;  // Level_25, then Level_26 and Level_27
@@ -208,6 +209,8 @@ PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
         if (covered != lastCovered) note(covered ? "cover shown" : "cover lifted");
         lastCovered = covered;
         rec.frames.push_back({ms, covered, event, since++});
+        rec.peakCacheBytes = std::max(rec.peakCacheBytes, renderer.Compositor().CachedBytes());
+        rec.cacheBudget = renderer.Compositor().CacheBudget();
     });
     try {
         for (int i = 0; i < PLAYED_LEVELS && i < static_cast<int>(solutions.size()); ++i) {
@@ -240,7 +243,7 @@ PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
 //
 // User counters: worst_visible_ms, worst_visible_frames_after (frames since the event named in
 // the label), worst_covered_ms, best_median_ms, best_p99_ms, visible_frames, covered_frames,
-// runs, yardstick_ms.
+// runs, yardstick_ms; peak_cache_mb beside cache_budget_mb (the baked looks over the play).
 void BM_WorstVisibleFrames(benchmark::State& state) {
     Engine::Log::SetEcho(false);
     constexpr int RUNS = 5;
@@ -284,6 +287,8 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
         state.counters["visible_frames"] = static_cast<double>(visible.size());
         state.counters["covered_frames"] = coveredFrames;
         state.counters["runs"] = RUNS;
+        state.counters["peak_cache_mb"] = static_cast<double>(first.peakCacheBytes) / (1024.0 * 1024.0);
+        state.counters["cache_budget_mb"] = static_cast<double>(first.cacheBudget) / (1024.0 * 1024.0);
         // With SUSHI_BENCH_WORST set, the worst frames, for whoever looks into them.
         if (std::getenv("SUSHI_BENCH_WORST")) {
             std::vector<size_t> order;
@@ -328,7 +333,7 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
         bool steady = false;
         int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
             if (!steady) return backend.Render(runtime);
-            AllocCounter::Scope count;
+            AllocCounter::Scope count(AllocCounter::Threads::THIS);
             backend.Render(runtime);
             renderAllocs += count.Allocations();
         });

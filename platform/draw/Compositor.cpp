@@ -11,6 +11,7 @@ namespace Engine::Frame {
 namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
+constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
 } // namespace
 
 Compositor::Compositor() : _cache(&_text) {}
@@ -24,6 +25,9 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH) * renderScale - 1e-3f)));
     if (w != _buffer.width || h != _buffer.height) {
         _buffer.Resize(w, h);
+        // The baked looks' budget grows with the frame: 24 MiB at a 1080x2400 phone.
+        double area = static_cast<double>(w) * static_cast<double>(h) / (1080.0 * 2400.0);
+        _cache.SetBudget(static_cast<size_t>(CACHE_BUDGET_1080X2400 * area));
         _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
@@ -143,9 +147,12 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
 void Compositor::PaintWorldLooks() {
     long long budget = COVERED_PAINT_BUDGET;
     // In list order, one look at a time: a look left half painted is carried on next frame.
+    // Once painted, the item's own look (a tint or stand-in of it) is made at once: that is
+    // what the frame keeps, while the painted look it came from may be dropped over budget.
     for (const DrawItem* it = _list.begin(); it != _list.WorldEnd() && budget > 0; ++it) {
         if (it->kind != DrawItem::SPRITE || _cache.PaintCost(it->key) == 0) continue;
         if (!_cache.PaintAhead(it->key, budget)) break;
+        _cache.Get(it->key, it->text);
     }
 }
 

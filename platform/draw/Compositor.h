@@ -47,6 +47,7 @@ public:
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
+    size_t CacheBudget() const { return _cache.Budget(); }
     long long DrawnPixels() const { return _drawnPixels; }
     // True when an opaque fill over the whole frame (the loading cover) hid the world last frame.
     bool Covered() const { return _covered; }

@@ -70,7 +70,7 @@ const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* tex
         // A look that can't be painted is kept as an empty one, so it isn't tried every frame.
         std::unique_ptr<BakedSprite> baked = Bake(key, text);
         if (!baked) baked = std::make_unique<BakedSprite>();
-        it = _baked.emplace(key, std::move(baked)).first;
+        it = Store(key, std::move(baked));
     }
     it->second->lastUsed = _frame;
     return it->second->width > 0 ? it->second.get() : nullptr;
@@ -224,7 +224,7 @@ void SpriteCache::FinishPainting(Queued& q) {
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
         q.look->lastUsed = _frame;
-        _baked.emplace(plain, std::move(q.look));
+        Store(plain, std::move(q.look));
         q.canvas.reset();
     }
     Get(q.key);  // a tint of the painted look, or a look painted whole
@@ -274,7 +274,7 @@ SpriteKey PaintedLook(const SpriteKey& key) {
 void SpriteCache::SetOrder(PixelOrder order) {
     if (order == _order) return;
     _order = order;
-    _baked.clear();
+    Clear();
     _asked.clear();
     _ready.clear();
     _queued.clear();
@@ -384,10 +384,45 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
     return std::make_unique<Art::Raster>(out.width, out.height, map, units);
 }
 
+SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
+    auto [it, fresh] = _baked.emplace(key, std::move(look));
+    if (fresh) _bytes += it->second->pixels.size() * sizeof(uint32_t);
+    return it;
+}
+
+SpriteCache::BakedMap::iterator SpriteCache::Drop(BakedMap::iterator it) {
+    _bytes -= it->second->pixels.size() * sizeof(uint32_t);
+    return _baked.erase(it);
+}
+
+void SpriteCache::Clear() {
+    _baked.clear();
+    _bytes = 0;
+}
+
+void SpriteCache::KeepWithinBudget() {
+    // Least recently drawn first, never a look this frame drew or kept (what is on screen, and
+    // the screens waiting to be shown on the frames that visit them). Only baked pixels go: what
+    // is ready stays ready, so every cache decides its frames alike; a look dropped and drawn
+    // again is painted again.
+    _overBudget.clear();
+    for (auto it = _baked.begin(); it != _baked.end(); ++it) {
+        if (it->second->lastUsed < _frame) _overBudget.push_back(it);
+    }
+    std::sort(_overBudget.begin(), _overBudget.end(),
+              [](const BakedMap::iterator& a, const BakedMap::iterator& b) { return a->second->lastUsed < b->second->lastUsed; });
+    for (BakedMap::iterator it : _overBudget) {
+        if (_bytes <= _budget) break;
+        Drop(it);
+    }
+    _overBudget.clear();
+}
+
 void SpriteCache::EndFrame() {
+    if (_bytes > _budget) KeepWithinBudget();
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {
-        if (_frame - it->second->lastUsed > KEEP_FRAMES) it = _baked.erase(it);
+        if (_frame - it->second->lastUsed > KEEP_FRAMES) it = Drop(it);
         else ++it;
     }
     for (auto it = _asked.begin(); it != _asked.end();) {
@@ -403,10 +438,5 @@ void SpriteCache::EndFrame() {
     }
 }
 
-size_t SpriteCache::Bytes() const {
-    size_t n = 0;
-    for (auto& [k, b] : _baked) n += b->pixels.size() * sizeof(uint32_t);
-    return n;
-}
 
 } // namespace Engine::Frame

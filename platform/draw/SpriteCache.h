@@ -3,6 +3,7 @@
 // key of plain numbers, without building strings; looks not drawn for a while are dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,16 +106,28 @@ public:
     bool KnownOpaque(const SpriteKey& key) const;
     // Ends a frame: drops looks unused for a while.
     void EndFrame();
-    void Clear() { _baked.clear(); }
+    void Clear();
     size_t Size() const { return _baked.size(); }
-    size_t Bytes() const;
+    // The most the baked looks may hold, in bytes: at the end of a frame over it, the looks
+    // drawn least recently and not drawn this frame are dropped until it is met. What one frame
+    // shows is always kept, so a frame may hold more than its budget.
+    void SetBudget(size_t bytes) { _budget = bytes; }
+    size_t Budget() const { return _budget; }
+    size_t Bytes() const { return _bytes; }
 
 private:
     std::unique_ptr<BakedSprite> Bake(const SpriteKey& key, const std::string* text);
     std::unique_ptr<BakedSprite> Resample(const SpriteKey& key);
 
     TextRaster* _text;
-    std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash> _baked;
+    using BakedMap = std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash>;
+    BakedMap::iterator Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look);
+    BakedMap::iterator Drop(BakedMap::iterator it);
+    void KeepWithinBudget();
+    BakedMap _baked;
+    size_t _bytes = 0;  // pixels held by _baked
+    size_t _budget = SIZE_MAX;
+    std::vector<BakedMap::iterator> _overBudget;  // kept between frames so a drop allocates nothing
     struct Asked {
         long long frame = 0;  // the frame it was last asked for
         bool ready = false;   // drawn with this very key
