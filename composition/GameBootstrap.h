@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/level/DailyOrderLevel.h"
 #include "platform/engine/Runtime.h"
 
 struct GameConfig {
@@ -19,6 +21,8 @@ struct GameConfig {
     bool deterministicServices = false;
     // The option name of a kit example screen to start with instead of the game (--example).
     std::string example = {};
+    // Start on the daily order of this date, which is also the date the game calls today (--daily).
+    std::optional<CalendarDate> daily = {};
 };
 
 struct BootResult {

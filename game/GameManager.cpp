@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "game/DailyOrder.h"
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
 #include "game/LevelManager.h"
@@ -91,8 +92,11 @@ void GameManager::LevelCompleted() {
         Engine::Vector3 p = cam->transform().Position();
         Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});
     }
-    _currentLevelIndex.Submit(NextLevelIndex(level));
-    Dependencies::DataPersistenceManager().SaveGameData();
+    // The daily order is no numbered level: the save file's level stays where it was.
+    if (!DailyOrder::Active()) {
+        _currentLevelIndex.Submit(NextLevelIndex(level));
+        Dependencies::DataPersistenceManager().SaveGameData();
+    }
     SetGameState(GameState::LEVEL_COMPLETED);
 }
 
@@ -102,7 +106,15 @@ void GameManager::LevelFailed() {
     SetGameState(GameState::LEVEL_FAILED);
 }
 
-void GameManager::NextLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
+void GameManager::NextLevel() {
+    DailyOrder::Leave();  // after the daily order, play goes on at the saved level
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::PlayDailyOrder(const CalendarDate& date) {
+    DailyOrder::Open(date);
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
 
 void GameManager::RetryLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
 
@@ -118,6 +130,7 @@ bool GameManager::SpendCoins(int coins) {
 }
 
 void GameManager::DebugLevel(int level) {
+    DailyOrder::Leave();
     _currentLevelIndex.Submit(level);
     Dependencies::DataPersistenceManager().SaveGameData();
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "board/level/DailyOrderLevel.h"
 #include "core/Subject.h"
 #include "game/GameState.h"
 #include "game/SaveData.h"
@@ -38,6 +39,8 @@ public:
     // Takes `coins` and saves as AddCoins does; false, taking nothing, when there are too few.
     bool SpendCoins(int coins);
     void DebugLevel(int level);
+    // Reloads the main scene to play the daily order of `date`.
+    void PlayDailyOrder(const CalendarDate& date);
 
     void Start() override;
     void OnDestroy() override;

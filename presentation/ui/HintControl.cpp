@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/DailyOrder.h"
 #include "ads/AdsManager.h"
 #include "board/GridManager.h"
 #include "board/HintAdvisor.h"
@@ -131,9 +132,13 @@ void LevelResult::Show() {
     std::optional<int> par = grid ? grid->Par() : std::nullopt;
     _shownStars = par ? StarsFor(moves, *par) : 3;
     // The level index has already moved on to the next level.
-    int next = Dependencies::GameManager().CurrentLevelIndex().Value();
-    PlayerProgress::RecordStars(next - 1, _shownStars);
-    PlayerProgress::MarkReached(next);
+    if (DailyOrder::Active()) {
+        DailyOrder::RecordWin(_shownStars);
+    } else {
+        int next = Dependencies::GameManager().CurrentLevelIndex().Value();
+        PlayerProgress::RecordStars(next - 1, _shownStars);
+        PlayerProgress::MarkReached(next);
+    }
     if (Engine::Text* t = _movesText.Get()) {
         t->text = "Moves " + std::to_string(moves) + (par ? "  \xC2\xB7  Par " + std::to_string(*par) : std::string());
     }

@@ -16,6 +16,7 @@ public:
         _buttonsParent = buttonsParent;
         _close = close;
     }
+    void WireDaily(Engine::Text* caption) { _dailyCaption = caption; }
     void Start() override;
 
     // Shows the screen with a button for every reached level, built afresh each time.
@@ -31,6 +32,8 @@ private:
     Engine::Ref<Engine::GameObject> _layer;
     Engine::Ref<Engine::GameObject> _buttonsParent;
     Engine::Ref<Engine::Button> _close;
+    Engine::Ref<Engine::Text> _dailyCaption;
+    void UpdateDailyEntry();
 };
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r);
