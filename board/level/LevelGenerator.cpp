@@ -393,6 +393,7 @@ std::optional<LevelMeasures> MeasureLevel(const Level& level, const BlockTemplat
     const Order order(boards.Game(), boards.TargetKinds());
     m.RandomPerMille = PlayersWinPerMille(boards.Game(), order, merges, 2 * m.Par, options.PlayerRuns, options.Seed, false);
     m.GreedyPerMille = PlayersWinPerMille(boards.Game(), order, merges, 2 * m.Par, options.PlayerRuns, options.Seed, true);
+    if (options.PlayersOnly) return m;
     const ReachableGraph g = ExploreReachable(boards.Game(), merges, options.MaxBoards);
     if (!g.Complete) {
         // Too many boards for the graph: the first moves by a search from each first swipe.

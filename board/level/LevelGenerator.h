@@ -82,6 +82,7 @@ struct MeasureOptions {
     int PlayerRuns = 400;
     uint64_t Seed = 1;
     std::size_t MaxBoards = 200'000;  // for the graph of dead ends and first moves; past it those stay unknown
+    bool PlayersOnly = false;         // the par and the players' wins alone, without the graph's measures
 };
 
 // The measures of a loaded level (tutorial ignored); none when it cannot be solved within the
