@@ -8,6 +8,7 @@
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
 #include "game/LevelManager.h"
+#include "game/ReplayTrip.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
 #include "presentation/sound/GameSound.h"
@@ -34,7 +35,11 @@ void GameManager::Start() {
 
 void GameManager::OnDataLoaded(const std::shared_ptr<const Data>& data) {
     if (!data) return;  // the stream starts empty
-    _currentLevelIndex.Submit(data->Game.Level);
+    _frontierLevel = data->Game.Level;
+    std::optional<int> trip = ReplayTrip::Level();
+    _replaying = trip && *trip < _frontierLevel;
+    _playedLevel = _replaying ? *trip : _frontierLevel;
+    _currentLevelIndex.Submit(_playedLevel);
     _coins.Submit(data->Game.Coins);
     Dependencies::LevelManager().LoadLevel(_currentLevelIndex.Value());
 }
@@ -94,7 +99,9 @@ void GameManager::LevelCompleted() {
     }
     // The daily order is no numbered level: the save file's level stays where it was.
     if (!DailyOrder::Active()) {
-        _currentLevelIndex.Submit(NextLevelIndex(level));
+        // A completed replay's next order is the frontier, which the save never left.
+        if (_replaying) ReplayTrip::End();
+        _currentLevelIndex.Submit(_replaying ? _frontierLevel : NextLevelIndex(level));
         Dependencies::DataPersistenceManager().SaveGameData();
     }
     SetGameState(GameState::LEVEL_COMPLETED);
@@ -112,6 +119,7 @@ void GameManager::NextLevel() {
 }
 
 void GameManager::PlayDailyOrder(const CalendarDate& date) {
+    ReplayTrip::End();
     DailyOrder::Open(date);
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
 }
@@ -131,7 +139,25 @@ bool GameManager::SpendCoins(int coins) {
 
 void GameManager::DebugLevel(int level) {
     DailyOrder::Leave();
+    ReplayTrip::End();
+    _replaying = false;
     _currentLevelIndex.Submit(level);
     Dependencies::DataPersistenceManager().SaveGameData();
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::ReplayLevel(int level) {
+    if (level >= SavedLevel()) {
+        PlayFrontier();
+        return;
+    }
+    DailyOrder::Leave();
+    ReplayTrip::Begin(runtime(), level);
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::PlayFrontier() {
+    DailyOrder::Leave();
+    ReplayTrip::End();
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
 }
