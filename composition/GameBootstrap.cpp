@@ -130,10 +130,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     shared->mainScene = std::move(mainScene);
     shared->contentDir = content;
     DailyOrder::SetContent(shared->templates, settings.Value->Merge.Merge);
-    if (config.daily) {
-        DailyOrder::SetToday(*config.daily);
-        DailyOrder::Open(*config.daily);
-    }
+    DailyOrder::SetToday(config.daily);
+    if (config.daily) DailyOrder::Open(*config.daily);
     runtime.SetSceneBuilder([shared, levels](Engine::Runtime& r, const Engine::Scene& scene) {
         if (scene.name == MAIN_SCENE_NAME) {
             BuildGameScene(r, *shared);
