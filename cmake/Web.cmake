@@ -4,8 +4,9 @@
 #   host's /usr/include itself must not shadow the wasm C library's headers).
 # - GoogleTest: built for wasm from Debian's sources in /usr/src/googletest.
 # - Threads: the runtime's single-thread pthread, linked by the toolchain.
-# - SDL, SDL_ttf and SDL_mixer: left out, with the window front-end; text is drawn by a
-#   stand-in without glyphs.
+# - SDL, SDL_ttf and SDL_mixer: left out, with the window front-end; text is drawn with
+#   stb_truetype (Debian's libstb-dev, header-only) from the shipped fonts.
+# - libpng: none for wasm; screenshots are written uncompressed (platform/draw/PngWriter.cpp).
 # - Benchmarks off unless asked for (Google Benchmark is not built for wasm).
 enable_language(C)
 
@@ -26,8 +27,12 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 file(GLOB SUSHI_WASI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/wasi/*.c)
 add_library(sushi_wasi STATIC ${SUSHI_WASI_SOURCES})
 
-set(SUSHI_DRAW_EXCLUDE "platform/draw/TextRaster.cpp")
-set(SUSHI_DRAW_WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/wasi/TextRasterNone.cpp)
+set(SUSHI_TEXT_STB ON CACHE BOOL "Draw text with stb_truetype instead of SDL2_ttf" FORCE)
+# Only stb's own folder: it holds no C library header to shadow the wasm one's.
+if(NOT EXISTS /usr/include/stb/stb_truetype.h)
+  message(FATAL_ERROR "libstb-dev is missing: run scripts/install-deps.sh")
+endif()
+set(STB_INCLUDE_DIR /usr/include/stb)
 
 if(SUSHI_BUILD_TESTS)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -22,7 +22,12 @@ struct DrawingJob {
     std::optional<GeneratedLevel> Result;
     std::atomic<bool> Done{false};
     double Milliseconds = 0;
+    // Drawn on the frame loop, a candidate per slice: the next candidate's number.
+    bool InSlices = false;
+    uint64_t NextCandidate = 0;
 };
+
+constexpr uint64_t MAX_CANDIDATES = 2000;
 
 struct State {
     BlockTemplates Templates;
@@ -83,7 +88,7 @@ CalendarDate Date() { return S().Open.value_or(Today()); }
 
 void SetWaitForDrawing(bool wait) { S().Wait = wait; }
 
-void StartDrawing() {
+void StartDrawing(bool workerThreads) {
     State& s = S();
     if (!s.Open) return;
     if (s.Job && s.Job->Date == *s.Open) return;  // drawn or under way
@@ -94,6 +99,10 @@ void StartDrawing() {
     s.Taken = false;
     if (!s.HasContent) {
         drawing->Done = true;
+        return;
+    }
+    if (!workerThreads) {
+        drawing->InSlices = true;
         return;
     }
     s.Worker = std::thread([drawing, templates = s.Templates, table = s.Table] {
@@ -107,7 +116,13 @@ void StartDrawing() {
 
 bool Drawn() {
     State& s = S();
-    if (!s.Job || !s.Job->Done.load(std::memory_order_acquire)) return false;
+    if (!s.Job) return false;
+    if (s.Job->InSlices && !s.Job->Done) {
+        DrawingJob& d = *s.Job;
+        d.Result = DailyOrderCandidate(d.Date, d.NextCandidate++, s.Templates, s.Table);
+        if (d.Result || d.NextCandidate >= MAX_CANDIDATES) d.Done = true;
+    }
+    if (!s.Job->Done.load(std::memory_order_acquire)) return false;
     if (!s.Taken) {
         JoinWorker();
         s.Taken = true;

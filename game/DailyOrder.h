@@ -41,9 +41,11 @@ void Leave();
 bool Active();
 CalendarDate Date();
 
-// Starts drawing the open date's level on a worker thread, unless it is drawn or under way.
-void StartDrawing();
-// True once the level is drawn (or failed); called on the main thread, it takes the result.
+// Starts drawing the open date's level, unless it is drawn or under way: on a worker thread, or
+// without worker threads (a browser build) one candidate at a time in each call to Drawn.
+void StartDrawing(bool workerThreads = true);
+// True once the level is drawn (or failed); called on the main thread once a frame, it takes
+// the result (and, without a worker, draws the next candidate).
 bool Drawn();
 // The drawn level, none when drawing failed or has not finished.
 const Level* Current();

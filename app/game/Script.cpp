@@ -114,6 +114,8 @@ ParsedScript ParseScript(const std::string& text) {
             c.kind = ScriptCommand::Kind::Ad;
             if (argc == 1 && (w[1] == "close" || w[1] == "click" || w[1] == "reward" || w[1] == "wait")) {
                 c.text = w[1];
+            } else if (argc == 2 && w[1] == "click" && w[2] == "banner") {
+                c.text = "click banner";
             } else if (argc >= 3 && w[1] == "next") {
                 c.text = "next";
                 c.format = w[2];
@@ -132,7 +134,7 @@ ParsedScript ParseScript(const std::string& text) {
                     return fail("ad next takes FORMAT ANSWER [CODE]");
                 }
             } else {
-                return fail("ad takes close, click, reward, wait or next FORMAT ANSWER [CODE]");
+                return fail("ad takes close, click, click banner, reward, wait or next FORMAT ANSWER [CODE]");
             }
         } else if (verb == "network") {
             if (argc != 1 || (w[1] != "off" && w[1] != "on")) return fail("network takes off or on");

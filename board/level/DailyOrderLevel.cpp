@@ -61,13 +61,17 @@ uint64_t DailyOrderSeed(const CalendarDate& date) {
     return static_cast<uint64_t>(date.Year) * 10000 + static_cast<uint64_t>(date.Month) * 100 + static_cast<uint64_t>(date.Day);
 }
 
-std::optional<GeneratedLevel> GenerateDailyOrder(const CalendarDate& date, const BlockTemplates& templates,
-                                                 std::span<const Merge> table, uint64_t maxCandidates) {
+std::optional<GeneratedLevel> DailyOrderCandidate(const CalendarDate& date, uint64_t index, const BlockTemplates& templates,
+                                                  std::span<const Merge> table) {
     LevelRecipe recipe = DailyOrderRecipe();
     recipe.Lesson = "Daily order " + DateText(date) + ": a fresh order every day, the same for every player.";
-    const std::string name = "Daily_" + DateText(date);
+    return GenerateCandidate(recipe, DailyOrderSeed(date), index, templates, table, "Daily_" + DateText(date));
+}
+
+std::optional<GeneratedLevel> GenerateDailyOrder(const CalendarDate& date, const BlockTemplates& templates,
+                                                 std::span<const Merge> table, uint64_t maxCandidates) {
     for (uint64_t i = 0; i < maxCandidates; ++i) {
-        if (auto level = GenerateCandidate(recipe, DailyOrderSeed(date), i, templates, table, name)) return level;
+        if (auto level = DailyOrderCandidate(date, i, templates, table)) return level;
     }
     return std::nullopt;
 }

@@ -28,6 +28,11 @@ int DayNumber(const CalendarDate& date);
 LevelRecipe DailyOrderRecipe();
 uint64_t DailyOrderSeed(const CalendarDate& date);
 
+// Candidate `index` of the date's level: the level when it passes, so the first passing
+// candidate, tried from 0 up, is the date's level. For callers that draw a candidate at a time.
+std::optional<GeneratedLevel> DailyOrderCandidate(const CalendarDate& date, uint64_t index, const BlockTemplates& templates,
+                                                  std::span<const Merge> table);
+
 // The date's level, named "Daily order YYYY-MM-DD" in its Notes; none only when no candidate of
 // the first `maxCandidates` passes (never seen with the shipped templates and merge table).
 std::optional<GeneratedLevel> GenerateDailyOrder(const CalendarDate& date, const BlockTemplates& templates,

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef __wasi__
 #include <png.h>
+#endif
 
 namespace Engine::Png {
 
@@ -51,6 +53,7 @@ uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
     return (b << 16) | a;
 }
 
+#ifndef __wasi__
 std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stride) {
     // libpng's simplified writer: 8-bit RGBA, compressed with its default filters and level.
     png_image image{};
@@ -71,6 +74,57 @@ std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stri
     png.resize(size);
     return png;
 }
+#else
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutU32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+} // namespace
+
+// The browser build has no libpng: the same image, 8-bit RGBA, in stored (uncompressed) deflate
+// blocks, each scanline unfiltered.
+std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stride) {
+    size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> raw;
+    raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        raw.insert(raw.end(), row, row + rowBytes);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    size_t pos = 0;
+    do {
+        size_t n = std::min<size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(~n),
+                           static_cast<uint8_t>(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(pos), raw.begin() + static_cast<ptrdiff_t>(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    PutU32(z, Adler32(raw.data(), raw.size()));
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    PutU32(ihdr, static_cast<uint32_t>(width));
+    PutU32(ihdr, static_cast<uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+#endif
 
 bool Write(const std::string& path, const uint8_t* rgba, int width, int height, int stride) {
     std::vector<uint8_t> png = Encode(rgba, width, height, stride);

@@ -84,6 +84,10 @@ struct QualityLevel {
 // Facts about the app the game may ask.
 struct ApplicationInfo {
     bool isDevelopmentBuild = false;
+    // Whether the game may start worker threads. Every owner of one reads this (the ad network,
+    // the analytics client, reachability's watcher, the dead-end check): without threads their
+    // work runs in slices on the frame loop (a browser build has no threads).
+    bool workerThreads = true;
     RuntimePlatform platform = RuntimePlatform::Other;
     std::string persistentDataPath;
     std::string contentPath;         // the app's own resources (settings and templates)
@@ -373,6 +377,9 @@ struct Application {
 // The global random generator; the same seed gives the same sequence on every machine.
 struct Random {
     static void InitState(uint32_t seed);
+    // A seed from the system's random source, never from a clock (a browser's clock counts whole
+    // milliseconds): two seeds drawn one after the other always differ.
+    static uint32_t FreshSeed();
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
     // A float in [minInclusive, maxInclusive].

@@ -228,3 +228,11 @@ int getifaddrs(struct ifaddrs **list) {
 }
 
 void freeifaddrs(struct ifaddrs *list) { (void)list; }
+
+/* WASI starts every program in "/"; a program run from a host folder (scripts/wasi-run.sh passes
+ * it as PWD) starts there, so relative paths on its command line mean what they mean natively.
+ * Kept by the linker through the toolchain's --undefined. */
+__attribute__((constructor)) void sushi_wasi_follow_host_directory(void) {
+    const char *pwd = getenv("PWD");
+    if (pwd != NULL && pwd[0] == '/') chdir(pwd);
+}
