@@ -9,6 +9,7 @@
 #include "composition/LevelSceneBuilder.h"
 #include "board/level/LevelFile.h"
 #include "board/level/TemplateFile.h"
+#include "game/DailyOrder.h"
 #include "game/LevelManager.h"
 #include "game/SceneUtils.h"
 #include "presentation/ui/GameUI.h"
@@ -137,6 +138,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     // The level count is taken once per run of the game.
     SceneUtils::TOTAL_LEVELS = 0;
     for (std::string& path : ExampleScenePaths()) buildScenes.push_back(std::move(path));
+    // The daily order's scene is drawn on the device; its name is no level scene's.
+    buildScenes.push_back(DailyOrder::SCENE_PATH);
     runtime.SetBuildScenes(std::move(buildScenes));
 
     auto shared = std::make_shared<GameContent>();
@@ -144,9 +147,18 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     shared->templates = std::move(*templates.Value);
     shared->mainScene = std::move(mainScene);
     shared->contentDir = content;
+    DailyOrder::SetContent(shared->templates, settings.Value->Merge.Merge);
+    DailyOrder::SetToday(config.daily);
+    if (config.daily) DailyOrder::Open(*config.daily);
     runtime.SetSceneBuilder([shared, levels](Engine::Runtime& r, const Engine::Scene& scene) {
         if (scene.name == MAIN_SCENE_NAME) {
             BuildGameScene(r, *shared);
+            return true;
+        }
+        if (scene.name == DailyOrder::SCENE_NAME) {
+            const Level* daily = DailyOrder::Current();
+            if (!daily) return false;
+            BuildLevelScene(r, *daily, shared->templates);
             return true;
         }
         if (const ExampleScreen* example = FindExampleByScene(scene.name)) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/level/DailyOrderLevel.h"
 #include "platform/engine/Runtime.h"
 
 struct GameConfig {
@@ -31,6 +33,8 @@ struct GameConfig {
     // Reachability follows a value the front-end sets (Reachability::SetFrontEndValue, e.g. from a
     // page's navigator.onLine) instead of the machine's interfaces.
     bool networkFromFrontEnd = false;
+    // Start on the daily order of this date, which is also the date the game calls today (--daily).
+    std::optional<CalendarDate> daily = {};
 };
 
 struct BootResult {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "game/DailyOrder.h"
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
 #include "game/LevelManager.h"
@@ -96,10 +97,13 @@ void GameManager::LevelCompleted() {
         Engine::Vector3 p = cam->transform().Position();
         Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});
     }
-    // A completed replay's next order is the frontier, which the save never left.
-    if (_replaying) ReplayTrip::End();
-    _currentLevelIndex.Submit(_replaying ? _frontierLevel : NextLevelIndex(level));
-    Dependencies::DataPersistenceManager().SaveGameData();
+    // The daily order is no numbered level: the save file's level stays where it was.
+    if (!DailyOrder::Active()) {
+        // A completed replay's next order is the frontier, which the save never left.
+        if (_replaying) ReplayTrip::End();
+        _currentLevelIndex.Submit(_replaying ? _frontierLevel : NextLevelIndex(level));
+        Dependencies::DataPersistenceManager().SaveGameData();
+    }
     SetGameState(GameState::LEVEL_COMPLETED);
 }
 
@@ -109,7 +113,16 @@ void GameManager::LevelFailed() {
     SetGameState(GameState::LEVEL_FAILED);
 }
 
-void GameManager::NextLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
+void GameManager::NextLevel() {
+    DailyOrder::Leave();  // after the daily order, play goes on at the saved level
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::PlayDailyOrder(const CalendarDate& date) {
+    ReplayTrip::End();
+    DailyOrder::Open(date);
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
 
 void GameManager::RetryLevel() { Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single); }
 
@@ -125,6 +138,7 @@ bool GameManager::SpendCoins(int coins) {
 }
 
 void GameManager::DebugLevel(int level) {
+    DailyOrder::Leave();
     ReplayTrip::End();
     _replaying = false;
     _currentLevelIndex.Submit(level);
@@ -137,11 +151,13 @@ void GameManager::ReplayLevel(int level) {
         PlayFrontier();
         return;
     }
+    DailyOrder::Leave();
     ReplayTrip::Begin(runtime(), level);
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
 }
 
 void GameManager::PlayFrontier() {
+    DailyOrder::Leave();
     ReplayTrip::End();
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "board/level/DailyOrderLevel.h"
 #include "core/Subject.h"
 #include "game/GameState.h"
 #include "game/SaveData.h"
@@ -44,6 +45,8 @@ public:
     // Takes `coins` and saves as AddCoins does; false, taking nothing, when there are too few.
     bool SpendCoins(int coins);
     void DebugLevel(int level);
+    // Reloads the main scene to play the daily order of `date`.
+    void PlayDailyOrder(const CalendarDate& date);
     // Plays `level` as a side trip from the level screen: the saved frontier stays where it is.
     // The frontier itself (or a level past it) plays as the frontier.
     void ReplayLevel(int level);

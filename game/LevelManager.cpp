@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/DailyOrder.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 #include "game/SaveData.h"
@@ -35,6 +36,10 @@ void LevelManager::ReportUnservable(const std::string& name, const std::string& 
 }
 
 void LevelManager::LoadLevel(int level) {
+    if (DailyOrder::Active()) {
+        StartCoroutine(LoadDailyOrder());
+        return;
+    }
     std::string name = GetLevelName(level);
     if (!InBuild(name)) ReportUnservable(name, "the game has no scene of that name");
     if (_sceneLoadedHandler) Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
@@ -52,6 +57,25 @@ void LevelManager::SceneLoaded(const Engine::Scene&, Engine::LoadSceneMode) {
     Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
     _sceneLoadedHandler = 0;
     StartCoroutine(OnLevelLoadedAsync());
+}
+
+// The daily order's level is drawn on a worker thread while the loading cover shows; its scene
+// loads once it is there.
+Engine::Routine LevelManager::LoadDailyOrder() {
+    DailyOrder::StartDrawing(runtime().app.workerThreads);
+    while (!DailyOrder::Drawn()) co_await Engine::NextFrame();
+    if (!DailyOrder::Current()) {
+        const std::string date = DateText(DailyOrder::Date());
+        DailyOrder::Leave();
+        NoticeBar::Post("The daily order of " + date + " can't be drawn", "Back to the orders", [] {
+            if (Dependencies::Instance()) Dependencies::GameManager().NextLevel();
+        });
+        co_return;
+    }
+    if (_sceneLoadedHandler) Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
+    _sceneLoadedHandler = Engine::SceneManager::sceneLoaded().Add(
+        [this](const Engine::Scene& scene, Engine::LoadSceneMode mode) { SceneLoaded(scene, mode); });
+    Engine::SceneManager::LoadSceneAsync(DailyOrder::SCENE_NAME, Engine::LoadSceneMode::Additive);
 }
 
 Engine::Routine LevelManager::OnLevelLoadedAsync() {

@@ -24,6 +24,7 @@ public:
 private:
     void SceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode);
     Engine::Routine OnLevelLoadedAsync();
+    Engine::Routine LoadDailyOrder();
 
     int _sceneLoadedHandler = 0;
 };

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "game/DailyOrder.h"
 #include "app/game/PlaytestDriver.h"
 #include "app/game/HeadlessSetup.h"
 #include "app/game/Script.h"
@@ -154,6 +155,7 @@ int RunHeadless(const GameOptions& options) {
         GameConfig config = HeadlessConfig(options, dataDir);
         // Dead-end answers on the next frame, so that a script's trace never depends on timing.
         DeadEndCheck::SetWaitForAnswers(true);
+        DailyOrder::SetWaitForDrawing(true);
         BootResult boot = BootGame(runtime, config);
         // A playtest stops on any bad content file, a broken level the script never reaches too.
         if (!boot.Ok() || !boot.levelErrors.empty()) {

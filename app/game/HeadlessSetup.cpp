@@ -49,5 +49,6 @@ void SetUpHeadlessScreen(Engine::HeadlessBackend& backend, const GameOptions& op
 GameConfig HeadlessConfig(const GameOptions& options, const std::string& dataDir) {
     GameConfig config{options.contentDir, dataDir, options.dev, true};
     config.example = options.example;
+    config.daily = ParseCalendarDate(options.daily);
     return config;
 }

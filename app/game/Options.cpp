@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "board/level/DailyOrderLevel.h"
 #include "composition/ExampleScenes.h"
 #include "platform/storage/EchoText.h"
 
@@ -68,6 +69,7 @@ std::string GameUsage(const std::string& program) {
            "  --frames N          window: close after N frames (smoke tests, start-up timing)\n"
            "  --dev               development build: level menu and frame-rate display\n"
            "  --example NAME      start on a kit example screen (" + ExampleOptionList() + ")\n"
+           "  --daily YYYY-MM-DD  start on the daily order of that date, taken as today too\n"
            "  --help              show this help\n"
            "\n"
            "Script lines (headless), one per line; '#' starts a comment:\n"
@@ -140,6 +142,9 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(o.example) || !FindExampleByOption(o.example))
                 return {std::nullopt, "--example needs the name of an example screen: " + ExampleOptionList() +
                                           " (got " + Engine::Storage::Quoted(o.example, '\'') + ")"};
+        } else if (a == "--daily") {
+            if (!value(o.daily) || !ParseCalendarDate(o.daily))
+                return {std::nullopt, "--daily needs a date as YYYY-MM-DD, e.g. 2026-12-25 (got " + Engine::Storage::Quoted(o.daily, '\'') + ")"};
         } else if (a == "--max-seconds") {
             if (!value(v) || !ParseDouble(v, o.maxSeconds) || o.maxSeconds <= 0)
                 return {std::nullopt, "--max-seconds needs a positive number of seconds (got " + Engine::Storage::Quoted(v, '\'') + ")"};

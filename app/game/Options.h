@@ -23,6 +23,7 @@ struct GameOptions {
     long long frames = 0;        // window: stop after this many frames (0: run until closed)
     bool help = false;
     std::string example;         // start on a kit example screen: analytics, crashreport, ...
+    std::string daily;           // start on the daily order of this date (YYYY-MM-DD), also taken as today
 };
 
 struct ParsedOptions {

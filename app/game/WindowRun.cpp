@@ -73,6 +73,7 @@ int RunWindow(const GameOptions& options) {
     }
     GameConfig config{options.contentDir, options.dataDir, options.dev, false};
     config.example = options.example;
+    config.daily = ParseCalendarDate(options.daily);
     BootResult boot = BootGame(runtime, config);
     if (!boot.Ok()) {
         for (const auto& e : boot.errors) std::cerr << "error: " << e << "\n";

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "board/level/DailyOrderLevel.h"
 #include "board/level/JsonFile.h"
 #include "board/level/LevelCheck.h"
 #include "board/level/LevelGenerator.h"
@@ -35,13 +36,15 @@ constexpr const char* USAGE =
     "  table                list every shipped level: size, pieces, par, states explored, time and\n"
     "                       the measures: optimal first moves, random and greedy players' wins\n"
     "                       within twice the par, dead-end share, unneeded pieces\n"
+    "  daily YYYY-MM-DD     print the daily order of that date as a level file\n"
     "  generate --seed N --count K --out DIR [--first N] [--threads N] [--recipe FILE] [RECIPE]\n"
     "                       write K levels drawn from the recipe as DIR/Level_NN.scene, numbered\n"
     "                       from --first (default 1), each proven and measured; the same recipe and\n"
     "                       seed write the same files on every machine. RECIPE options override\n"
     "                       the file's: --width A-B --height A-B --holes A-B --orders KIND,...\n"
     "                       --order-count A-B --chain N --soups A-B --par A-B --lesson TEXT\n"
-    "                       --max-random PERMILLE --max-boards N --max-candidates N\n"
+    "                       --max-random PERMILLE --max-deadend PERMILLE --max-boards N\n"
+    "                       --max-candidates N\n"
     "\n"
     "options:\n"
     "  --content DIR        the content folder (default: " SUSHI_CONTENT_DIR ")\n"
@@ -318,6 +321,7 @@ int Generate(const Content& content, const std::vector<std::string>& args, std::
         else if (a == "--par") ok = ParseRange(v, recipe.MinPar, recipe.MaxPar) && recipe.MinPar >= 1;
         else if (a == "--chain") ok = ParseCount(v, n) && n >= 1 && n <= 3 && (recipe.ChainDepth = static_cast<int>(n), true);
         else if (a == "--max-random") ok = ParseCount(v, n) && n <= 1000 && (recipe.MaxRandomPerMille = static_cast<int>(n), true);
+        else if (a == "--max-deadend") ok = ParseCount(v, n) && n <= 1000 && (recipe.MaxDeadEndPerMille = static_cast<int>(n), true);
         else if (a == "--max-boards") ok = ParseCount(v, n) && n >= 1 && (recipe.MaxBoards = static_cast<std::size_t>(n), true);
         else if (a == "--lesson") recipe.Lesson = v;
         else if (a == "--orders") {
@@ -363,8 +367,9 @@ int Generate(const Content& content, const std::vector<std::string>& args, std::
     }
     const auto begin = std::chrono::steady_clock::now();
     uint64_t tried = 0;
+    RejectionCounts rejected{};
     const auto levels = GenerateLevels(recipe, *seed, static_cast<int>(*count), static_cast<int>(threads), content.Templates,
-                                       content.Merges, names, maxCandidates, &tried);
+                                       content.Merges, names, maxCandidates, &tried, &rejected);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     out << std::left << std::setw(16) << "level" << std::setw(7) << "size" << std::setw(8) << "pieces" << MEASURE_HEADINGS
         << "candidate\n";
@@ -382,7 +387,14 @@ int Generate(const Content& content, const std::vector<std::string>& args, std::
             << MeasureColumns(l.Measures) << l.Candidate << "\n";
     }
     out << levels.size() << " of " << *count << " levels from " << tried << " candidates in " << std::fixed << std::setprecision(1)
-        << seconds << " s on " << threads << " threads\n";
+        << seconds << " s on " << threads << " threads; dropped:";
+    bool any = false;
+    for (std::size_t i = 0; i < rejected.size(); ++i) {
+        if (rejected[i] == 0) continue;
+        out << (any ? ", " : " ") << REJECTION_NAMES[i] << " " << rejected[i];
+        any = true;
+    }
+    out << (any ? "\n" : " none\n");
     if (levels.size() < *count) {
         err << "generate: only " << levels.size() << " of " << *count << " levels passed the recipe's limits in " << tried
             << " candidates\n";
@@ -431,6 +443,24 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     const std::string command = rest[0];
     const std::vector<std::string> operands(rest.begin() + 1, rest.end());
+    if (command == "daily") {
+        if (operands.size() != 1 || !ParseCalendarDate(operands[0])) {
+            err << "daily takes one date, YYYY-MM-DD\n" << USAGE;
+            return 2;
+        }
+        auto content = LoadContent(contentDir, err);
+        if (!content) return 1;
+        const auto begin = std::chrono::steady_clock::now();
+        auto level = GenerateDailyOrder(*ParseCalendarDate(operands[0]), content->Templates, content->Merges);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        if (!level) {
+            err << "daily: no level could be drawn for " << operands[0] << "\n";
+            return 1;
+        }
+        out << level->Text;
+        err << "drawn and proven in " << std::fixed << std::setprecision(1) << ms << " ms (candidate " << level->Candidate << ")\n";
+        return 0;
+    }
     if (command == "generate") {
         auto content = LoadContent(contentDir, err);
         if (!content) return 1;

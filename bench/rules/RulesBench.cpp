@@ -1,13 +1,20 @@
 // Speed of the swipe rules on a full 6x6 board, of the win check, and of the solver: its
-// states per second on the largest shipped level and the time to solve the whole shipped set.
+// states per second on the largest shipped level and the time to solve the whole shipped set,
+// beside a hash set's inserts per second as the yardstick; the daily order's draw, and the
+// generator's accepted levels per minute.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <thread>
+#include <unordered_set>
 
 #include "board/level/LevelCheck.h"
+#include "board/level/DailyOrderLevel.h"
+#include "board/level/JsonFile.h"
 #include "board/level/LevelFile.h"
+#include "board/level/LevelGenerator.h"
 #include "board/level/MergeTableFile.h"
 #include "board/level/TemplateFile.h"
 
@@ -151,5 +158,52 @@ void BM_SolveShippedSet(benchmark::State& state) {
     state.SetLabel(std::to_string(c.Levels.size()) + " levels");
 }
 BENCHMARK(BM_SolveShippedSet)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the solver's states per second, in the same run: a million distinct 64-bit
+// keys put in a std::unordered_set (the work a search does per board, without the rules).
+void BM_YardstickHashSetInserts(benchmark::State& state) {
+    std::size_t inserted = 0;
+    for (auto _ : state) {
+        std::unordered_set<uint64_t> set;
+        GeneratorRandom r(1);
+        for (int i = 0; i < 1'000'000; ++i) set.insert(r.Next());
+        inserted += set.size();
+        benchmark::DoNotOptimize(set);
+    }
+    state.counters["inserts/s"] = benchmark::Counter(static_cast<double>(inserted), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_YardstickHashSetInserts)->Unit(benchmark::kMillisecond);
+
+// The daily order of a week of dates drawn and proven, one after another on one core.
+void BM_DailyOrderDraw(benchmark::State& state) {
+    const Content& c = Shipped();
+    int day = 0;
+    for (auto _ : state) {
+        const CalendarDate date{2026, 12, 20 + day % 7};
+        benchmark::DoNotOptimize(GenerateDailyOrder(date, c.Templates, c.Merges));
+        ++day;
+    }
+}
+BENCHMARK(BM_DailyOrderDraw)->Unit(benchmark::kMillisecond);
+
+// Accepted levels per minute from the first band's recipe on every core.
+void BM_GenerateAcceptedPerMinute(benchmark::State& state) {
+    const Content& c = Shipped();
+    auto text = ReadTextFile(std::filesystem::path(SUSHI_CONTENT_DIR) / "recipes" / "1-soups.json");
+    auto recipe = text ? ParseLevelRecipe(*text.Value, "1-soups.json") : LoadResult<LevelRecipe>::Fail(text.Error);
+    if (!recipe) {
+        state.SkipWithError(recipe.Error.c_str());
+        return;
+    }
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::size_t accepted = 0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        accepted += GenerateLevels(*recipe.Value, seed++, 4, threads, c.Templates, c.Merges, {}, 5000).size();
+    }
+    state.counters["levels/min"] = benchmark::Counter(static_cast<double>(accepted) * 60, benchmark::Counter::kIsRate);
+    state.SetLabel(std::to_string(threads) + " threads");
+}
+BENCHMARK(BM_GenerateAcceptedPerMinute)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

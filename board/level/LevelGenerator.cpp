@@ -393,6 +393,7 @@ std::optional<LevelMeasures> MeasureLevel(const Level& level, const BlockTemplat
     const Order order(boards.Game(), boards.TargetKinds());
     m.RandomPerMille = PlayersWinPerMille(boards.Game(), order, merges, 2 * m.Par, options.PlayerRuns, options.Seed, false);
     m.GreedyPerMille = PlayersWinPerMille(boards.Game(), order, merges, 2 * m.Par, options.PlayerRuns, options.Seed, true);
+    if (options.PlayersOnly) return m;
     const ReachableGraph g = ExploreReachable(boards.Game(), merges, options.MaxBoards);
     if (!g.Complete) {
         // Too many boards for the graph: the first moves by a search from each first swipe.
@@ -423,12 +424,19 @@ std::optional<LevelMeasures> MeasureLevel(const Level& level, const BlockTemplat
     return m;
 }
 
+namespace {
+std::nullopt_t Reject(Rejection* why, Rejection reason) {
+    if (why) *why = reason;
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint64_t seed, uint64_t index,
                                                 const BlockTemplates& templates, std::span<const Merge> table,
-                                                const std::string& fileName) {
+                                                const std::string& fileName, Rejection* why) {
     GeneratorRandom rng(seed * 0x9E3779B97F4A7C15ull ^ (index + 1) * 0xD1B54A32D192ED03ull);
     auto drawn = DrawCandidate(recipe, table, rng);
-    if (!drawn) return std::nullopt;
+    if (!drawn) return Reject(why, Rejection::DRAW);
     const Candidate& c = *drawn;
     const BoardLayout layout(c.Width, c.Height, {0, 0}, c.Tiles, templates.Shapes);
     ValueBoard start(layout);
@@ -438,11 +446,11 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
             placed = start.Place(kind, static_cast<int>(rng.Below(static_cast<uint32_t>(c.Width))),
                                  static_cast<int>(rng.Below(static_cast<uint32_t>(c.Height))));
         }
-        if (!placed) return std::nullopt;
+        if (!placed) return Reject(why, Rejection::PLACE);
     }
     const MergeLookup merges(table);
     const ReachableGraph g = ExploreReachable(start, merges, recipe.MaxBoards);
-    if (!g.Complete) return std::nullopt;
+    if (!g.Complete) return Reject(why, Rejection::TOO_MANY_BOARDS);
 
     // The target: a farthest board within the par range on which every order is served.
     std::vector<uint32_t> served;
@@ -456,23 +464,24 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
         }
         if (g.Depth[v] == deepest) served.push_back(v);
     }
-    if (deepest < recipe.MinPar) return std::nullopt;
+    if (deepest < recipe.MinPar) return Reject(why, Rejection::PAR);
     const ValueBoard target(layout, g.Boards[served[rng.Below(static_cast<uint32_t>(served.size()))]]);
     const auto targetKinds = KindsByRank(target);
     const std::span<const std::optional<BlockType>> kinds(targetKinds.begin(), targetKinds.size());
     const Order order(start, kinds);
     const GraphMeasures gm = MeasureGraph(g, order);
-    if (gm.Par < recipe.MinPar || gm.Par > recipe.MaxPar) return std::nullopt;
-    if (gm.FirstMoves < recipe.MinFirstMoves || gm.FirstMoves > recipe.MaxFirstMoves) return std::nullopt;
+    if (gm.Par < recipe.MinPar || gm.Par > recipe.MaxPar) return Reject(why, Rejection::PAR);
+    if (gm.DeadEndPerMille > recipe.MaxDeadEndPerMille) return Reject(why, Rejection::DEAD_ENDS);
+    if (gm.FirstMoves < recipe.MinFirstMoves || gm.FirstMoves > recipe.MaxFirstMoves) return Reject(why, Rejection::FIRST_MOVES);
     const int randomWins = PlayersWinPerMille(start, order, merges, 2 * gm.Par, recipe.PlayerRuns, seed ^ index, false);
-    if (randomWins > recipe.MaxRandomPerMille) return std::nullopt;
+    if (randomWins > recipe.MaxRandomPerMille) return Reject(why, Rejection::RANDOM_WINS);
     const int greedyWins = PlayersWinPerMille(start, order, merges, 2 * gm.Par, recipe.PlayerRuns, seed ^ index, true);
-    if (greedyWins > recipe.MaxGreedyPerMille) return std::nullopt;
+    if (greedyWins > recipe.MaxGreedyPerMille) return Reject(why, Rejection::GREEDY_WINS);
     const int unneeded = UnneededPieces(g, gm.Path, start, kinds, merges, gm.Par);
-    if (unneeded > recipe.MaxUnneededPieces) return std::nullopt;
+    if (unneeded > recipe.MaxUnneededPieces) return Reject(why, Rejection::UNNEEDED);
 
     const SolveResult solved = Solve(start, kinds, merges);
-    if (solved.Status != SolveStatus::SOLVED || static_cast<int>(solved.Moves.size()) != gm.Par) return std::nullopt;
+    if (solved.Status != SolveStatus::SOLVED || static_cast<int>(solved.Moves.size()) != gm.Par) return Reject(why, Rejection::SOLVER);
 
     GeneratedLevel out;
     out.Candidate = index;
@@ -488,7 +497,7 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
     out.Text = LevelText(notes, c.Width, c.Height, start, target, solved.Moves,
                          static_cast<int>(rng.Below(static_cast<uint32_t>(std::size(PALETTE)))));
     auto parsed = ParseLevel(out.Text, fileName, templates);
-    if (!parsed || !SamePieces(parsed.Value->Game, start) || !SamePieces(parsed.Value->Target, target)) return std::nullopt;
+    if (!parsed || !SamePieces(parsed.Value->Game, start) || !SamePieces(parsed.Value->Target, target)) return Reject(why, Rejection::DRAWING);
     out.Value = std::move(*parsed.Value);
     return out;
 }
@@ -496,7 +505,7 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
 std::vector<GeneratedLevel> GenerateLevels(const LevelRecipe& recipe, uint64_t seed, int count, int threads,
                                            const BlockTemplates& templates, std::span<const Merge> table,
                                            const std::vector<std::string>& fileNames, uint64_t maxCandidates,
-                                           uint64_t* tried) {
+                                           uint64_t* tried, RejectionCounts* rejected) {
     std::vector<GeneratedLevel> levels;
     const int workers = std::max(1, threads);
     const uint64_t batch = static_cast<uint64_t>(workers) * 4;
@@ -504,20 +513,27 @@ std::vector<GeneratedLevel> GenerateLevels(const LevelRecipe& recipe, uint64_t s
     while (static_cast<int>(levels.size()) < count && next < maxCandidates) {
         const uint64_t end = std::min(next + batch, maxCandidates);
         std::vector<std::optional<GeneratedLevel>> results(static_cast<size_t>(end - next));
+        std::vector<Rejection> reasons(results.size(), Rejection::DRAW);
         std::atomic<uint64_t> cursor{next};
         // Each candidate is named by the file it would become, as the next accepted one would be.
         const std::string name = levels.size() < fileNames.size() ? fileNames[levels.size()] : "generated.scene";
         auto work = [&] {
             for (uint64_t i = cursor++; i < end; i = cursor++) {
-                results[static_cast<size_t>(i - next)] = GenerateCandidate(recipe, seed, i, templates, table, name);
+                results[static_cast<size_t>(i - next)] = GenerateCandidate(recipe, seed, i, templates, table, name,
+                                                                      &reasons[static_cast<size_t>(i - next)]);
             }
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < workers; ++t) pool.emplace_back(work);
         work();
         for (auto& t : pool) t.join();
-        for (auto& r : results) {
-            if (!r || static_cast<int>(levels.size()) >= count) continue;
+        for (std::size_t k = 0; k < results.size(); ++k) {
+            auto& r = results[k];
+            if (static_cast<int>(levels.size()) >= count) break;
+            if (!r) {
+                if (rejected) ++(*rejected)[static_cast<size_t>(reasons[k])];
+                continue;
+            }
             if (levels.size() < fileNames.size() && r->Value.File != fileNames[levels.size()]) {
                 r->Value.File = fileNames[levels.size()];
             }
@@ -525,7 +541,8 @@ std::vector<GeneratedLevel> GenerateLevels(const LevelRecipe& recipe, uint64_t s
         }
         next = end;
     }
-    if (tried) *tried = next;
+    if (tried && static_cast<int>(levels.size()) >= count && !levels.empty()) *tried = levels.back().Candidate + 1;
+    if (tried && static_cast<int>(levels.size()) < count) *tried = next;
     return levels;
 }
 
@@ -554,7 +571,7 @@ LoadResult<LevelRecipe> ParseLevelRecipe(std::string_view text, std::string_view
         const nlohmann::json& d = *doc.Value;
         ExpectObject(d, "the recipe");
         ExpectOnlyMembers(d, {"Width", "Height", "Holes", "Orders", "OrderCount", "ChainDepth", "Soups", "Par", "MaxRandomPerMille",
-                              "MaxGreedyPerMille", "FirstMoves", "MaxUnneededPieces", "MaxBoards", "PlayerRuns", "Lesson"},
+                              "MaxGreedyPerMille", "MaxDeadEndPerMille", "FirstMoves", "MaxUnneededPieces", "MaxBoards", "PlayerRuns", "Lesson"},
                           "the recipe");
         LevelRecipe r;
         ReadRange(d, "Width", r.MinWidth, r.MaxWidth);
@@ -567,6 +584,7 @@ LoadResult<LevelRecipe> ParseLevelRecipe(std::string_view text, std::string_view
         ReadOne(d, "ChainDepth", r.ChainDepth);
         ReadOne(d, "MaxRandomPerMille", r.MaxRandomPerMille);
         ReadOne(d, "MaxGreedyPerMille", r.MaxGreedyPerMille);
+        ReadOne(d, "MaxDeadEndPerMille", r.MaxDeadEndPerMille);
         ReadOne(d, "MaxUnneededPieces", r.MaxUnneededPieces);
         ReadOne(d, "PlayerRuns", r.PlayerRuns);
         int maxBoards = static_cast<int>(r.MaxBoards);

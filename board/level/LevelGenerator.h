@@ -10,6 +10,7 @@
 // and a seed give the same levels on every platform and library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -56,6 +57,7 @@ struct LevelRecipe {
     // Limits of the measures, in per mille of the players' runs and of the reachable boards.
     int MaxRandomPerMille = 50;
     int MaxGreedyPerMille = 1000;
+    int MaxDeadEndPerMille = 1000;
     int MinFirstMoves = 1, MaxFirstMoves = 3;
     int MaxUnneededPieces = 0;
     std::size_t MaxBoards = 200'000;  // a candidate whose boards outnumber this is dropped
@@ -80,6 +82,7 @@ struct MeasureOptions {
     int PlayerRuns = 400;
     uint64_t Seed = 1;
     std::size_t MaxBoards = 200'000;  // for the graph of dead ends and first moves; past it those stay unknown
+    bool PlayersOnly = false;         // the par and the players' wins alone, without the graph's measures
 };
 
 // The measures of a loaded level (tutorial ignored); none when it cannot be solved within the
@@ -94,17 +97,38 @@ struct GeneratedLevel {
     uint64_t Candidate = 0;  // the candidate's number under the seed
 };
 
-// Candidate `index` under `seed`: a level when it passes every limit of the recipe.
+// Why a candidate was dropped: the first limit it failed.
+enum class Rejection {
+    DRAW,             // the recipe gives nothing to draw
+    PLACE,            // its pieces did not fit on the board
+    TOO_MANY_BOARDS,  // more reachable boards than MaxBoards
+    PAR,              // no served board at a par in range
+    DEAD_ENDS,
+    FIRST_MOVES,
+    RANDOM_WINS,
+    GREEDY_WINS,
+    UNNEEDED,         // a piece the order does without
+    SOLVER,           // the solver disagreed with the graph (never expected)
+    DRAWING,          // the drawn file reads back as other pieces
+    COUNT,
+};
+inline constexpr const char* REJECTION_NAMES[] = {"nothing to draw", "pieces did not fit", "too many boards", "par out of range",
+                                                  "dead ends", "first moves", "random player", "greedy player",
+                                                  "unneeded pieces", "solver", "drawing"};
+using RejectionCounts = std::array<uint64_t, static_cast<size_t>(Rejection::COUNT)>;
+
+// Candidate `index` under `seed`: a level when it passes every limit of the recipe; else none,
+// with `why` told the first limit it failed.
 std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint64_t seed, uint64_t index,
                                                 const BlockTemplates& templates, std::span<const Merge> table,
-                                                const std::string& fileName);
+                                                const std::string& fileName, Rejection* why = nullptr);
 
 // The first `count` accepted candidates under `seed`, in candidate order, working `threads`
 // candidates at a time (the result does not depend on it); at most `maxCandidates` are tried.
 std::vector<GeneratedLevel> GenerateLevels(const LevelRecipe& recipe, uint64_t seed, int count, int threads,
                                            const BlockTemplates& templates, std::span<const Merge> table,
                                            const std::vector<std::string>& fileNames, uint64_t maxCandidates,
-                                           uint64_t* tried = nullptr);
+                                           uint64_t* tried = nullptr, RejectionCounts* rejected = nullptr);
 
 // A recipe from JSON text (the members of LevelRecipe, kinds by name); one error naming the place.
 LoadResult<LevelRecipe> ParseLevelRecipe(std::string_view text, std::string_view fileName);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/DailyOrder.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 
@@ -95,5 +96,6 @@ void BoardPhoto::Bind(GameState) {
     _isInitialized = true;
     if (!_levelText) return;
     const int orderNumber = Dependencies::GameManager().CurrentLevelIndex().Value() + 1;
-    _levelText->text = Dependencies::GameSettings().LevelTextPrefix + std::to_string(orderNumber);
+    _levelText->text = DailyOrder::Active() ? "Daily " + DateText(DailyOrder::Date())
+                                            : Dependencies::GameSettings().LevelTextPrefix + std::to_string(orderNumber);
 }

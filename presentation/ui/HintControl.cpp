@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/DailyOrder.h"
 #include "ads/AdsManager.h"
 #include "board/GridManager.h"
 #include "board/HintAdvisor.h"
@@ -183,10 +184,14 @@ void LevelResult::Show() {
     int moves = grid ? grid->BoardMoves() : Dependencies::GameManager().MovesCount();
     std::optional<int> par = grid ? grid->Par() : std::nullopt;
     _shownStars = par ? StarsFor(moves, *par) : 3;
-    GameManager& gm = Dependencies::GameManager();
-    PlayerProgress::RecordStars(gm.PlayedLevel(), _shownStars);
-    // A replay leaves the frontier where it was; a level at the frontier moves it on.
-    PlayerProgress::MarkReached(gm.SavedLevel());
+    if (DailyOrder::Active()) {
+        DailyOrder::RecordWin(_shownStars);  // the daily order keeps its stars by date
+    } else {
+        GameManager& gm = Dependencies::GameManager();
+        PlayerProgress::RecordStars(gm.PlayedLevel(), _shownStars);
+        // A replay leaves the frontier where it was; a level at the frontier moves it on.
+        PlayerProgress::MarkReached(gm.SavedLevel());
+    }
     if (Engine::Text* t = _movesText.Get()) {
         t->text = "Moves " + std::to_string(moves) + (par ? "  \xC2\xB7  Par " + std::to_string(*par) : std::string());
     }

@@ -1,12 +1,13 @@
 // Level number in the toolbar.
 #include "presentation/ui/LevelLabel.h"
 
+#include "game/DailyOrder.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 
 void LevelLabel::Start() {
     _levelObserver = Dependencies::GameManager().CurrentLevelIndex().Subscribe([this](int index) {
-        if (Engine::Text* t = _text.Get()) t->text = "Level " + std::to_string(index + 1);
+        if (Engine::Text* t = _text.Get()) t->text = DailyOrder::Active() ? "Daily" : "Level " + std::to_string(index + 1);
     });
 }
 
@@ -18,7 +19,7 @@ void LevelLabel::OnDestroy() {
 void FirstLevelGoal::Start() {
     // On a child: this component stays awake on its own object while the line comes and goes.
     _levelObserver = Dependencies::GameManager().CurrentLevelIndex().Subscribe([this](int index) {
-        for (Engine::GameObject* child : gameObject().transform().Children()) child->SetActive(index == 0);
+        for (Engine::GameObject* child : gameObject().transform().Children()) child->SetActive(index == 0 && !DailyOrder::Active());
     });
 }
 

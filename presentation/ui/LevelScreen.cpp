@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/DailyOrder.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 #include "game/SceneUtils.h"
@@ -58,6 +59,7 @@ void LevelScreen::Open() {
         stars += " " + std::to_string(PlayerProgress::BestStars(i));
     }
     Engine::Log::Info("Level screen: " + std::to_string(count) + " orders reached, best stars" + stars);
+    UpdateDailyEntry();
     if (Engine::GameObject* layer = _layer.Get()) layer->SetActive(true);
 }
 
@@ -90,6 +92,17 @@ void LevelScreen::AddLevelButton(int index) {
     button->onClick.Add([index] { Dependencies::GameManager().ReplayLevel(index); });
 }
 
+// The daily order's entry above the numbered orders: today's best stars and the streak.
+void LevelScreen::UpdateDailyEntry() {
+    Engine::Text* caption = _dailyCaption.Get();
+    if (!caption) return;
+    const CalendarDate today = DailyOrder::Today();
+    const std::string stars = std::to_string(DailyOrder::BestStars(today));
+    const std::string streak = std::to_string(DailyOrder::Streak());
+    caption->text = "Daily order  \xC2\xB7  " + stars + "/3 stars  \xC2\xB7  streak " + streak;
+    Engine::Log::Info("Level screen: daily order of " + DateText(today) + ", best stars " + stars + ", streak " + streak);
+}
+
 LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
     Layer layer = MakeLayer(r, "LevelScreen", 15);
     Engine::GameObject* card = Card(r, layer, "Your orders", "Play any order you have reached again", {960, 1600});
@@ -100,5 +113,8 @@ LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
                                       "icon_next");
     auto* screen = layer.root->AddComponent<LevelScreen>();
     screen->Wire(layer.root, buttons, close, play);
+    Engine::Button* daily = MakeButton(r, card, DailyOrder::BUTTON, "", {0.5f, 1}, {640, 76}, {0, -302}, SALMON);
+    screen->WireDaily(Label(r, &daily->gameObject(), "Daily order", 36, CREAM));
+    daily->onClick.Add([] { Dependencies::GameManager().PlayDailyOrder(DailyOrder::Today()); });
     return screen;
 }

@@ -19,6 +19,7 @@ public:
         _close = close;
         _play = play;
     }
+    void WireDaily(Engine::Text* caption) { _dailyCaption = caption; }
     void Start() override;
 
     // Shows the screen with a button for every reached level, built afresh each time.
@@ -35,6 +36,8 @@ private:
     Engine::Ref<Engine::GameObject> _buttonsParent;
     Engine::Ref<Engine::Button> _close;
     Engine::Ref<Engine::Button> _play;
+    Engine::Ref<Engine::Text> _dailyCaption;
+    void UpdateDailyEntry();
 };
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r);

@@ -8,6 +8,7 @@
 
 #include "board/level/LevelCheck.h"
 #include "board/level/LevelFile.h"
+#include "board/level/LevelGenerator.h"
 #include "tests/rules/LevelContent.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST(ShippedLevels, EveryLevelValidates) {
         const int par = level.Value->Par.value_or(0);
         EXPECT_FALSE(CheckParStep(previousPar, par)) << files[i] << ": " << ParRuleText();
         previousPar = par;
+    }
+}
+
+// The generated levels (from Level_31 on) are not won by a player who swipes at random in more
+// than 5 % of seeded runs within twice the par.
+TEST(ShippedLevels, GeneratedLevelsAreNotWonAtRandom) {
+    const LevelContent& c = LevelContent::Get();
+    const MergeLookup merges(c.Merges);
+    const auto files = ShippedLevels();
+    MeasureOptions options;
+    options.PlayersOnly = true;
+    for (std::size_t i = 30; i < files.size(); ++i) {
+        auto level = LoadLevelFile(files[i], c.Templates);
+        ASSERT_TRUE(level) << level.Error;
+        const auto m = MeasureLevel(*level.Value, c.Templates, merges, options);
+        ASSERT_TRUE(m) << files[i];
+        EXPECT_LE(m->RandomPerMille, 50) << files[i] << ": won at random in " << m->RandomPerMille << " of 1000 runs";
     }
 }
 

@@ -23,8 +23,9 @@ inline int LevelsToPlay() {
     return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
 }
 
-// Levels past this many have all been visited once, so first-use caches are full.
-constexpr int WARM_UP_LEVELS = 35;
+// Levels past this many have all been visited once (the build has 99), so first-use caches and
+// the per-level keys, one per level of the build, are full.
+constexpr int WARM_UP_LEVELS = 104;
 // Growth allowed per level once warm, on average: far below what any kept history costs.
 constexpr double MAX_BYTES_PER_LEVEL = 400;
 
