@@ -39,6 +39,18 @@ int InjectedFault(WriteStep step, const std::filesystem::path& path) {
     return error;
 }
 
+std::mutex g_changeMutex;
+ChangeHook g_changeHook;
+
+void Changed(const std::filesystem::path& path) {
+    ChangeHook hook;
+    {
+        std::lock_guard lock(g_changeMutex);
+        hook = g_changeHook;
+    }
+    if (hook) hook(path);
+}
+
 std::string SystemError(const std::filesystem::path& path, std::string_view what, int error) {
     std::string text = path.string();
     text += ": ";
@@ -158,6 +170,8 @@ Result<std::filesystem::path> KeepAside(const std::filesystem::path& file) {
         std::error_code ec;
         std::filesystem::rename(file, aside, ec);
         if (ec) return R::Fail(file.string() + ": cannot keep it aside: " + ec.message());
+        Changed(file);
+        Changed(aside);
         return aside;
     }
     return R::Fail(file.string() + ": cannot keep it aside: 1000 damaged copies are kept already");
@@ -166,6 +180,11 @@ Result<std::filesystem::path> KeepAside(const std::filesystem::path& file) {
 void SetWriteFaultHook(WriteFaultHook hook) {
     std::lock_guard lock(g_faultMutex);
     g_faultHook = std::move(hook);
+}
+
+void SetChangeHook(ChangeHook hook) {
+    std::lock_guard lock(g_changeMutex);
+    g_changeHook = std::move(hook);
 }
 
 Status CreateFolders(const std::filesystem::path& folder) {
@@ -210,6 +229,7 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view conte
         return Status::Fail(SystemError(path, "cannot replace", error));
     }
     SyncFolder(path, folder);
+    Changed(path);
     return Status::Ok();
 }
 

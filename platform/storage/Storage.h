@@ -70,6 +70,14 @@ enum class WriteStep { Open, Write, Sync, Close, Rename, SyncFolder };
 using WriteFaultHook = std::function<int(WriteStep step, const std::filesystem::path& path)>;
 void SetWriteFaultHook(WriteFaultHook hook);
 
+// Write-through seam for a front-end that mirrors the data folder into a store of its own (the
+// browser's database): while set, the hook runs after WriteFileAtomic has put new content in
+// place and after KeepAside has moved a file (once for the old path, which is then gone, and
+// once for the new one), on the thread that did it. The file system stays the one truth: the
+// hook only learns which path changed and reads it itself. Pass an empty hook to clear it.
+using ChangeHook = std::function<void(const std::filesystem::path& path)>;
+void SetChangeHook(ChangeHook hook);
+
 // ---- JSON ---------------------------------------------------------------------------------------
 
 // Reads and parses a JSON file; a parse error names the path, line and column.

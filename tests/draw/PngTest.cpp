@@ -98,7 +98,9 @@ TEST(Png, AScreenshotOfThePhoneScreenIsSmallAndReadsBackExactly) {
         drawn = offscreen.Pixels();
         runtime.Shutdown();
     }
-    EXPECT_LT(std::filesystem::file_size(path), 1u << 20);
+#ifdef SUSHI_WITH_LIBPNG
+    EXPECT_LT(std::filesystem::file_size(path), 1u << 20) << "compressed";
+#endif
     std::string error;
     auto read = Engine::test::ReadPng(path, error);
     ASSERT_TRUE(read.has_value()) << error;

@@ -195,3 +195,27 @@ TEST(StorageJson, MissingFileNamesThePath) {
 }
 
 } // namespace
+
+// A mirror of the data folder learns of each change once the new content is what a reader sees,
+// and never of a write that failed.
+TEST(StorageChangeHook, ReportsReplacedAndMovedFilesOnlyOnceTheyAreInPlace) {
+    TempFolder temp;
+    auto target = temp.Path() / "Game" / "game.json";
+    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> seen;
+    Storage::SetChangeHook([&](const std::filesystem::path& path) {
+        seen.emplace_back(path, std::filesystem::exists(path) ? std::optional(ReadText(path)) : std::nullopt);
+    });
+    ASSERT_TRUE(Storage::WriteFileAtomic(target, "{\"Level\":1}").IsOk());
+    Storage::SetWriteFaultHook([](Storage::WriteStep step, const std::filesystem::path&) {
+        return step == Storage::WriteStep::Rename ? EIO : 0;
+    });
+    EXPECT_FALSE(Storage::WriteFileAtomic(target, "{\"Level\":2}").IsOk());
+    Storage::SetWriteFaultHook(nullptr);
+    auto aside = Storage::KeepAside(target);
+    Storage::SetChangeHook(nullptr);
+    ASSERT_TRUE(aside.IsOk()) << aside.Error();
+    ASSERT_TRUE(Storage::WriteFileAtomic(target, "{}").IsOk());
+
+    using Seen = std::pair<std::filesystem::path, std::optional<std::string>>;
+    EXPECT_EQ(seen, (std::vector<Seen>{{target, "{\"Level\":1}"}, {target, std::nullopt}, {aside.Value(), "{\"Level\":1}"}}));
+}

@@ -1,0 +1,239 @@
+// The game in a browser: the one file of functions the page calls (exported by the module) and
+// of page functions it calls back (imported from the page's "sushi" module). Everything else
+// lives on either side: platform/backend/web (page input into the runtime, the frame out) and
+// web/ (the page's script, which moves events, pixels, files and sounds across and no more).
+//
+// Start-up, as web/main.js does it: the page fills /data from its database and /content from
+// the content pack, calls sushi_boot, sends sushi_resize with the canvas's box, then calls
+// sushi_frame on every animation frame and copies the changed rectangle (sushi_frame_info) to
+// the canvas. Every file the game replaces or moves in /data is reported through
+// page_file_changed, which writes it through to the database.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/game/Trace.h"
+#include "app/web/AppIcon.h"
+#include "composition/GameBootstrap.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/audio/EffectSynth.h"
+#include "platform/backend/web/WebBackend.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/UIEvents.h"
+#include "platform/haptics/HapticsLibrary.h"
+#include "platform/network/Reachability.h"
+#include "platform/storage/Storage.h"
+
+#if defined(__wasm__)
+#define SUSHI_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#define SUSHI_IMPORT(name) __attribute__((import_module("sushi"), import_name(#name)))
+#else
+// Natively the file is only compiled, as a check; the page's functions exist in a browser only.
+#define SUSHI_EXPORT(name) extern "C"
+#define SUSHI_IMPORT(name)
+#endif
+
+// ---- The page's functions ------------------------------------------------------------------------
+extern "C" {
+// Plays a synthesized effect (its index in the effect list) at a volume of 0 to 1.
+SUSHI_IMPORT(page_sound) void page_sound(int effect, float volume);
+// navigator.vibrate, where the browser has it.
+SUSHI_IMPORT(page_vibrate) void page_vibrate(int milliseconds);
+// A file under /data was replaced, moved aside or removed: the page writes it through.
+SUSHI_IMPORT(page_file_changed) void page_file_changed(const char* path, int length);
+// A PNG the game wrote (a playtest's `shot`): the page offers it for download or logs it.
+SUSHI_IMPORT(page_shot) void page_shot(const char* path, int length);
+}
+
+namespace {
+
+constexpr const char* CONTENT_DIR = "/content";
+constexpr const char* DATA_DIR = "/data";
+constexpr int VIBRATION_MS = 400;
+
+class PageSound : public Engine::Audio::Output {
+public:
+    void Play(std::string_view effect, float volume) override {
+        for (size_t i = 0; i < Engine::Audio::EFFECT_NAMES.size(); ++i) {
+            if (Engine::Audio::EFFECT_NAMES[i] == effect) page_sound(static_cast<int>(i), volume);
+        }
+    }
+};
+
+struct Game {
+    Engine::Runtime runtime;
+    std::unique_ptr<Engine::WebBackend> backend;
+    std::unique_ptr<Trace> trace;
+    PageSound sound;
+    std::unique_ptr<Engine::Audio::ScopedOutput> soundInstalled;
+};
+
+Game* g_game = nullptr;
+
+// What the page reads after each frame: changed (0 or 1), the frame's width and height, the
+// changed rectangle (x0, y0, x1, y1) and the pixels' address.
+struct FrameInfo {
+    int32_t changed, width, height, x0, y0, x1, y1;
+    uint32_t pixels;
+};
+FrameInfo g_info{};
+
+std::vector<int16_t> g_samples;
+std::string g_text;
+
+} // namespace
+
+// Space the page writes texts into (key names); freed with sushi_free.
+SUSHI_EXPORT(sushi_alloc) void* sushi_alloc(int bytes) { return std::malloc(static_cast<size_t>(bytes)); }
+SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
+
+// Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console.
+// 0 on success, 2 when the content is bad (the errors are on the console).
+SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
+    if (g_game) return 0;
+    g_game = new Game;
+    Game& game = *g_game;
+    game.backend = std::make_unique<Engine::WebBackend>(game.runtime);
+    Engine::Storage::SetChangeHook([](const std::filesystem::path& path) {
+        std::string text = path.string();
+        page_file_changed(text.data(), static_cast<int>(text.size()));
+    });
+    GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
+    if (flags & 2) {
+        // As a headless run writes its trace file: lines on standard output (the console),
+        // errors echoed on standard error.
+        Engine::Log::SetEcho(false);
+        Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
+            if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << std::endl;
+        });
+        game.trace = std::make_unique<Trace>(game.runtime, &std::cout);
+        game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", false}});
+    }
+    BootResult boot = BootGame(game.runtime, config);
+    if (!boot.Ok()) {
+        for (const auto& e : boot.errors) std::cerr << "error: " << e << std::endl;
+        return 2;
+    }
+    for (const auto& e : boot.levelErrors) std::cerr << "error: " << e << std::endl;
+    Engine::Haptics::Library::Shared().SetDeviceVibrationHook([] { page_vibrate(VIBRATION_MS); });
+    game.soundInstalled = std::make_unique<Engine::Audio::ScopedOutput>(game.sound);
+    return 0;
+}
+
+// One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo.
+SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
+    if (!g_game) return &g_info;
+    Engine::WebBackend& b = *g_game->backend;
+    b.Frame(timeMs);
+    Engine::Frame::IntRect d = b.Dirty();
+    g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels()))};
+    return &g_info;
+}
+
+// The canvas's box in CSS pixels, the device pixel ratio and the safe-area insets (CSS px).
+SUSHI_EXPORT(sushi_resize) void sushi_resize(double width, double height, double ratio, double left, double top,
+                                              double right, double bottom) {
+    if (g_game) g_game->backend->Resize({width, height, ratio, left, top, right, bottom});
+}
+
+// phase: 0 down, 1 move, 2 up, 3 cancel; CSS pixels from the canvas's upper-left corner.
+SUSHI_EXPORT(sushi_pointer) void sushi_pointer(int id, int phase, double x, double y, double timeMs) {
+    if (g_game && phase >= 0 && phase <= 3)
+        g_game->backend->Pointer(id, static_cast<Engine::WebPointerPhase>(phase), x, y, timeMs);
+}
+
+// A key by the engine's name ("Left", "Tab", "H", ...), `length` bytes at `name`.
+SUSHI_EXPORT(sushi_key) void sushi_key(const char* name, int length, int shift) {
+    if (g_game && name && length > 0 && length < 32) g_game->backend->Key(std::string(name, static_cast<size_t>(length)), shift != 0);
+}
+
+SUSHI_EXPORT(sushi_visibility) void sushi_visibility(int hidden) {
+    if (g_game) g_game->backend->Visibility(hidden != 0);
+}
+
+// navigator.onLine and the page's online / offline events.
+SUSHI_EXPORT(sushi_online) void sushi_online(int online) {
+    using Engine::Network::NetworkReachability;
+    Engine::Network::Reachability::SetOverride(
+        online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable, "interfaces");
+}
+
+// The page lost its canvas's pixels: the next frame is copied whole.
+SUSHI_EXPORT(sushi_invalidate) void sushi_invalidate() {
+    if (g_game) g_game->backend->InvalidatePage();
+}
+
+// ---- Sound: the effects synthesized here, played by the page's audio context ------------------
+SUSHI_EXPORT(sushi_effect_count) int sushi_effect_count() { return static_cast<int>(Engine::Audio::EFFECT_NAMES.size()); }
+
+// The samples (16-bit mono) of effect `index` at `rate`; their count is sushi_effect_length().
+SUSHI_EXPORT(sushi_effect_samples) const int16_t* sushi_effect_samples(int index, int rate) {
+    g_samples.clear();
+    if (index >= 0 && index < sushi_effect_count())
+        g_samples = Engine::Audio::SynthesizeEffect(Engine::Audio::EFFECT_NAMES[static_cast<size_t>(index)], rate);
+    return g_samples.data();
+}
+SUSHI_EXPORT(sushi_effect_length) int sushi_effect_length() { return static_cast<int>(g_samples.size()); }
+
+// The game's version and the crash log's path, for the page's own crash records.
+SUSHI_EXPORT(sushi_version) const char* sushi_version() {
+    g_text = g_game ? g_game->runtime.app.version : std::string("1.0.0");
+    return g_text.c_str();
+}
+
+// Writes the app's icon (see AppIcon.h) to `path` (`length` bytes); 0 on success. Used at build
+// time, before any boot.
+SUSHI_EXPORT(sushi_icon) int sushi_icon(const char* path, int length, int size, int maskable) {
+    if (!path || length <= 0) return 2;
+    return WriteAppIcon(std::string(path, static_cast<size_t>(length)), size, maskable != 0) ? 0 : 2;
+}
+
+// ---- For tests and tools driving the real page: where to touch, in the canvas's CSS pixels -------
+namespace {
+struct PagePoint {
+    int32_t found;
+    double x, y;
+};
+PagePoint g_point{};
+
+PagePoint ToCss(Engine::Vector2 screen) {
+    const Engine::WebViewport& v = g_game->backend->Viewport();
+    double sx = v.cssWidth / std::max(1, g_game->runtime.screenWidth);
+    double sy = v.cssHeight / std::max(1, g_game->runtime.screenHeight);
+    return {1, screen.x * sx, (g_game->runtime.screenHeight - screen.y) * sy};
+}
+} // namespace
+
+// The board point (x, 0, z) on the canvas; found = 0 without a game or a camera.
+SUSHI_EXPORT(sushi_board_point) const PagePoint* sushi_board_point(double x, double z) {
+    g_point = {};
+    Engine::Camera* camera = g_game ? Engine::Camera::Main() : nullptr;
+    if (!camera) return &g_point;
+    Engine::Vector3 p = camera->WorldToScreenPoint({static_cast<float>(x), 0, static_cast<float>(z)});
+    g_point = ToCss({p.x, p.y});
+    return &g_point;
+}
+
+// The centre of the named button on the canvas, found only while it is shown, takes input and
+// nothing covers it (as a playtest's tap waits for).
+SUSHI_EXPORT(sushi_button_point) const PagePoint* sushi_button_point(const char* name, int length) {
+    g_point = {};
+    if (!g_game || !name || length <= 0) return &g_point;
+    std::string button(name, static_cast<size_t>(length));
+    Engine::Button* b = Engine::FindButton(button);
+    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(button);
+    if (!b || !centre || !b->CanBePressed() || Engine::EventSystem::HitTest(g_game->runtime, *centre).button != b)
+        return &g_point;
+    g_point = ToCss(*centre);
+    return &g_point;
+}

@@ -1,0 +1,238 @@
+// The page's start-up and glue, the third part of the browser build (beside
+// platform/backend/web, the C++ front-end, and app/web/WebMain.cpp, the module's functions):
+// it fills the module's folders (/content from the content pack, /data from the browser's
+// database), boots the game, and then only moves things across: animation frame times, pointer,
+// key, resize, visibility and network events in; the changed rectangle of pixels, sounds,
+// vibrations and file changes out. Nothing of the game is decided here.
+import { WASI, File, OpenFile, PreopenDirectory, ConsoleStdout } from "./vendor/browser_wasi_shim/index.js";
+import { DataStore } from "./store.js";
+import { Sound } from "./sound.js";
+import { unpackContent } from "./pack.js";
+
+const params = new URLSearchParams(location.search);
+const tracing = params.get("trace") === "1";
+const development = params.get("dev") === "1";
+const canvas = document.getElementById("game");
+const context = canvas.getContext("2d", { alpha: false });
+const decoder = new TextDecoder();
+const encoder = new TextEncoder();
+
+const page = { exports: null, memory: null, store: null, sound: null, version: "", stopped: false, image: null };
+
+function text(at, length) {
+  return decoder.decode(new Uint8Array(page.memory.buffer, at, length));
+}
+
+// ---- Crash records: a trap of the module or an error nothing caught ends the game as a crash
+// does on the desktop; the record (the crash log's line format) is sent at the next start.
+function recordCrash(error, fallbackMessage) {
+  if (page.stopped) return;
+  page.stopped = true;
+  const name = (error && error.name) || "Error";
+  const record = {
+    type: "crash",
+    error_type: error instanceof WebAssembly.RuntimeError ? `WebAssembly.RuntimeError` : name,
+    message: String((error && error.message) || fallbackMessage || "unknown error"),
+    fatal: true,
+    signal: "",
+    time: new Date().toISOString().replace(/\.\d+Z$/, "Z"),
+    version: page.version || "1.0.0",
+    stack: String((error && error.stack) || "").split("\n").map((l) => l.trim()).filter((l) => l.startsWith("at ")).slice(0, 32),
+  };
+  console.error(`crash: ${record.error_type}: ${record.message}`);
+  if (page.store) {
+    const old = page.store.read("crashes.jsonl");
+    const line = encoder.encode(JSON.stringify(record) + "\n");
+    const bytes = new Uint8Array((old ? old.length : 0) + line.length);
+    if (old) bytes.set(old);
+    bytes.set(line, old ? old.length : 0);
+    page.dataRoot.contents.set("crashes.jsonl", new File(bytes));
+    page.store.changed("crashes.jsonl");
+  }
+  const note = document.createElement("div");
+  note.id = "stopped";
+  note.textContent = "The game stopped. Reload the page to play on.";
+  document.body.appendChild(note);
+}
+addEventListener("error", (e) => recordCrash(e.error, e.message));
+addEventListener("unhandledrejection", (e) => recordCrash(e.reason, "unhandled rejection"));
+
+// ---- The page's functions the module imports -------------------------------------------------
+const imports = {
+  page_sound(effect, volume) { page.sound && page.sound.play(effect, volume); },
+  page_vibrate(ms) { if (navigator.vibrate) navigator.vibrate(ms); },
+  page_file_changed(at, length) {
+    const path = text(at, length);
+    if (page.store && path.startsWith("/data/")) page.store.changed(path.slice("/data/".length));
+  },
+  page_shot(at, length) { shot(text(at, length)); },
+};
+
+// A PNG the game wrote: logged as base64 with ?trace=1, offered for download otherwise.
+function shot(path) {
+  const file = page.readFile(path);
+  if (!file) return console.error(`shot: '${path}' was not written`);
+  if (tracing) {
+    let binary = "";
+    for (let i = 0; i < file.length; i += 0x8000) binary += String.fromCharCode(...file.subarray(i, i + 0x8000));
+    console.log(`shot ${path} ${btoa(binary)}`);
+    return;
+  }
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([file], { type: "image/png" }));
+  link.download = path.split("/").pop();
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// ---- Screen -------------------------------------------------------------------------------------
+const safe = document.getElementById("safe");
+function resize() {
+  const box = canvas.getBoundingClientRect();
+  const style = getComputedStyle(safe);
+  const inset = (side) => parseFloat(style.getPropertyValue(`padding-${side}`)) || 0;
+  page.exports.sushi_resize(box.width, box.height, devicePixelRatio || 1, inset("left"), inset("top"), inset("right"), inset("bottom"));
+}
+
+function present(info) {
+  const [, width, height, x0, y0, x1, y1, pixels] = info;
+  const buffer = page.memory.buffer;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  // The module's frame itself, seen as image data: putImageData copies only the changed part.
+  if (!page.image || page.image.data.buffer !== buffer || page.image.data.byteOffset !== pixels ||
+      page.image.width !== width || page.image.height !== height) {
+    page.image = new ImageData(new Uint8ClampedArray(buffer, pixels, width * height * 4), width, height);
+  }
+  context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+}
+
+function frame(time) {
+  if (page.stopped) return;
+  const at = page.exports.sushi_frame(time);
+  const info = new Int32Array(page.memory.buffer, at, 8);
+  if (info[0]) present(info);
+  if (page.onFrame) page.onFrame(time);
+  requestAnimationFrame(frame);
+}
+
+// ---- Input ----------------------------------------------------------------------------------------
+const PHASES = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
+function pointer(e) {
+  if (page.stopped) return;
+  const box = canvas.getBoundingClientRect();
+  if (e.type === "pointerdown") {
+    canvas.setPointerCapture(e.pointerId);
+    page.sound.unlock();
+    enterFullScreen();
+  }
+  page.exports.sushi_pointer(e.pointerId, PHASES[e.type], e.clientX - box.left, e.clientY - box.top, e.timeStamp);
+  e.preventDefault();
+}
+
+const KEYS = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down", Enter: "Return", " ": "Space",
+               Tab: "Tab", Escape: "Escape", Backspace: "Backspace" };
+function key(e) {
+  if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
+  const name = KEYS[e.key] || (/^[a-z]$/i.test(e.key) ? e.key.toUpperCase() : /^[0-9]$/.test(e.key) ? e.key : null);
+  if (!name) return;
+  page.sound.unlock();
+  const bytes = encoder.encode(name);
+  const at = page.exports.sushi_alloc(bytes.length);
+  new Uint8Array(page.memory.buffer, at, bytes.length).set(bytes);
+  page.exports.sushi_key(at, bytes.length, e.shiftKey ? 1 : 0);
+  page.exports.sushi_free(at);
+  e.preventDefault();
+}
+
+// On a phone the game takes the whole screen in portrait at the first touch (an installed app
+// already has it from its manifest).
+function enterFullScreen() {
+  if (page.fullScreenTried || navigator.webdriver || !matchMedia("(pointer: coarse)").matches) return;
+  page.fullScreenTried = true;
+  if (matchMedia("(display-mode: fullscreen)").matches || !document.documentElement.requestFullscreen) return;
+  document.documentElement.requestFullscreen({ navigationUI: "hide" })
+    .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("portrait"))
+    .catch(() => {});
+}
+
+// ---- Start -----------------------------------------------------------------------------------------
+async function start() {
+  const [content, module] = await Promise.all([
+    fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
+    WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
+  ]);
+  const data = new PreopenDirectory("/data", new Map());
+  page.dataRoot = data.dir;
+  page.store = new DataStore(data.dir);
+  await page.store.load();
+  page.readFile = (path) => (path.startsWith("/data/") ? page.store.read(path.slice(6)) : null);
+
+  const fds = [
+    new OpenFile(new File([])),
+    ConsoleStdout.lineBuffered((line) => console.log(line)),
+    ConsoleStdout.lineBuffered((line) => console.error(line)),
+    new PreopenDirectory("/content", unpackContent(content)),
+    data,
+  ];
+  const wasi = new WASI(["sushi"], [], fds);
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
+  wasi.initialize(instance);
+  page.exports = instance.exports;
+  page.memory = instance.exports.memory;
+  page.sound = new Sound(page.exports, page.memory);
+
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0));
+  if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
+  const v = page.exports.sushi_version();
+  page.version = decoder.decode(new Uint8Array(page.memory.buffer, v, new Uint8Array(page.memory.buffer, v).indexOf(0)));
+
+  resize();
+  page.exports.sushi_online(navigator.onLine ? 1 : 0);
+  addEventListener("resize", resize);
+  if (window.visualViewport) visualViewport.addEventListener("resize", resize);
+  if (screen.orientation) screen.orientation.addEventListener("change", resize);
+  addEventListener("online", () => page.exports.sushi_online(1));
+  addEventListener("offline", () => page.exports.sushi_online(0));
+  for (const type of Object.keys(PHASES)) canvas.addEventListener(type, pointer);
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  addEventListener("keydown", key);
+  document.addEventListener("visibilitychange", () => {
+    page.exports.sushi_visibility(document.hidden ? 1 : 0);
+    page.sound.suspend(document.hidden);
+    if (document.hidden) page.store.flush();
+  });
+  addEventListener("pagehide", () => page.store.flush());
+
+  // For tests and tools driving the real page: where on the canvas (CSS px) the board point
+  // (x, 0, z) or the named button is, or null (no board, or the button takes no input now).
+  window.sushiPoint = (kind, a, b) => {
+    let at;
+    if (kind === "board") {
+      at = page.exports.sushi_board_point(a, b);
+    } else {
+      const bytes = encoder.encode(String(a));
+      const name = page.exports.sushi_alloc(bytes.length);
+      new Uint8Array(page.memory.buffer, name, bytes.length).set(bytes);
+      at = page.exports.sushi_button_point(name, bytes.length);
+      page.exports.sushi_free(name);
+    }
+    const view = new DataView(page.memory.buffer, at, 24);
+    if (!view.getInt32(0, true)) return null;
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
+  };
+
+  if (params.get("script")) {
+    const { runScript } = await import("./script.js");
+    await runScript(page, params.get("script"));
+  }
+  requestAnimationFrame(frame);
+}
+
+if ("serviceWorker" in navigator && params.get("sw") !== "0") {
+  navigator.serviceWorker.register("sw.js").catch((e) => console.error(`service worker: ${e.message}`));
+}
+start().catch((e) => recordCrash(e));
