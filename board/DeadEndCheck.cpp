@@ -1,19 +1,32 @@
-// The worker thread of a check and the hand-over of its answer.
+// The worker thread of a check, or its slices on the frame loop, and the hand-over of its answer.
 #include "board/DeadEndCheck.h"
 
 DeadEndCheck::DeadEndCheck(Engine::Runtime& runtime) : _runtime(runtime) {}
 
 DeadEndCheck::~DeadEndCheck() { Cancel(); }
 
+DeadEndCheck::Answer DeadEndCheck::AnswerOf(const Hint& hint) {
+    return hint.kind == Hint::Kind::UNWINNABLE  ? Answer::DEAD_END
+           : hint.kind == Hint::Kind::NOT_FOUND ? Answer::UNKNOWN
+                                                : Answer::SERVABLE;
+}
+
 void DeadEndCheck::Cancel() {
     ++*_current;
     if (_cancel) _cancel->store(true);
     if (_thread.joinable()) _thread.join();
     _cancel = nullptr;
+    if (_hook) _runtime.RemoveFrameHook(_hook);
+    _hook = 0;
+    _slices.reset();
 }
 
 void DeadEndCheck::Start(HintSearch search, std::function<void(Answer)> onAnswer) {
     Cancel();
+    if (!_runtime.app.workerThreads) {
+        StartSlices(std::move(search), std::move(onAnswer));
+        return;
+    }
     int number = *_current;
     _cancel = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<int> current = _current;
@@ -22,9 +35,7 @@ void DeadEndCheck::Start(HintSearch search, std::function<void(Answer)> onAnswer
                            current = std::move(current), number]() mutable {
         Hint hint = RunHintSearch(search, cancel.get());
         if (cancel->load()) return;
-        Answer answer = hint.kind == Hint::Kind::UNWINNABLE ? Answer::DEAD_END
-                        : hint.kind == Hint::Kind::NOT_FOUND ? Answer::UNKNOWN
-                                                              : Answer::SERVABLE;
+        Answer answer = AnswerOf(hint);
         // The check's owner joins this thread before it goes, so the runtime is still there.
         runtime->Post([current = std::move(current), number, answer, onAnswer = std::move(onAnswer)] {
             auto live = current.lock();
@@ -32,4 +43,32 @@ void DeadEndCheck::Start(HintSearch search, std::function<void(Answer)> onAnswer
         });
     });
     if (_waitForAnswers) _thread.join();
+}
+
+void DeadEndCheck::StartSlices(HintSearch search, std::function<void(Answer)> onAnswer) {
+    _slicesRun = 0;
+    if (_waitForAnswers) {
+        // The whole search now, the answer at the start of the next frame, as a joined thread
+        // gives it.
+        Answer answer = AnswerOf(RunHintSearch(search));
+        std::weak_ptr<int> current = _current;
+        _runtime.Post([current = std::move(current), number = *_current, answer, onAnswer = std::move(onAnswer)] {
+            auto live = current.lock();
+            if (live && *live == number) onAnswer(answer);
+        });
+        return;
+    }
+    _slices = std::make_unique<HintSearchInSlices>(std::move(search));
+    // The hook runs at the start of each frame, beside the answers other checks post; it ends
+    // itself with the answer. Cancel (and the destructor) remove it first.
+    _hook = _runtime.AddFrameHook(Engine::FrameStage::Input, [this, onAnswer = std::move(onAnswer)] {
+        ++_slicesRun;
+        if (!_slices->Step(STATES_PER_FRAME)) return;
+        Answer answer = AnswerOf(*_slices->Answer());
+        // The runtime keeps this hook alive until it returns.
+        _runtime.RemoveFrameHook(_hook);
+        _hook = 0;
+        _slices.reset();
+        onAnswer(answer);
+    });
 }

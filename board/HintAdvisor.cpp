@@ -49,13 +49,10 @@ std::optional<HintSearch> PrepareHintSearch(const GridManager& grid, int movesCo
     return search;
 }
 
-Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel) {
+namespace {
+// The hint a finished search gives.
+Hint HintFrom(const SolveResult& result) {
     Hint hint;
-    ValueBoard board(*search.layout, search.squares);
-    SolveOptions options;
-    options.MaxStates = HINT_STATE_LIMIT;
-    options.Cancel = cancel;
-    SolveResult result = Solve(board, search.targetKinds, search.merges, search.tutorial, options);
     switch (result.Status) {
         case SolveStatus::SOLVED:
             hint.kind = Hint::Kind::MOVE;
@@ -67,6 +64,33 @@ Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel) {
         case SolveStatus::GAVE_UP: hint.kind = Hint::Kind::NOT_FOUND; break;
     }
     return hint;
+}
+
+SolveOptions HintOptions(const std::atomic<bool>* cancel) {
+    SolveOptions options;
+    options.MaxStates = HINT_STATE_LIMIT;
+    options.Cancel = cancel;
+    return options;
+}
+} // namespace
+
+Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel) {
+    ValueBoard board(*search.layout, search.squares);
+    return HintFrom(Solve(board, search.targetKinds, search.merges, search.tutorial, HintOptions(cancel)));
+}
+
+HintSearchInSlices::HintSearchInSlices(HintSearch search)
+    : _search(std::move(search)),
+      _solve(std::make_unique<SolveInSlices>(ValueBoard(*_search.layout, _search.squares), _search.targetKinds,
+                                             _search.merges, _search.tutorial, HintOptions(nullptr))) {}
+
+HintSearchInSlices::~HintSearchInSlices() = default;
+
+bool HintSearchInSlices::Step(std::size_t states) { return _solve->Step(states); }
+
+std::optional<Hint> HintSearchInSlices::Answer() const {
+    if (!_solve->Done()) return std::nullopt;
+    return HintFrom(_solve->Result());
 }
 
 Hint AdviseNextMove(const GridManager& grid, int movesCount) {

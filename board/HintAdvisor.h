@@ -45,4 +45,23 @@ std::optional<HintSearch> PrepareHintSearch(const GridManager& grid, int movesCo
 // Runs the search; `cancel`, when set, stops it early with NOT_FOUND. Any thread.
 Hint RunHintSearch(const HintSearch& search, const std::atomic<bool>* cancel = nullptr);
 
+// The same search a slice at a time on the calling thread, for a frame loop that may start no
+// worker thread: each Step explores a bounded number of boards.
+class SolveInSlices;
+class HintSearchInSlices {
+public:
+    explicit HintSearchInSlices(HintSearch search);
+    ~HintSearchInSlices();
+    HintSearchInSlices(const HintSearchInSlices&) = delete;
+    HintSearchInSlices& operator=(const HintSearchInSlices&) = delete;
+
+    // Explores up to `states` more boards; true once Answer() has the hint.
+    bool Step(std::size_t states);
+    std::optional<Hint> Answer() const;
+
+private:
+    HintSearch _search;
+    std::unique_ptr<SolveInSlices> _solve;
+};
+
 Hint AdviseNextMove(const GridManager& grid, int movesCount);

@@ -54,6 +54,14 @@ void InstallAdNetwork(Engine::Runtime& runtime, const Engine::Ads::Config& confi
     runtime.AddFrameHook(Engine::FrameStage::Input, [r] { Engine::Ads::Sdk::Shared()->Pump(r->unscaledTime); });
 }
 
+// The analytics client of this run, pumped the same way when it completes on the frame loop.
+void InstallAnalytics(Engine::Runtime& runtime, const Engine::Analytics::Config& config, const std::filesystem::path& data) {
+    Engine::Analytics::Client::InstallShared(std::make_unique<Engine::Analytics::Client>(config, data));
+    if (config.DeliveredOn != Engine::Analytics::Delivery::FrameLoop) return;
+    Engine::Runtime* r = &runtime;
+    runtime.AddFrameHook(Engine::FrameStage::Input, [r] { Engine::Analytics::Client::Shared().Pump(r->unscaledTime); });
+}
+
 } // namespace
 
 BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
@@ -73,6 +81,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     auto hapticsConfig = LoadOptionalConfig<Engine::Haptics::Config>(platformDir / "haptics.json",
                                                                       Engine::Haptics::LoadConfig, result.errors);
     auto adsConfig = LoadOptionalConfig<Engine::Ads::Config>(platformDir / "ads.json", Engine::Ads::LoadConfig, result.errors);
+    // The ad unit settings are read by name when the ads kit starts; a file that is there must load.
+    for (std::string& e : NuvraGameKit::Ads::AdsKitSettings::Check(content)) result.errors.push_back(std::move(e));
     // Every level of the build is checked now: a broken one is reported by name at start (the
     // headless runner stops on it as bad content) and, when the game reaches it, on screen with a
     // way on instead of a loading screen that never ends.
@@ -99,24 +109,34 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     // The kit's settings are read by name when first asked for; a file that is there must load.
     std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";
     std::string kitError;
-    if (std::filesystem::exists(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
+    if (Engine::Storage::PathPresent(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
         result.errors.push_back(kitError);
     if (!result.Ok()) return result;
-    if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
-    if (config.deterministicServices) adsConfig->DeliveredOn = Engine::Ads::Delivery::FrameLoop;
+    // Without worker threads, what would answer from one answers on the frame loop.
+    runtime.app.workerThreads = config.workerThreads;
+    if (config.deterministicServices) {
+        analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;
+    } else if (!config.workerThreads && analyticsConfig->DeliveredOn == Engine::Analytics::Delivery::WorkerThread) {
+        analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::FrameLoop;
+    }
+    if (config.deterministicServices || !config.workerThreads) adsConfig->DeliveredOn = Engine::Ads::Delivery::FrameLoop;
     NuvraGameKit::NuvraGameKitSettings::instance = nullptr;
     runtime.app.contentPath = content.string();
     // Headless runs are reachable until their script says otherwise; the window watches the
-    // machine's own interfaces.
+    // machine's own interfaces; a front-end that knows better (a page) sets the value itself.
     Engine::Network::Reachability::Reset();
-    if (!config.deterministicServices) Engine::Network::Reachability::WatchInterfaces();
+    if (config.networkFromFrontEnd) {
+        Engine::Network::Reachability::FollowFrontEnd(Engine::Network::NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else if (!config.deterministicServices) {
+        Engine::Network::Reachability::WatchInterfaces(std::chrono::milliseconds(500), config.workerThreads);
+    }
 
     if (!config.dataDir.empty()) Engine::Storage::SetPersistentDataPath(config.dataDir);
     std::filesystem::path data = Engine::Storage::PersistentDataPath();
     runtime.app.persistentDataPath = data.string();
     runtime.app.isDevelopmentBuild = config.developmentBuild;
     Engine::Prefs::Store::ResetShared();
-    Engine::Analytics::Client::InstallShared(std::make_unique<Engine::Analytics::Client>(*analyticsConfig, data));
+    InstallAnalytics(runtime, *analyticsConfig, data);
     Engine::Progress::Reporter::InstallShared(std::make_unique<Engine::Progress::Reporter>(data));
     Engine::Haptics::Library::Shared().Configure(*hapticsConfig);
     InstallAdNetwork(runtime, *adsConfig, data);

@@ -19,6 +19,14 @@ struct GameConfig {
     bool deterministicServices = false;
     // The option name of a kit example screen to start with instead of the game (--example).
     std::string example = {};
+    // Whether the game may start worker threads (a browser build may not). Without them the ad
+    // network, the analytics client, reachability's watcher and the dead-end check run their work
+    // in slices on the frame loop. Boot keeps it in the runtime's `app.workerThreads`, where the
+    // game's own owners of threads read it.
+    bool workerThreads = true;
+    // Reachability follows a value the front-end sets (Reachability::SetFrontEndValue, e.g. from a
+    // page's navigator.onLine) instead of the machine's interfaces.
+    bool networkFromFrontEnd = false;
 };
 
 struct BootResult {

@@ -2,7 +2,6 @@
 #include "game/LevelManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -86,10 +85,8 @@ std::string LevelManager::GetLevelName(int level) {
         }
         Engine::Random::InitState(static_cast<uint32_t>(level));
         level = candidates[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(candidates.size())))];
-        // Reseed from the local clock in 100 ns ticks, cut to the low 32 bits.
-        auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count() / 100;
-        Engine::Random::InitState(static_cast<uint32_t>(ticks & 0xFFFFFFFF));
+        // Reseed from the system's random source, so what follows the pick is not the same each time.
+        Engine::Random::InitState(Engine::Random::FreshSeed());
     }
     return SceneUtils::GetLevelName(level + 1);
 }

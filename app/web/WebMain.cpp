@@ -108,6 +108,8 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
     GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
+    config.workerThreads = false;       // the module has no threads
+    config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
     if (flags & 2) {
         // As a headless run writes its trace file: lines on standard output (the console),
         // errors echoed on standard error.
@@ -164,8 +166,9 @@ SUSHI_EXPORT(sushi_visibility) void sushi_visibility(int hidden) {
 // navigator.onLine and the page's online / offline events.
 SUSHI_EXPORT(sushi_online) void sushi_online(int online) {
     using Engine::Network::NetworkReachability;
-    Engine::Network::Reachability::SetOverride(
-        online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable, "interfaces");
+    // The page's own network state, beneath any override a playtest script sets.
+    Engine::Network::Reachability::SetFrontEndValue(online ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                                           : NetworkReachability::NotReachable);
 }
 
 // The page lost its canvas's pixels: the next frame is copied whole.

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "board/rules/SlideMemo.h"
+#include "board/rules/SolveSlices.h"
 #include "board/rules/SolverStore.h"
 
 namespace {
@@ -56,10 +58,13 @@ private:
 };
 
 constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
-}  // namespace
 
-SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
-                  const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options) {
+// The search, suspended whenever `budget` boards have been explored since it last went on (a
+// budget that never runs out searches in one go).
+SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                   const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options,
+                   const std::size_t& budget) {
+    std::size_t sliceLeft = budget;
     const BoardLayout& layout = start.Layout();
     const auto ranked = TilesByRank(start);
     const std::span<const uint8_t> gameByRank(ranked.begin(), ranked.size());
@@ -74,7 +79,7 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
     SolveResult result;
     if (wins(start.Bytes())) {
         result.Status = SolveStatus::ALREADY_WON;
-        return result;
+        co_return result;
     }
 
     StateStore store(layout.Squares());
@@ -134,7 +139,11 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
         if (store.Size() >= options.MaxStates || (options.Cancel && options.Cancel->load(std::memory_order_relaxed))) {
             result.Status = SolveStatus::GAVE_UP;
             result.StatesSeen = store.Size();
-            return result;
+            co_return result;
+        }
+        if (sliceLeft-- == 0) {
+            co_await std::suspend_always{};
+            sliceLeft = budget - 1;
         }
         const auto [id, tag] = queue[head];
         store.Load(id, squares);
@@ -192,7 +201,7 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
         }
     }
     result.StatesSeen = store.Size();
-    if (!winner) return result;
+    if (!winner) co_return result;
 
     result.Status = SolveStatus::SOLVED;
     for (uint32_t n = *winner; store.Parent(n) != NONE; n = store.Parent(n)) {
@@ -200,5 +209,34 @@ SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockTy
         result.Moves.push_back({layout.Position(block), dir});
     }
     std::reverse(result.Moves.begin(), result.Moves.end());
-    return result;
+    co_return result;
 }
+
+}  // namespace
+
+SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                  const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options) {
+    const std::size_t whole = SIZE_MAX;
+    SolveSlices search = Search(start, targetKinds, merges, tutorial, options, whole);
+    search.Resume();
+    return std::move(search.Result());
+}
+
+SolveInSlices::SolveInSlices(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                             const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options)
+    : _start(start), _options(options),
+      _search(std::make_unique<SolveSlices>(Search(_start, targetKinds, merges, tutorial, _options, _budget))) {}
+
+SolveInSlices::~SolveInSlices() = default;
+
+bool SolveInSlices::Step(std::size_t states) {
+    if (!_search->Done()) {
+        _budget = std::max<std::size_t>(states, 1);
+        _search->Resume();
+    }
+    return _search->Done();
+}
+
+bool SolveInSlices::Done() const { return _search->Done(); }
+
+const SolveResult& SolveInSlices::Result() const { return _search->Result(); }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,3 +47,29 @@ struct SolveOptions {
 // force for the first moves. The start board's layout must outlive the call.
 SolveResult Solve(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
                   const MergeLookup& merges, std::span<const TutorialStep> tutorial = {}, const SolveOptions& options = {});
+
+class SolveSlices;
+
+// The same search run a slice at a time on the caller's thread, for a caller that may not wait
+// for the whole of it (a frame loop without worker threads). Its answer is Solve's. `targetKinds`,
+// `merges`, `tutorial` and the start board's layout must outlive it; dropping it mid-search
+// stops the search.
+class SolveInSlices {
+public:
+    SolveInSlices(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                  const MergeLookup& merges, std::span<const TutorialStep> tutorial = {}, const SolveOptions& options = {});
+    ~SolveInSlices();
+    SolveInSlices(const SolveInSlices&) = delete;
+    SolveInSlices& operator=(const SolveInSlices&) = delete;
+
+    // Explores up to `states` more boards (one at least); true once Result() is the answer.
+    bool Step(std::size_t states);
+    bool Done() const;
+    const SolveResult& Result() const;
+
+private:
+    ValueBoard _start;
+    SolveOptions _options;
+    std::size_t _budget = 1;
+    std::unique_ptr<SolveSlices> _search;
+};

@@ -1,6 +1,8 @@
 // The analytics client stand-in: records what the game sends and simulates the device check.
 #include "platform/analytics/AnalyticsClient.h"
 
+#include <algorithm>
+
 
 #include <array>
 #include <chrono>
@@ -18,7 +20,7 @@ constexpr std::array<std::string_view, 8> STATUS_NAMES = {
     "UnavailablePermission", "UnavailableUpdateRequired", "UnavailableUpdating", "UnavailableOther",
 };
 constexpr std::array<std::string_view, 3> FAULT_NAMES = {"None", "ThrowOnStart", "FaultOnCompletion"};
-constexpr std::array<std::string_view, 2> DELIVERY_NAMES = {"Immediate", "WorkerThread"};
+constexpr std::array<std::string_view, 3> DELIVERY_NAMES = {"Immediate", "WorkerThread", "FrameLoop"};
 constexpr std::array<std::string_view, 6> LEVEL_NAMES = {"Verbose", "Debug", "Info", "Warning", "Error", "Assert"};
 
 template <class Enum, size_t N>
@@ -176,6 +178,11 @@ void Client::CheckDependenciesAsync(CheckCallback done) {
         finish();
         return;
     }
+    if (_config.DeliveredOn == Delivery::FrameLoop) {
+        std::lock_guard lock(_mutex);
+        _onFrameLoop.push_back({_pumpedTime + _config.CheckDelaySeconds, std::move(finish)});
+        return;
+    }
     std::lock_guard lock(_mutex);
     _workers.emplace_back([this, finish = std::move(finish)] {
         {
@@ -185,6 +192,20 @@ void Client::CheckDependenciesAsync(CheckCallback done) {
         }
         finish();
     });
+}
+
+void Client::Pump(double now) {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(_mutex);
+        _pumpedTime = std::max(_pumpedTime, now);
+        // Completions run in the order their checks started.
+        auto firstLater = std::stable_partition(_onFrameLoop.begin(), _onFrameLoop.end(),
+                                                [this](const Pending& p) { return p.due <= _pumpedTime; });
+        for (auto it = _onFrameLoop.begin(); it != firstLater; ++it) due.push_back(std::move(it->finish));
+        _onFrameLoop.erase(_onFrameLoop.begin(), firstLater);
+    }
+    for (auto& finish : due) finish();
 }
 
 void Client::Complete(const CheckResult& result) {

@@ -57,6 +57,7 @@ std::string_view CheckFaultName(CheckFault fault);
 enum class Delivery {
     Immediate,     // inside CheckDependenciesAsync, on the caller's thread (tests)
     WorkerThread,  // on a thread of the client, after the configured delay (as on a device)
+    FrameLoop,     // inside Pump on the frame loop, once the delay has passed on its clock (no threads)
 };
 
 enum class LogLevel { Verbose, Debug, Info, Warning, Error, Assert };
@@ -95,7 +96,7 @@ struct Config {
     DependencyStatus Outcome = DependencyStatus::Available;
     CheckFault Fault = CheckFault::None;
     Delivery DeliveredOn = Delivery::Immediate;
-    double CheckDelaySeconds = 0;  // only with WorkerThread
+    double CheckDelaySeconds = 0;  // only with WorkerThread and FrameLoop
 };
 
 // Reads a config data file such as content/platform/analytics.json:
@@ -143,6 +144,10 @@ public:
     void RecordException(std::string_view errorType, std::string_view message);
     void RecordUnhandled(std::string_view errorType, std::string_view message);
 
+    // Runs the FrameLoop completions due by `now` (seconds on the pumping frame loop's clock,
+    // never going backwards); the frame loop calls it every frame.
+    void Pump(double now);
+
     int AddListener(Listener listener) { return _log.AddListener(std::move(listener)); }
     void RemoveListener(int id) { _log.RemoveListener(id); }
     // The latest records, about HISTORY_CAPACITY of them at most.
@@ -166,6 +171,14 @@ private:
     bool _available = false;
     LogLevel _logLevel = LogLevel::Info;
     std::shared_ptr<const App> _app = std::make_shared<App>();
+
+    // Pending FrameLoop checks, each with the time it completes on the pump's clock.
+    struct Pending {
+        double due;
+        std::function<void()> finish;
+    };
+    std::vector<Pending> _onFrameLoop;
+    double _pumpedTime = 0;
 
     // Pending worker-thread checks; the destructor wakes and joins them.
     std::condition_variable _cancelWake;

@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <random>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
@@ -527,7 +530,7 @@ void Runtime::Step(double realDelta) {
     ++frameCount;
     unscaledDeltaTime = realDelta;
     unscaledTime += realDelta;
-    deltaTime = realDelta * timeScale;
+    deltaTime = realDelta * EffectiveTimeScale();
     time += deltaTime;
 
     // Tasks that yielded during the previous frame resume in this one.
@@ -617,6 +620,38 @@ void Runtime::SendApplicationPause(bool paused) {
     }
 }
 
+const char* TimeStopName(TimeStop reason) {
+    switch (reason) {
+        case TimeStop::OfflineCard: return "OfflineCard";
+        case TimeStop::FullScreenAd: return "FullScreenAd";
+        case TimeStop::AppPaused: return "AppPaused";
+        case TimeStop::AdLandingPage: return "AdLandingPage";
+    }
+    return "?";
+}
+
+void Runtime::SetTimeStops(unsigned stops) {
+    if (stops == _timeStops) return;
+    _timeStops = stops;
+    TimeStopsChanged.Invoke();
+}
+
+std::vector<TimeStop> Runtime::TimeStops() const {
+    std::vector<TimeStop> out;
+    for (unsigned i = 0; i < 8 * sizeof _timeStops; ++i)
+        if (_timeStops & (1u << i)) out.push_back(static_cast<TimeStop>(i));
+    return out;
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == IsTimeStoppedBy(TimeStop::AppPaused)) return;
+    if (paused)
+        StopTime(TimeStop::AppPaused);
+    else
+        ResumeTime(TimeStop::AppPaused);
+    SendApplicationPause(paused);
+}
+
 void Runtime::Shutdown() {
     // Work posted from now on is dropped, and work still queued never runs.
     _dispatchGate->Close();
@@ -678,7 +713,7 @@ float Time::deltaTime() { return static_cast<float>(R().deltaTime); }
 float Time::unscaledTime() { return static_cast<float>(R().unscaledTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(R().unscaledDeltaTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(R().unscaledTime); }
-float Time::timeScale() { return static_cast<float>(R().timeScale); }
+float Time::timeScale() { return static_cast<float>(R().EffectiveTimeScale()); }
 void Time::SetTimeScale(float scale) { R().timeScale = scale < 0 ? 0 : scale; }
 long long Time::frameCount() { return R().frameCount; }
 
@@ -728,6 +763,31 @@ void Random::InitState(uint32_t seed) {
     st[0] = seed;
     for (uint32_t i = 1; i < 4; ++i) st[i] = 1812433253u * (st[i - 1] ^ (st[i - 1] >> 30)) + i;
     if ((st[0] | st[1] | st[2] | st[3]) == 0) st[3] = 1;
+}
+
+uint32_t Random::FreshSeed() {
+    static std::mutex mutex;
+    static std::optional<std::random_device> source;
+    static uint32_t last = 0;
+    static uint64_t counter = 0;
+    std::lock_guard lock(mutex);
+    uint32_t seed = 0;
+    do {
+        try {
+            if (!source) source.emplace();
+            seed = static_cast<uint32_t>((*source)());
+        } catch (const std::exception& e) {
+            // No random source on this system: a counter through a mixing function still gives
+            // a new seed every time, though the same sequence every run.
+            if (counter == 0) Log::Error(std::string("Random: no system random source (") + e.what() + "); seeds repeat from run to run");
+            uint64_t z = ++counter * 0x9E3779B97F4A7C15ull;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            seed = static_cast<uint32_t>(z ^ (z >> 31));
+        }
+    } while (seed == last);
+    last = seed;
+    return seed;
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

@@ -1,4 +1,5 @@
-// Reading the machine's interfaces, the watcher thread, and the answer the game sees.
+// Reading the machine's interfaces, the watcher (threaded or polled), the front-end's value, and
+// the answer the game sees.
 #include "platform/network/Reachability.h"
 
 #include <ifaddrs.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+
+#include "platform/engine/Log.h"
 
 namespace Engine::Network {
 
@@ -23,7 +26,7 @@ bool IsCarrierLink(std::string_view name) {
 // Main-thread state of what the game sees.
 struct State {
     std::optional<NetworkReachability> override;
-    std::unique_ptr<InterfaceWatcher> watcher;
+    std::unique_ptr<ReachabilitySource> source;
     std::optional<NetworkReachability> lastSeen;
 };
 
@@ -73,20 +76,32 @@ std::vector<InterfaceInfo> ReadInterfaces() {
     return out;
 }
 
-InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read)
+InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read, bool thread)
     : _read(std::move(read)), _period(period) {
-    _latest.store(Classify(_read()));
-    _reads.store(1);
-    _thread = std::thread([this] { Run(); });
+    Read();
+    if (thread) _thread = std::thread([this] { Run(); });
 }
 
 InterfaceWatcher::~InterfaceWatcher() {
+    if (!_thread.joinable()) return;
     {
         std::lock_guard lock(_mutex);
         _stop = true;
     }
     _wake.notify_all();
     _thread.join();
+}
+
+void InterfaceWatcher::Read() {
+    _latest.store(Classify(_read()), std::memory_order_relaxed);
+    _reads.fetch_add(1);
+    _lastRead = Clock::now();
+}
+
+NetworkReachability InterfaceWatcher::Latest() {
+    // Without a thread, the frame that asks after the period re-reads (a short system call).
+    if (!_thread.joinable() && Clock::now() - _lastRead >= _period) Read();
+    return _latest.load(std::memory_order_relaxed);
 }
 
 void InterfaceWatcher::Run() {
@@ -103,7 +118,7 @@ void InterfaceWatcher::Run() {
 NetworkReachability Reachability::Seen() {
     State& s = Shared();
     if (s.override) return *s.override;
-    if (s.watcher) return s.watcher->Latest();
+    if (s.source) return s.source->Latest();
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
@@ -117,7 +132,8 @@ void Reachability::Report(const std::string& source) {
 }
 
 NetworkReachability Reachability::Current() {
-    Report("interfaces");
+    State& s = Shared();
+    Report(s.source ? std::string(s.source->Name()) : std::string("interfaces"));
     return Seen();
 }
 
@@ -128,14 +144,29 @@ void Reachability::SetOverride(std::optional<NetworkReachability> value, const s
 
 std::optional<NetworkReachability> Reachability::Override() { return Shared().override; }
 
-void Reachability::WatchInterfaces(std::chrono::milliseconds period) {
-    Shared().watcher = std::make_unique<InterfaceWatcher>(period);
+void Reachability::Follow(std::unique_ptr<ReachabilitySource> source) { Shared().source = std::move(source); }
+
+void Reachability::WatchInterfaces(std::chrono::milliseconds period, bool workerThread) {
+    Follow(std::make_unique<InterfaceWatcher>(period, ReadInterfaces, workerThread));
+}
+
+void Reachability::FollowFrontEnd(NetworkReachability initial) { Follow(std::make_unique<FrontEndValue>(initial)); }
+
+void Reachability::SetFrontEndValue(NetworkReachability value) {
+    auto* frontEnd = dynamic_cast<FrontEndValue*>(Shared().source.get());
+    if (!frontEnd) {
+        Log::Error("Reachability: a front-end value was set, but the game follows no front-end value "
+                   "(call FollowFrontEnd first); ignored");
+        return;
+    }
+    frontEnd->Set(value);
+    Report(std::string(frontEnd->Name()));
 }
 
 void Reachability::Reset() {
     State& s = Shared();
     s.override.reset();
-    s.watcher.reset();
+    s.source.reset();
     s.lastSeen.reset();
 }
 

@@ -32,6 +32,8 @@ public:
     void Show();
     void Hide();
     bool Shown() const;
+    // The check behind the message (null before Start).
+    const DeadEndCheck* Check() const { return _check.get(); }
 
 private:
     void Follow(GridManager* grid);

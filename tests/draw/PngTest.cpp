@@ -98,9 +98,7 @@ TEST(Png, AScreenshotOfThePhoneScreenIsSmallAndReadsBackExactly) {
         drawn = offscreen.Pixels();
         runtime.Shutdown();
     }
-#ifdef SUSHI_WITH_LIBPNG
-    EXPECT_LT(std::filesystem::file_size(path), 1u << 20) << "compressed";
-#endif
+    EXPECT_LT(std::filesystem::file_size(path), 1u << 20);
     std::string error;
     auto read = Engine::test::ReadPng(path, error);
     ASSERT_TRUE(read.has_value()) << error;

@@ -58,7 +58,9 @@ protected:
                 WriteText(file, settings.dump(2));
             }
         }
-        booted = BootGame(runtime, {contentDir, data.Path(), developmentBuild, true});
+        GameConfig config{contentDir, data.Path(), developmentBuild, deterministicServices};
+        config.workerThreads = workerThreads;
+        booted = BootGame(runtime, config);
         ASSERT_TRUE(booted.Ok()) << (booted.errors.empty() ? "" : booted.errors.front());
     }
 
@@ -82,6 +84,8 @@ protected:
     TempFolder data;
     std::optional<TempFolder> content;
     bool developmentBuild = false;
+    bool deterministicServices = true;  // false: the services as the window and the page boot them
+    bool workerThreads = true;
     // Tuning values a test pins, over the shipped GameSettings (for a test's own content only).
     std::map<std::string, nlohmann::json> gameSettings;
     BootResult booted;  // of the last Boot()

@@ -1,5 +1,7 @@
 // A board from which the order can no longer be served says so quietly, with Undo and Restart
-// at hand; the check runs on a worker thread and answers through the main-thread dispatcher.
+// at hand; the check runs on a worker thread and answers through the main-thread dispatcher, or,
+// in a game configured without worker threads, a slice per frame on the frame loop: every case
+// runs both ways.
 #include <chrono>
 #include <thread>
 
@@ -20,9 +22,10 @@ LevelText LosableLevel() {
     return level;
 }
 
-class DeadEndTest : public GameTest {
+class DeadEndTest : public GameTest, public ::testing::WithParamInterface<bool> {
 protected:
     void Start(const LevelText& level) {
+        workerThreads = GetParam();
         Boot({{"Level_01", level.Text()}});
         UntilPlay();
         driver.AdvanceSeconds(1.2);
@@ -49,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(DeadEndTest, ALostBoardShowsTheMessageAndUndoTakesItAway) {
+TEST_P(DeadEndTest, ALostBoardShowsTheMessageAndUndoTakesItAway) {
     Start(LosableLevel());
     BoardSnapshot start = TakeSnapshot(*Grid()->GameBoard());
     driver.Swipe(3, 0, SwipeDirection::LEFT);  // the roll nobody ordered
@@ -68,7 +71,7 @@ TEST_F(DeadEndTest, ALostBoardShowsTheMessageAndUndoTakesItAway) {
     driver.Until(GameState::LEVEL_COMPLETED, "the order served");
 }
 
-TEST_F(DeadEndTest, AServableBoardNeverShowsItAndTheRestartOnTheMessageWorksInPlace) {
+TEST_P(DeadEndTest, AServableBoardNeverShowsItAndTheRestartOnTheMessageWorksInPlace) {
     LevelText level = LosableLevel();
     level.game = {"....", "r.s."};
     level.target = {"r...", "..s."};
@@ -91,7 +94,7 @@ TEST_F(DeadEndTest, AServableBoardNeverShowsItAndTheRestartOnTheMessageWorksInPl
     EXPECT_FALSE(Message()->Shown());
 }
 
-TEST_F(DeadEndTest, TheHintShowsTheSameQuietMessage) {
+TEST_P(DeadEndTest, TheHintShowsTheSameQuietMessage) {
     Start(LosableLevel());
     driver.Swipe(3, 0, SwipeDirection::LEFT);
     UntilPlay();
@@ -104,7 +107,7 @@ TEST_F(DeadEndTest, TheHintShowsTheSameQuietMessage) {
     EXPECT_TRUE(Message()->Shown());
 }
 
-TEST_F(DeadEndTest, ASwipeBeforeTheAnswerDropsIt) {
+TEST_P(DeadEndTest, ASwipeBeforeTheAnswerDropsIt) {
     Start(LosableLevel());
     driver.Swipe(3, 0, SwipeDirection::LEFT);
     // Straight on, before the worker's answer can be delivered: taking the roll back cancels it.
@@ -113,5 +116,8 @@ TEST_F(DeadEndTest, ASwipeBeforeTheAnswerDropsIt) {
     Linger();
     EXPECT_FALSE(Message()->Shown());
 }
+
+INSTANTIATE_TEST_SUITE_P(Game, DeadEndTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WorkerThread" : "FrameSlices"; });
 
 } // namespace

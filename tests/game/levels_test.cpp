@@ -165,15 +165,22 @@ TEST_F(ReplayPickTest, SameIndexAlwaysGivesTheSameLevelAndIndicesSpreadOverAllLe
 
 TEST_F(ReplayPickTest, GeneratorIsReseededAfterThePick) {
     Build(30, {});
-    // Seeding with the index and leaving it so would make the game's later random draws repeat.
+    // Seeding with the index and leaving it so would make the game's later random draws repeat;
+    // so would a reseed from a clock that has not moved on (a browser's counts whole
+    // milliseconds), as it has not between picks made back to back.
     std::vector<int> after;
-    for (int run = 0; run < 2; ++run) {
-        levels->GetLevelName(30);
-        after.push_back(Engine::Random::Range(0, 1 << 30));
+    for (int run = 0; run < 50; ++run) {
         levels->GetLevelName(30);
         after.push_back(Engine::Random::Range(0, 1 << 30));
     }
-    EXPECT_NE(std::count(after.begin(), after.end(), after.front()), 4) << "every draw after a pick is the same";
+    std::set<int> distinct(after.begin(), after.end());
+    EXPECT_EQ(distinct.size(), after.size()) << "a draw after a pick repeated";
+    uint32_t last = Engine::Random::FreshSeed();
+    for (int i = 0; i < 1000; ++i) {
+        uint32_t seed = Engine::Random::FreshSeed();
+        ASSERT_NE(seed, last) << "seeds drawn one after the other differ";
+        last = seed;
+    }
 }
 
 struct ExclusionCase {

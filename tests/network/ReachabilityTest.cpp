@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/network/Reachability.h"
 
 namespace {
@@ -73,6 +74,27 @@ TEST(InterfaceWatcher, KnowsTheFirstAnswerAtOnceAndFollowsLaterOnes) {
     EXPECT_EQ(watcher.Latest(), NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
+// Without a thread the watcher re-reads on the asking thread, once its period has passed.
+TEST(InterfaceWatcher, WithoutAThreadReReadsWhenAskedAfterThePeriod) {
+    bool online = false;
+    std::thread::id reader;
+    InterfaceWatcher watcher(
+        std::chrono::milliseconds(2),
+        [&] {
+            reader = std::this_thread::get_id();
+            return online ? std::vector<InterfaceInfo>{ETHERNET} : std::vector<InterfaceInfo>{LOOPBACK};
+        },
+        false);
+    EXPECT_EQ(watcher.Latest(), NetworkReachability::NotReachable);
+    online = true;
+    while (watcher.Reads() < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)watcher.Latest();
+    }
+    EXPECT_EQ(watcher.Latest(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(reader, std::this_thread::get_id()) << "read on the asking thread";
+}
+
 class ReachabilityTest : public ::testing::Test {
 protected:
     ReachabilityTest() {
@@ -113,6 +135,34 @@ TEST_F(ReachabilityTest, OverrideHidesTheInterfacesUntilCleared) {
     EXPECT_EQ(Reachability::Current(), NetworkReachability::NotReachable);
     Reachability::SetOverride(std::nullopt, "key");
     EXPECT_EQ(Reachability::Current(), machine);
+}
+
+// A front-end's value (a page's navigator.onLine) is followed as the interfaces are; a script's
+// override still wins; setting a value the game does not follow is refused with an error line.
+TEST_F(ReachabilityTest, AFrontEndValueIsFollowedAndTheOverrideStillWins) {
+    Engine::LogCapture log;
+    Reachability::SetFrontEndValue(NetworkReachability::NotReachable);
+    EXPECT_EQ(log.Errors().size(), 1u) << "no front-end value is followed yet";
+    EXPECT_EQ(Reachability::Current(), NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    Reachability::FollowFrontEnd(NetworkReachability::ReachableViaLocalAreaNetwork);
+    Reachability::SetFrontEndValue(NetworkReachability::NotReachable);
+    EXPECT_EQ(Reachability::Current(), NetworkReachability::NotReachable);
+    Reachability::SetOverride(NetworkReachability::ReachableViaLocalAreaNetwork, "script");
+    Reachability::SetFrontEndValue(NetworkReachability::ReachableViaLocalAreaNetwork);
+    Reachability::SetFrontEndValue(NetworkReachability::NotReachable);
+    EXPECT_EQ(Reachability::Current(), NetworkReachability::ReachableViaLocalAreaNetwork) << "the override wins";
+    Reachability::SetOverride(std::nullopt, "script");
+    Reachability::SetFrontEndValue(NetworkReachability::ReachableViaLocalAreaNetwork);
+    std::vector<std::pair<NetworkReachability, std::string>> expected = {
+        {NetworkReachability::ReachableViaLocalAreaNetwork, "start"},
+        {NetworkReachability::NotReachable, "front-end"},
+        {NetworkReachability::ReachableViaLocalAreaNetwork, "script"},
+        {NetworkReachability::NotReachable, "script"},
+        {NetworkReachability::ReachableViaLocalAreaNetwork, "front-end"},
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 } // namespace
