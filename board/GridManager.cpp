@@ -44,6 +44,7 @@ void GridManager::SetLayout(Layout layout) {
     _tutorialArrow = layout.tutorialArrow;
     _shapes = std::move(layout.shapes);
     _par = layout.par;
+    _lesson = std::move(layout.lesson);
 }
 
 Engine::Vector3 GridManager::TargetGridPosition() const {
@@ -190,16 +191,15 @@ void GridManager::FinishSwipe() {
     OnBoardSettled.Invoke();
 }
 
-// A swipe that cannot move: the picture leans towards the direction and springs back; the
-// block's cells stay where they are. A picture already tweening is left alone, so that two
-// nudges never stack up and leave it off its place.
+// A swipe that cannot move: one bump of the picture towards the wall and back, with a light
+// haptic; the block's cells stay where they are. A picture already tweening is left alone, so
+// that two nudges never stack up and leave it off its place.
 void GridManager::Nudge(Block& block, SwipeDirection direction) {
+    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayShake();
     Engine::Transform& picture = PictureOf(block);
     if (&picture == &block.transform() || Engine::Tweens::RunningCount(picture) > 0) return;
     BoardPoint step = StepOf(direction);
-    constexpr float NUDGE_DISTANCE = 0.18f;  // world units
-    constexpr float NUDGE_SECONDS = 0.22f;
-    Engine::Tweens::PunchPosition(picture, Engine::Vector3{step.x, 0, step.z} * NUDGE_DISTANCE, NUDGE_SECONDS, 2, 0.6f,
+    Engine::Tweens::PunchPosition(picture, Engine::Vector3{step.x, 0, step.z} * NUDGE_DISTANCE, NUDGE_SECONDS, 0, 1.0f,
                                   false);
 }
 

@@ -32,6 +32,7 @@ public:
         // fewest moves that win the level, when the level file states it.
         std::shared_ptr<const BlockShapes> shapes;
         std::optional<int> par;
+        std::string lesson;  // the line shown at the level's start, empty when none
     };
     void SetLayout(Layout layout);
 
@@ -45,6 +46,7 @@ public:
     const BlockShapes* Shapes() const { return _shapes.get(); }
     const std::shared_ptr<const BlockShapes>& SharedShapes() const { return _shapes; }
     std::optional<int> Par() const { return _par; }
+    const std::string& Lesson() const { return _lesson; }
     const MergeLookup& Merges() const { return _merges; }
 
     // Shows the arrow over the block at `block` pointing `direction`, as a hint: it hides with
@@ -76,6 +78,10 @@ public:
     // Raised when the board has come to rest after a swipe that changed it, an undo or a restart.
     Engine::Event<> OnBoardSettled;
 
+    // The bump of a swipe into a wall: a tenth of a cell towards it and back.
+    static constexpr float NUDGE_DISTANCE = 0.1f;  // world units
+    static constexpr float NUDGE_SECONDS = 0.16f;
+
 private:
     struct PendingMerge {
         BlockType result;
@@ -105,6 +111,7 @@ private:
     bool _arrowShown = false;
     std::shared_ptr<const BlockShapes> _shapes;
     std::optional<int> _par;
+    std::string _lesson;
     MergeLookup _merges;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
     BoardHistory _history;

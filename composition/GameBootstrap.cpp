@@ -1,6 +1,8 @@
 // Game start-up: data folders, clients, content and scene builders.
 #include "composition/GameBootstrap.h"
 
+#include "board/level/LevelLessons.h"
+
 #include <map>
 #include <memory>
 
@@ -97,6 +99,13 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
                 result.levelErrors.push_back(level.Error);
             }
         }
+    }
+    // Each level's line for its start, from what it brings that the levels before it lacked
+    // (the map's order of paths is the levels' order).
+    if (settings.Ok()) {
+        std::vector<Level*> inOrder;
+        for (auto& [path, level] : *levels) inOrder.push_back(&level);
+        AssignLessons(inOrder, settings.Value->Merge.Merge);
     }
     // The kit's settings are read by name when first asked for; a file that is there must load.
     std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";

@@ -132,6 +132,7 @@ GameObject* BuildLevelScene(Runtime& r, const Level& level, const BlockTemplates
     layout.tutorialArrow = arrow;
     layout.shapes = std::make_shared<const BlockShapes>(templates.Shapes);
     layout.par = level.Par;
+    layout.lesson = level.Lesson;
     grid->SetLayout(std::move(layout));
     gridObject->AddComponent<LevelLegend>()->SetLegend(level.Legend);
     return gridObject;

@@ -411,7 +411,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     std::vector<std::string> rest;
     bool write = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--write") {
+        if (args[i] == "--write" && (rest.empty() || rest[0] == "solve")) {
             write = true;
             continue;
         }

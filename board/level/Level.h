@@ -76,6 +76,10 @@ struct Level {
     BoardDressing TargetDressing;
     std::vector<LevelSwipe> Solution;  // empty when the file stores none
     std::optional<int> Par;
+    std::string Notes;   // the designer's words about the level, empty when the file has none
+    std::string Tip;     // a short line the game shows at the level's start, empty when none
+    // The line the game shows at the level's start: set from the level order (AssignLessons).
+    std::string Lesson;
     // The drawing's characters and the kinds they stand for.
     std::map<char, BlockType> Legend;
 

@@ -220,7 +220,7 @@ std::vector<LevelSwipe> ReadSolution(const nlohmann::json& doc) {
 Level ReadLevel(const nlohmann::json& doc, const BlockTemplates& templates) {
     ExpectObject(doc, "the level");
     ExpectOnlyMembers(doc, {"Width", "Height", "TargetGridOffset", "Legend", "GameBoard", "TargetBoard", "GamePieces",
-                            "TargetPieces", "Tutorial", "Colors", "Dressing", "Solution", "Par", "Notes"},
+                            "TargetPieces", "Tutorial", "Colors", "Dressing", "Solution", "Par", "Notes", "Tip"},
                       "the level");
     Level level;
     level.Width = ReadInt(Member(doc, "Width", "the level"), "Width");
@@ -234,7 +234,8 @@ Level ReadLevel(const nlohmann::json& doc, const BlockTemplates& templates) {
         level.TargetGridOffset = ReadFloat(*gap, "TargetGridOffset");
         if (level.TargetGridOffset < 0) throw DataError{"TargetGridOffset", "the gap between the boards is not negative"};
     }
-    if (const nlohmann::json* notes = OptionalMember(doc, "Notes")) ReadString(*notes, "Notes");
+    if (const nlohmann::json* notes = OptionalMember(doc, "Notes")) level.Notes = ReadString(*notes, "Notes");
+    if (const nlohmann::json* tip = OptionalMember(doc, "Tip")) level.Tip = ReadString(*tip, "Tip");
     auto legend = ReadLegend(doc);
     level.Game = ReadBoard(doc, "GameBoard", "GamePieces", "game board", level.Width, level.Height, legend, templates);
     level.Target = ReadBoard(doc, "TargetBoard", "TargetPieces", "target board", level.Width, level.Height, legend, templates);

@@ -16,7 +16,9 @@
 //     "Dressing": {"GameBoard": ["BoardBottom", "BoardShadow"],
 //                  "TargetBoard": ["BoardBottom", "BoardShadow", "BoardPhoto"]},
 //     "Solution": [[3, 2, "left"], [0, 0, "up"]],                        optional
-//     "Par": 2                                                           optional
+//     "Par": 2,                                                          optional
+//     "Notes": "what the level is about, in the designer's words",      optional
+//     "Tip": "a short line shown at the level's start"                    optional
 //   }
 //
 // Pieces. Reading the drawing top row first, left to right, the first character of a block not

@@ -25,8 +25,12 @@ void PlayBar::Start() {
 void PlayBar::Update() {
     GridManager* grid = FindLevelGrid();
     bool open = grid && grid->CanUndo();
-    if (auto* undo = _undo.Get()) undo->interactable = open;
-    if (auto* restart = _restart.Get()) restart->interactable = open;
+    // The words fade with the button, so a closed one reads as closed at a glance.
+    for (Engine::Button* b : {_undo.Get(), _restart.Get()}) {
+        if (!b || b->interactable == open) continue;
+        b->interactable = open;
+        if (auto* caption = b->gameObject().GetComponentInChildren<Engine::Text>()) caption->color.a = open ? 1.0f : 0.45f;
+    }
     // The text is rebuilt only when the count or the par changes: a frame that changes
     // neither allocates nothing.
     Engine::Text* t = _moves.Get();

@@ -80,11 +80,14 @@ UI* BuildScreens(Runtime& r) {
     GameObject* hintOffer = Box(r, game.safe, "CoinOffer", {1, 1}, {330, 100}, {-190, -400});
     hintOffer->AddComponent<CoinOffer>()->Wire(MakeButton(r, hintOffer, BUTTON_COINS_VIDEO_HINT, "Ad: +coins",
                                                           {0.5f, 0.5f}, {330, 100}, {0, 0}, NORI, "coin"));
-    GameObject* goal = Box(r, game.safe, "FirstLevelGoal", {0.5f, 0}, {1000, 80}, {0, 215});
-    GameObject* goalLine = Box(r, goal, "Line", {0.5f, 0.5f}, {1000, 80});
+    // The lesson line above the banner: two lines of words at most.
+    GameObject* goal = Box(r, game.safe, "FirstLevelGoal", {0.5f, 0}, {1000, 110}, {0, 230});
+    GameObject* goalLine = Box(r, goal, "Line", {0.5f, 0.5f}, {1000, 110});
     Fill(goalLine, {0.99f, 0.95f, 0.86f, 0.9f}, "panel");
-    Label(r, goalLine, "Swipe pieces to make your board match the order above", 32, INK, false);
-    goal->AddComponent<FirstLevelGoal>();
+    GameObject* goalWords = Box(r, goalLine, "Words", {0.5f, 0.5f}, {950, 100});
+    Engine::Text* goalText = Label(r, goalWords, FirstLevelGoal::GOAL, 34, INK, false);
+    goalText->wrap = true;
+    r.CreateObject("LessonLine")->AddComponent<FirstLevelGoal>()->Wire(goal);
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
 
     // The coin counter, at the right end of the toolbar.

@@ -60,6 +60,8 @@ Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& na
     Fill(o, color, "button")->raycastTarget = true;
     auto* button = o->AddComponent<Engine::Button>();
     button->name = name;
+    // Plainly closed: greyed well down and half see-through, not a shade off the open colour.
+    button->disabledTint = DISABLED_TINT;
     if (!icon.empty()) {
         GameObject* i = Box(r, o, "Icon", {0, 0.5f}, {size.y * 0.55f, size.y * 0.55f}, {size.y * 0.5f, 0});
         Fill(i, CREAM, icon);

@@ -185,4 +185,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {REPLAY_2 + "tap levels\ntap levels_play\nuntil WAITING_INPUT\n"}, {"3", "1", "3"}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A level that brings something new shows its lesson as a line at its start: the log says it
+// and a shot of the first frame of play holds the line.
+struct LessonCase {
+    const char* name;
+    int level;           // zero-based, as the save file counts
+    const char* lesson;  // empty: no line
+};
+void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
+
+class LessonPlaytest : public ProgressPlaytest, public ::testing::WithParamInterface<LessonCase> {};
+
+TEST_P(LessonPlaytest, ALevelThatBringsSomethingNewShowsItsLessonAtItsStart) {
+    SaveAtLevel(GetParam().level);
+    fs::path shot = temp.Path() / "start.png";
+    ASSERT_EQ(Run("until WAITING_INPUT\nwait 1\nshot " + shot.string() + "\n"), 0);
+    std::vector<std::string> lessons;
+    for (const json& l : Of("log")) {
+        std::string text = l["text"];
+        if (text.rfind("Lesson: ", 0) == 0) lessons.push_back(text.substr(8));
+    }
+    std::vector<std::string> expected;
+    if (*GetParam().lesson) expected.push_back(GetParam().lesson);
+    EXPECT_EQ(lessons, expected);
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, LessonPlaytest,
+    ::testing::Values(LessonCase{"FirstLevelSaysWhatToDo", 0, "Swipe pieces to make your board match the order above"},
+                      LessonCase{"Holes", 4, "Holes stop a slide, just as the board's edge does"},
+                      LessonCase{"Soup", 5, "Miso soup mixes with nothing: it stops pieces and goes to its place"},
+                      LessonCase{"NothingNew", 6, ""},
+                      LessonCase{"ANewTopping", 17, "New topping: tamago lies on nigiri rice as salmon does"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -134,12 +134,12 @@ TEST(AllocCounter, AThreadsOwnScopeLeavesOutOtherThreadsAndOneOfAllThreadsCounts
 
 // The real game at rest on a level: its whole frame (logic and the off-screen draw at a phone's
 // size) allocates nothing once the cover has faded and the first looks are baked. Levels with
-// no tutorial, whose pointer keeps growing and shrinking.
+// no tutorial, whose pointer keeps growing and shrinking (the first shows its lesson line).
 TEST(SteadyFrames, AllocateNothing) {
     if (!AllocCounter::Available()) GTEST_SKIP() << "this build's malloc is the sanitizer's";
     Engine::Log::SetEcho(false);
     TempFolder temp;
-    for (int level : {5, 26}) {
+    for (int level : {17, 26}) {
         SCOPED_TRACE(level);
         Engine::Runtime runtime;
         Engine::HeadlessBackend backend(runtime);

@@ -72,7 +72,9 @@ TEST_F(GridTest, SwipeAgainstTheEdgeCountsButMovesNothing) {
     EXPECT_EQ(states, (std::vector<GameState>{GameState::MOVING, GameState::WAITING_INPUT}));
     EXPECT_EQ(Game().MovesCount(), 1);
     driver.AdvanceSeconds(0.6);
-    EXPECT_TRUE(Haptics().empty());
+    // The bump into the wall is felt: one light tap.
+    ASSERT_EQ(Haptics().size(), 1u);
+    EXPECT_EQ(Haptics()[0].Preset, Engine::Haptics::PresetType::LightImpact);
     obs->Dispose();
 }
 

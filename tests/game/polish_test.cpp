@@ -23,7 +23,7 @@ protected:
     }
     bool GoalShown() {
         FirstLevelGoal* goal = Find<FirstLevelGoal>();
-        return goal && goal->gameObject().transform().Children().front()->ActiveSelf();
+        return goal && goal->Line() && goal->Line()->ActiveSelf();
     }
 };
 

@@ -1,6 +1,7 @@
 // Moves against par, the nudge of a swipe that cannot move, Undo back to the start and Restart
 // in place, and when they are closed.
 #include "GameFixture.h"
+#include "platform/haptics/HapticsLibrary.h"
 #include "LevelText.h"
 #include "board/BoardHistory.h"
 #include "platform/engine/UIEvents.h"
@@ -68,8 +69,20 @@ TEST_F(UndoTest, ASwipeIntoAWallNudgesThePictureAndCostsNoMoveAgainstPar) {
     Engine::Transform& picture = BlockAt(3, 1)->gameObject().GetComponentInChildren<Engine::SpriteRenderer>()->transform();
     Engine::Vector3 rest = picture.LocalPosition();
 
+    Engine::Haptics::Library::Shared().ClearCalls();
     driver.Swipe(3, 1, SwipeDirection::RIGHT);  // the salmon stands at the right edge
     EXPECT_GT(Engine::Tweens::RunningCount(picture), 0) << "the picture leans towards the wall";
+    EXPECT_EQ(Engine::Haptics::Library::Shared().Calls().size(), 1u) << "a light haptic";
+    // One bump: towards the wall only, about a tenth of a cell, and back.
+    float furthest = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        float dx = picture.LocalPosition().x - rest.x;
+        EXPECT_GE(dx, -1e-4f) << "never away from the wall, frame " << frame;
+        furthest = std::max(furthest, dx);
+        driver.Frame();
+    }
+    EXPECT_GT(furthest, GridManager::NUDGE_DISTANCE * 0.7f);
+    EXPECT_LE(furthest, GridManager::NUDGE_DISTANCE + 1e-4f);
     Settle();
     driver.AdvanceSeconds(0.4);
     EXPECT_EQ(Engine::Tweens::RunningCount(picture), 0);
