@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/UILayout.h"
+#include "platform/network/Reachability.h"
 #include "presentation/ui/UiParts.h"
 
 namespace {
@@ -32,15 +33,35 @@ std::string FormatTitle(Engine::Ads::Format format) {
     return "Banner ad";
 }
 
+// A layer over everything with a cover of `color` that takes every touch below it.
+GameObject* FullScreenLayer(Engine::Runtime& r, GameObject* parent, const std::string& name, Color color) {
+    GameObject* layer = r.CreateObject(name, parent);
+    auto* canvas = layer->AddComponent<Engine::Canvas>();
+    canvas->sortingOrder = AD_ORDER;
+    canvas->referenceResolution = {1080, 2400};
+    canvas->matchWidthOrHeight = 0.5f;
+    GameObject* cover = r.CreateObject("Cover", layer);
+    cover->AddComponent<RectTransform>();
+    UiParts::Fill(cover, color)->raycastTarget = true;
+    return layer;
+}
+
 } // namespace
 
 void AdOverlay::Start() {
     BuildBannerLayer();
     BuildAdLayer();
+    BuildLandingLayer();
+    // The network hears of the device going offline at once, so no load is answered in between.
+    _reachability = Engine::Network::Reachability::Changed.Add([](Engine::Network::NetworkReachability value, const std::string&) {
+        Engine::Ads::Sdk::Shared()->SetDeviceOnline(value != Engine::Network::NetworkReachability::NotReachable);
+    });
 }
 
 void AdOverlay::OnDestroy() {
+    if (_reachability) Engine::Network::Reachability::Changed.Remove(_reachability);
     if (_showingAd) Uncover();
+    runtime().ResumeTime(Engine::TimeStop::AdLandingPage);
 }
 
 void AdOverlay::BuildBannerLayer() {
@@ -57,19 +78,48 @@ void AdOverlay::BuildBannerLayer() {
     label->AddComponent<RectTransform>()->Stretch(80, 0, 10, 0);
     _bannerText = UiParts::Label(r, label, "Sample banner ad", 32, INK, false);
     _bannerLayer = layer, _bannerStrip = strip, _bannerBadge = badge, _bannerLabel = label;
+    // A click on the banner opens its landing page, as a phone's banner does.
+    auto* click = strip->AddComponent<Engine::Button>();
+    click->name = BUTTON_AD_BANNER;
+    click->onClick.Add([] { Engine::Ads::Sdk::Shared()->ClickBanner(); });
     layer->SetActive(false);
+}
+
+void AdOverlay::BuildLandingLayer() {
+    Engine::Runtime& r = runtime();
+    GameObject* layer = FullScreenLayer(r, &gameObject(), "AdLandingPage", PAPER);  // the game is behind the page
+    GameObject* title = UiParts::Box(r, layer, "Title", {0.5f, 0.7f}, {900, 140});
+    UiParts::Label(r, title, "Sample landing page", 72, INK);
+    GameObject* note = UiParts::Box(r, layer, "Note", {0.5f, 0.6f}, {900, 200});
+    UiParts::Label(r, note, "The banner's click opened this page; a phone would show the advertiser's site.", 38,
+                   {0.35f, 0.35f, 0.4f, 1});
+    GameObject* back = UiParts::Box(r, layer, "Back", {0.5f, 0.35f}, {640, 150});
+    UiParts::Fill(back, BLUE, "button")->raycastTarget = true;
+    UiParts::Label(r, back, "Back to the game", 52, Color::White());
+    auto* button = back->AddComponent<Engine::Button>();
+    button->name = BUTTON_AD_BACK;
+    button->onClick.Add([] { Engine::Ads::Sdk::Shared()->ReturnFromLandingPage(); });
+    _landingLayer = layer;
+    layer->SetActive(false);
+}
+
+void AdOverlay::SyncLandingPage() {
+    GameObject* layer = _landingLayer.Get();
+    bool open = Engine::Ads::Sdk::Shared()->LandingPage().has_value();
+    Engine::Runtime& r = runtime();
+    if (open == r.IsTimeStoppedBy(Engine::TimeStop::AdLandingPage)) return;
+    // The player is away from the game on the page: the app pauses until they come back.
+    if (open)
+        r.StopTime(Engine::TimeStop::AdLandingPage);
+    else
+        r.ResumeTime(Engine::TimeStop::AdLandingPage);
+    r.SendApplicationPause(open);
+    if (layer) layer->SetActive(open);
 }
 
 void AdOverlay::BuildAdLayer() {
     Engine::Runtime& r = runtime();
-    GameObject* layer = r.CreateObject("AdFullScreen", &gameObject());
-    auto* canvas = layer->AddComponent<Engine::Canvas>();
-    canvas->sortingOrder = AD_ORDER;
-    canvas->referenceResolution = {1080, 2400};
-    canvas->matchWidthOrHeight = 0.5f;
-    GameObject* cover = r.CreateObject("Cover", layer);
-    cover->AddComponent<RectTransform>();
-    UiParts::Fill(cover, {0.06f, 0.07f, 0.10f, 1})->raycastTarget = true;  // nothing below takes a touch
+    GameObject* layer = FullScreenLayer(r, &gameObject(), "AdFullScreen", {0.06f, 0.07f, 0.10f, 1});
     GameObject* card = UiParts::Box(r, layer, "Card", {0.5f, 0.5f}, {900, 1500});
     UiParts::Fill(card, PAPER, "panel");
     GameObject* badge = UiParts::Box(r, card, "Badge", {0, 1}, {110, 64}, {95, -70});
@@ -106,9 +156,12 @@ void AdOverlay::BuildAdLayer() {
 
 void AdOverlay::Update() {
     Engine::Rect safe = Engine::Screen::safeArea();
-    Engine::Ads::Sdk::Shared()->SetScreen(Engine::Screen::width(), Engine::Screen::height(), safe.y, safe.y + safe.height);
+    auto sdk = Engine::Ads::Sdk::Shared();
+    sdk->SetScreen(Engine::Screen::width(), Engine::Screen::height(), safe.y, safe.y + safe.height);
+    sdk->SetDeviceOnline(Engine::Network::Reachability::Current() != Engine::Network::NetworkReachability::NotReachable);
     SyncBanners();
     SyncFullScreenAd();
+    SyncLandingPage();
 }
 
 void AdOverlay::SyncBanners() {
@@ -168,8 +221,7 @@ void AdOverlay::SyncFullScreenAd() {
 void AdOverlay::Cover(const Engine::Ads::ShowingAd& ad) {
     if (!_showingAd) {
         Engine::Runtime& r = runtime();
-        _savedTimeScale = r.timeScale;
-        r.timeScale = 0;
+        r.StopTime(Engine::TimeStop::FullScreenAd);
         r.SendApplicationPause(true);
     }
     _clicked = false;
@@ -182,6 +234,7 @@ void AdOverlay::Uncover() {
     _showingAd.reset();
     if (GameObject* layer = _adLayer.Get()) layer->SetActive(false);
     Engine::Runtime& r = runtime();
-    if (r.timeScale == 0) r.timeScale = _savedTimeScale;
+    // Only the ad's own stop: the offline card may still hold game time.
+    r.ResumeTime(Engine::TimeStop::FullScreenAd);
     r.SendApplicationPause(false);
 }

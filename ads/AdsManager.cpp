@@ -54,13 +54,20 @@ void AdsManager::ShowInterstitial(const std::string&, bool ignoreCooldown, std::
         if (closeOrFailCallback) closeOrFailCallback();
         return;
     }
-    OnRequest.Invoke("interstitial", "shown");
     auto stream = interstitial->ShowInterstitial();
     _timeLastInterstitialWasClosed = now;
     _interstitialIsShowing = true;
     Engine::Ref<AdsManager> self(this);
-    _interstitialAdStatusObserver = stream->Subscribe([self, closeOrFailCallback](const InterstitialStatus& status) {
+    // The wrapper answers at once when it has no loaded ad or its ad is already on screen; what
+    // it answered while the handler subscribes is the request's outcome.
+    auto outcome = std::make_shared<const char*>(nullptr);
+    auto subscribing = std::make_shared<bool>(true);
+    _interstitialAdStatusObserver = stream->Subscribe([self, closeOrFailCallback, outcome, subscribing](const InterstitialStatus& status) {
         const InterstitialAdStatus* s = status.get();
+        if (*subscribing && !*outcome) {
+            if (dynamic_cast<const InterstitialAdStatus::AdNotReady*>(s)) *outcome = "not loaded";
+            if (dynamic_cast<const InterstitialAdStatus::AdAlreadyRunning*>(s)) *outcome = "showing";
+        }
         bool ended = dynamic_cast<const InterstitialAdStatus::AdClosed*>(s) ||
                      dynamic_cast<const InterstitialAdStatus::AdNotReady*>(s) ||
                      dynamic_cast<const InterstitialAdStatus::AdFailedToShow*>(s);
@@ -68,6 +75,8 @@ void AdsManager::ShowInterstitial(const std::string&, bool ignoreCooldown, std::
         if (AdsManager* manager = self.Get()) manager->_interstitialIsShowing = false;
         if (closeOrFailCallback) closeOrFailCallback();
     });
+    *subscribing = false;
+    OnRequest.Invoke("interstitial", *outcome ? *outcome : "shown");
 }
 
 bool AdsManager::CanShowRewardedVideo() const {

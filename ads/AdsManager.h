@@ -40,8 +40,9 @@ public:
     bool InterstitialIsShowing() const { return _interstitialIsShowing; }
 
     // Raised for every request the policy gets, with what it did: "banner" ("requested"),
-    // "interstitial" ("shown", "cooldown", "showing", "kit not ready"), "rewarded" ("shown",
-    // "not loaded"). The playtest trace follows it.
+    // "interstitial" ("shown", "cooldown", "showing", "kit not ready", "not loaded": the wrapper
+    // had no loaded ad and starts a new load), "rewarded" ("shown", "not loaded"). The playtest
+    // trace follows it.
     static inline Engine::Event<const std::string&, const std::string&> OnRequest;
     void OnDestroy() override;
 

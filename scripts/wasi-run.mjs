@@ -1,5 +1,6 @@
 // Runs a wasm32-wasi program under Node's WASI (preview1) the way a native program runs: the
-// host's files at /, the environment, the arguments and the exit code, standard streams shared.
+// host's files at /, the environment, the arguments and the exit code, standard streams shared;
+// PWD names the folder it was started in, where the program starts too (platform/wasi).
 import { readFile } from 'node:fs/promises';
 import process from 'node:process';
 import { WASI } from 'node:wasi';
@@ -12,7 +13,7 @@ if (!file) {
 const wasi = new WASI({
     version: 'preview1',
     args: [file, ...args],
-    env: process.env,
+    env: { ...process.env, PWD: process.cwd() },
     preopens: { '/': '/' },
     returnOnExit: true,
 });

@@ -110,7 +110,16 @@ void PlaytestDriver::Ad(const std::string& action) {
         }
         return;
     }
-    bool done = action == "close" ? sdk->CloseShowing() : action == "click" ? sdk->ClickShowing() : sdk->RewardNow();
+    if (action == "click banner") {
+        if (!sdk->ClickBanner())
+            throw PlaytestStop(2, sdk->LandingPage() ? "ad click banner: the banner's landing page is open already"
+                                                     : "ad click banner: no banner is shown");
+        Frame();
+        return;
+    }
+    bool done = action == "close" ? sdk->CloseShowing() || (!sdk->Showing() && sdk->ReturnFromLandingPage())
+                : action == "click" ? sdk->ClickShowing()
+                                    : sdk->RewardNow();
     if (!done) {
         throw PlaytestStop(2, "ad " + action + ": " +
                                   (sdk->Showing() ? std::string("the showing ad has no reward to give now")

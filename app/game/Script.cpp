@@ -24,6 +24,19 @@ std::optional<double> FloatNumber(const std::string& s) {
     return d;
 }
 
+// The longest `wait` and `drag`: an hour of game time, far past any playtest (which --max-seconds
+// stops sooner), and short enough that the frame count of a drag stays small.
+constexpr double MAX_SCRIPT_SECONDS = 3600;
+
+// A number of seconds within [0, MAX_SCRIPT_SECONDS].
+std::optional<double> Seconds(const std::string& s) {
+    auto d = Number(s);
+    if (!d || *d < 0 || *d > MAX_SCRIPT_SECONDS) return std::nullopt;
+    return d;
+}
+
+const std::string SECONDS_RANGE = "from 0 to " + std::to_string(static_cast<int>(MAX_SCRIPT_SECONDS));
+
 std::optional<GameState> ParseState(const std::string& s) {
     for (int i = 0; i <= static_cast<int>(GameState::LEVEL_FAILED); ++i) {
         auto st = static_cast<GameState>(i);
@@ -57,8 +70,8 @@ ParsedScript ParseScript(const std::string& text) {
         auto argc = w.size() - 1;
         if (verb == "wait") {
             if (argc != 1) return fail("wait takes one number of seconds");
-            auto s = Number(w[1]);
-            if (!s || *s < 0) return fail("wait needs a number of seconds of at least 0, got " + Engine::Storage::Quoted(w[1], '\''));
+            auto s = Seconds(w[1]);
+            if (!s) return fail("wait needs a number of seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[1], '\''));
             c.kind = ScriptCommand::Kind::Wait;
             c.seconds = *s;
         } else if (verb == "until") {
@@ -85,7 +98,7 @@ ParsedScript ParseScript(const std::string& text) {
                 v[i] = i < 4 ? FloatNumber(w[static_cast<size_t>(i) + 1]) : Number(w[static_cast<size_t>(i) + 1]);
                 if (!v[i]) return fail("drag needs five numbers, got " + Engine::Storage::Quoted(w[static_cast<size_t>(i) + 1], '\''));
             }
-            if (*v[4] < 0) return fail("drag needs a duration of at least 0");
+            if (!Seconds(w[5])) return fail("drag needs a duration in seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[5], '\''));
             c.kind = ScriptCommand::Kind::Drag;
             c.x1 = static_cast<float>(*v[0]), c.y1 = static_cast<float>(*v[1]);
             c.x2 = static_cast<float>(*v[2]), c.y2 = static_cast<float>(*v[3]);
@@ -101,6 +114,8 @@ ParsedScript ParseScript(const std::string& text) {
             c.kind = ScriptCommand::Kind::Ad;
             if (argc == 1 && (w[1] == "close" || w[1] == "click" || w[1] == "reward" || w[1] == "wait")) {
                 c.text = w[1];
+            } else if (argc == 2 && w[1] == "click" && w[2] == "banner") {
+                c.text = "click banner";
             } else if (argc >= 3 && w[1] == "next") {
                 c.text = "next";
                 c.format = w[2];
@@ -119,7 +134,7 @@ ParsedScript ParseScript(const std::string& text) {
                     return fail("ad next takes FORMAT ANSWER [CODE]");
                 }
             } else {
-                return fail("ad takes close, click, reward, wait or next FORMAT ANSWER [CODE]");
+                return fail("ad takes close, click, click banner, reward, wait or next FORMAT ANSWER [CODE]");
             }
         } else if (verb == "network") {
             if (argc != 1 || (w[1] != "off" && w[1] != "on")) return fail("network takes off or on");

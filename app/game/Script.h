@@ -10,12 +10,16 @@
 //   key NAME               press a key (Tab, Left, Right, Up, Down, Return, Space, H, ...)
 //   shot FILE              render the current frame to a PNG
 //   ad close|click|reward  act on the full-screen ad that is showing: close it, click it, let its
-//                          reward arrive now
+//                          reward arrive now; with no such ad, close comes back from a banner's
+//                          landing page
+//   ad click banner        click the banner shown: its landing page opens until the player comes
+//                          back (ad close, tap ad_back, or by itself after AutoCloseSeconds)
 //   ad wait                advance until a full-screen ad shows; fails after 30 s
 //   ad next FORMAT ANSWER  the network's answer to the next load of FORMAT (banner, interstitial,
 //                          rewarded, rewarded_interstitial, app_open): fill, nofill [CODE], failshow
 //   network off|on         the device loses or regains network reachability
-//   pause / resume         the app's pause notification
+//   pause / resume         the app goes to the background and comes back: the pause
+//                          notification runs and game time stands still until resume
 //   quit                   stop here
 #pragma once
 

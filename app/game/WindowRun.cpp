@@ -37,8 +37,12 @@ int Screenshot(const GameOptions& options) {
     }
     PlaytestDriver driver(runtime, backend);
     try {
-        driver.Until(GameState::WAITING_INPUT, "the first playable frame");
-        driver.AdvanceSeconds(1.2);  // the loading cover has faded and the play display is in
+        if (!options.example.empty()) {
+            driver.Frame();  // an example screen has no play to wait for: its first frame
+        } else {
+            driver.Until(GameState::WAITING_INPUT, "the first playable frame");
+            driver.AdvanceSeconds(1.2);  // the loading cover has faded and the play display is in
+        }
         driver.Shot(options.screenshot);
     } catch (const PlaytestStop& stop) {
         std::cerr << "error: " << stop.what() << "\n";

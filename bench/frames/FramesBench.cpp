@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/game/PlaytestDriver.h"
@@ -26,9 +28,12 @@
 #include "board/level/LevelFile.h"
 #include "composition/GameBootstrap.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/UI.h"
+#include "presentation/ui/ScreenBuilder.h"
 
 namespace {
 
@@ -47,21 +52,21 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-std::filesystem::path FreshDataDir(const char* name) {
+std::filesystem::path FreshDataDir(const char* name, int levelIndex = LEVEL_INDEX) {
     auto data = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data / "Game");
     FILE* f = std::fopen((data / "Game" / "game.json").c_str(), "wb");
-    std::fprintf(f, R"({"Level":%d,"Coins":0})", LEVEL_INDEX);
+    std::fprintf(f, R"({"Level":%d,"Coins":0})", levelIndex);
     std::fclose(f);
     return data;
 }
 
-std::vector<LevelSwipe> StoredSolution() {
+std::vector<LevelSwipe> StoredSolution(const std::string& file = "Level_27.scene") {
     auto dir = ShippedContentDir();
     auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
     if (!templates) return {};
-    auto level = LoadLevelFile(dir / "scenes" / "Level_27.scene", *templates.Value);
+    auto level = LoadLevelFile(dir / "scenes" / file, *templates.Value);
     return level ? level.Value->Solution : std::vector<LevelSwipe>{};
 }
 
@@ -149,6 +154,157 @@ void BM_FramesLevel27(benchmark::State& state) {
     if (!AllocCounter::Available()) state.counters["allocs_per_frame"] = -1;
 }
 BENCHMARK(BM_FramesLevel27)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of a three-level play: its draw time, whether the loading cover hid the world, and
+// the last thing that happened before it (an index into the play's events) and how many frames
+// ago.
+struct FrameRecord {
+    double ms = 0;
+    bool covered = false;
+    int event = -1;
+    int since = 0;
+};
+
+struct PlayRecord {
+    std::vector<FrameRecord> frames;
+    std::vector<std::string> events;
+};
+
+constexpr int FIRST_LEVEL_INDEX = 24;  // Level_25, then Level_26 and Level_27
+constexpr int PLAYED_LEVELS = 3;
+
+// Plays Levels 25 to 27 by their stored solutions from a fresh start, pressing "next" on each
+// completed screen, and draws every frame at 1080x2400 with the software renderer. Events are
+// game state changes, the cover shown or lifted, and the press of "next".
+PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
+    PlayRecord rec;
+    Engine::Runtime runtime;
+    Engine::HeadlessBackend backend(runtime);
+    backend.SetScreen(WIDTH, HEIGHT);
+    auto data = FreshDataDir("sushi-bench-worst", FIRST_LEVEL_INDEX);
+    BootGame(runtime, {ShippedContentDir(), data, false, true});
+    Engine::OffscreenRenderer renderer;
+    PlaytestDriver driver(runtime, backend);
+    std::string level = "Level_25", pressed;
+    int event = -1, since = 0;
+    int lastState = -1;
+    bool lastCovered = false;
+    auto note = [&](const std::string& what) {
+        rec.events.push_back(level + ": " + what);
+        event = static_cast<int>(rec.events.size()) - 1;
+        since = 0;
+    };
+    int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        if (GameManager* gm = driver.Manager()) {
+            int state = static_cast<int>(gm->State().Value());
+            if (state != lastState) note("state " + std::string(GameStateName(gm->State().Value())));
+            lastState = state;
+        }
+        if (!pressed.empty()) note("press " + pressed), pressed.clear();
+        auto t0 = Clock::now();
+        renderer.Render(runtime);
+        double ms = Ms(Clock::now() - t0);
+        bool covered = renderer.Compositor().Covered();
+        if (covered != lastCovered) note(covered ? "cover shown" : "cover lifted");
+        lastCovered = covered;
+        rec.frames.push_back({ms, covered, event, since++});
+    });
+    try {
+        for (int i = 0; i < PLAYED_LEVELS && i < static_cast<int>(solutions.size()); ++i) {
+            driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+            for (const LevelSwipe& sw : solutions[static_cast<size_t>(i)]) driver.Swipe(sw.X, sw.Z, sw.Direction);
+            driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
+            driver.AdvanceSeconds(1.0);
+            for (Engine::Button* b : runtime.FindObjectsOfType<Engine::Button>(true)) {
+                if (b->name == BUTTON_NEXT) b->onClick.Add([&pressed] { pressed = BUTTON_NEXT; });
+            }
+            driver.Tap(BUTTON_NEXT);
+            level = "Level_" + std::to_string(FIRST_LEVEL_INDEX + 2 + i);
+        }
+        driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+        driver.AdvanceSeconds(1.0);
+    } catch (const PlaytestStop& stop) {
+        rec.events.push_back(std::string("stopped: ") + stop.what());
+    }
+    runtime.RemoveFrameHook(hook);
+    runtime.Shutdown();
+    std::filesystem::remove_all(data);
+    return rec;
+}
+
+// The worst frames of a three-level play, each frame taken as its best of RUNS runs (the play is
+// the same frame for frame every run), so the machine's noise is told apart from the game's
+// work: the worst frame the player sees and the event it followed, the worst frame under the
+// loading cover, and the median and 99th percentile of the visible frames, beside the same
+// run's yardstick (clearing and presenting a surface of the same size).
+//
+// User counters: worst_visible_ms, worst_visible_frames_after (frames since the event named in
+// the label), worst_covered_ms, best_median_ms, best_p99_ms, visible_frames, covered_frames,
+// runs, yardstick_ms.
+void BM_WorstVisibleFrames(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    constexpr int RUNS = 5;
+    std::vector<std::vector<LevelSwipe>> solutions;
+    for (int i = 0; i < PLAYED_LEVELS; ++i) {
+        solutions.push_back(StoredSolution("Level_" + std::to_string(FIRST_LEVEL_INDEX + 1 + i) + ".scene"));
+        if (solutions.back().empty()) {
+            state.SkipWithError("a played level or its stored solution could not be loaded");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        std::vector<PlayRecord> runs;
+        for (int r = 0; r < RUNS; ++r) runs.push_back(PlayLevels(solutions));
+        PlayRecord& first = runs.front();
+        size_t n = first.frames.size();
+        for (const PlayRecord& r : runs) n = std::min(n, r.frames.size());
+        std::vector<double> visible;
+        double worstVisible = 0, worstCovered = 0;
+        size_t worstAt = 0;
+        int coveredFrames = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double best = first.frames[i].ms;
+            for (const PlayRecord& r : runs) best = std::min(best, r.frames[i].ms);
+            if (first.frames[i].covered) {
+                ++coveredFrames;
+                worstCovered = std::max(worstCovered, best);
+                continue;
+            }
+            visible.push_back(best);
+            if (best > worstVisible) worstVisible = best, worstAt = i;
+        }
+        const FrameRecord& w = first.frames[worstAt];
+        std::string after = w.event >= 0 ? first.events[static_cast<size_t>(w.event)] : "start";
+        state.SetLabel("worst visible frame " + std::to_string(w.since) + " frames after " + after);
+        state.counters["worst_visible_ms"] = worstVisible;
+        state.counters["worst_visible_frames_after"] = w.since;
+        state.counters["worst_covered_ms"] = worstCovered;
+        state.counters["best_median_ms"] = Percentile(visible, 0.5);
+        state.counters["best_p99_ms"] = Percentile(visible, 0.99);
+        state.counters["visible_frames"] = static_cast<double>(visible.size());
+        state.counters["covered_frames"] = coveredFrames;
+        state.counters["runs"] = RUNS;
+        // With SUSHI_BENCH_WORST set, the worst frames, for whoever looks into them.
+        if (std::getenv("SUSHI_BENCH_WORST")) {
+            std::vector<size_t> order;
+            for (size_t i = 0; i < n; ++i) order.push_back(i);
+            auto best = [&](size_t i) {
+                double b = first.frames[i].ms;
+                for (const PlayRecord& r : runs) b = std::min(b, r.frames[i].ms);
+                return b;
+            };
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return best(a) > best(b); });
+            for (size_t k = 0; k < std::min<size_t>(16, order.size()); ++k) {
+                const FrameRecord& f = first.frames[order[k]];
+                std::fprintf(stderr, "%8.2f ms %s frame %zu, %d after %s\n", best(order[k]),
+                             f.covered ? "covered" : "visible", order[k], f.since,
+                             f.event >= 0 ? first.events[static_cast<size_t>(f.event)].c_str() : "start");
+            }
+        }
+    }
+    state.counters["yardstick_ms"] = YardstickMs();
+}
+BENCHMARK(BM_WorstVisibleFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window front-end with SDL's software renderer on the offscreen video driver: the
 // allocations of a steady frame, the whole frame loop included (events, logic, draw, present).

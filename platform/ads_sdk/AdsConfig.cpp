@@ -207,6 +207,13 @@ void ReadConfig(Storage::JsonFields& fields, std::vector<std::string>& errors, C
         adapters.emplace_back(std::move(name), std::move(status));
     });
     if (adaptersListed) config.Adapters = std::move(adapters);
+    ReadObject(fields, "NetworkError", "NetworkError", errors, [&](Storage::JsonFields& e) {
+        e.Int32("Code", config.NetworkError.Code);
+        e.String("Domain", config.NetworkError.Domain);
+        e.String("Message", config.NetworkError.Message);
+        e.String("ResponseId", config.NetworkError.Response.ResponseId);
+        e.String("AdapterClassName", config.NetworkError.Response.MediationAdapterClassName);
+    });
     ReadObject(fields, "Formats", "Formats", errors, [&](Storage::JsonFields& formats) {
         for (Format format : ALL_FORMATS) {
             std::string name(FormatName(format));

@@ -365,6 +365,7 @@ Sdk::LoadOutcome Sdk::DecideLoad(Format format) {
         if (f.LoadErrors.empty()) return LoadError{};
         return f.LoadErrors[static_cast<size_t>(_random() % f.LoadErrors.size())];
     };
+    if (!_online.load()) return {false, _config.NetworkError, false};
     auto& scripted = _answers[static_cast<size_t>(format)];
     if (!scripted.empty()) {
         Answer answer = scripted.front();
@@ -379,7 +380,9 @@ Sdk::LoadOutcome Sdk::DecideLoad(Format format) {
 
 void Sdk::AnswerLoad(Format format, int adId, std::function<void(const LoadOutcome&)> deliver) {
     LoadOutcome outcome = DecideLoad(format);
-    _scheduler->After(_config.For(format).LoadLatencySeconds, [this, format, adId, outcome, deliver = std::move(deliver)] {
+    _scheduler->After(_config.For(format).LoadLatencySeconds, [this, format, adId, outcome, deliver = std::move(deliver)]() mutable {
+        // The device went offline while the load was under way: the answer can't reach it.
+        if (!_online.load()) outcome = {false, _config.NetworkError, false};
         nlohmann::json line = {{"answer", outcome.Filled ? "loaded" : "failed_to_load"}, {"format", FormatName(format)},
                                {"ad", adId}};
         if (!outcome.Filled) line["error"] = ErrorJson(outcome.Error);
@@ -558,6 +561,70 @@ bool Sdk::ClickShowing() {
     return true;
 }
 
+bool Sdk::ClickBanner() {
+    std::shared_ptr<BannerView> view;
+    {
+        std::lock_guard lock(_mutex);
+        if (_landingPageId != 0) return false;
+        // The newest banner that is loaded and shown is the one drawn.
+        for (auto it = _banners.rbegin(); it != _banners.rend() && !view; ++it) {
+            auto v = it->lock();
+            if (v && v->IsLoaded() && !v->IsHidden() && !v->IsDestroyed()) view = v;
+        }
+        if (!view) return false;
+        _landingPage = view;
+        _landingPageId = view->Id();
+    }
+    int id = view->Id();
+    Record({{"call", "click"}, {"format", "Banner"}, {"ad", id}});
+    std::weak_ptr<BannerView> weak = view;
+    _scheduler->After(OPENING_AFTER, [this, weak, id] {
+        Record({{"answer", "opening"}, {"format", "Banner"}, {"ad", id}});
+        if (auto v = weak.lock()) v->Notify([](const BannerView::Handlers& h) {
+            if (h.Opening) h.Opening();
+        });
+    });
+    if (_pumped && _config.AutoCloseSeconds > 0) {
+        _scheduler->After(_config.AutoCloseSeconds, [this, id] {
+            bool current;
+            {
+                std::lock_guard lock(_mutex);
+                current = _landingPageId == id;
+            }
+            if (current) ReturnFromLandingPage();
+        });
+    }
+    return true;
+}
+
+bool Sdk::ReturnFromLandingPage() {
+    std::weak_ptr<BannerView> weak;
+    int id;
+    {
+        std::lock_guard lock(_mutex);
+        if (_landingPageId == 0) return false;
+        weak = _landingPage;
+        id = _landingPageId;
+        _landingPage.reset();
+        _landingPageId = 0;
+    }
+    Record({{"call", "return"}, {"format", "Banner"}, {"ad", id}});
+    // The closed notification follows the opening, however soon the player comes back.
+    _scheduler->After(OPENING_AFTER + 0.01, [this, weak, id] {
+        Record({{"answer", "closed"}, {"format", "Banner"}, {"ad", id}});
+        if (auto v = weak.lock()) v->Notify([](const BannerView::Handlers& h) {
+            if (h.Closed) h.Closed();
+        });
+    });
+    return true;
+}
+
+std::optional<int> Sdk::LandingPage() const {
+    std::lock_guard lock(_mutex);
+    if (_landingPageId == 0) return std::nullopt;
+    return _landingPageId;
+}
+
 bool Sdk::RewardNow() {
     int showId;
     {
@@ -581,6 +648,11 @@ void Sdk::SetNextAnswer(Format format, Answer answer) {
         _answers[static_cast<size_t>(format)].push_back(std::move(answer));
     }
     Record(std::move(line));
+}
+
+void Sdk::SetDeviceOnline(bool online) {
+    if (_online.exchange(online) == online) return;
+    Record({{"call", "device_network"}, {"online", online}});
 }
 
 void Sdk::SetScreen(int width, int height, float safeBottom, float safeTop) {

@@ -15,6 +15,7 @@
 // stays flat; the file keeps them all.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -190,11 +191,24 @@ public:
     std::vector<ShownBanner> Banners() const;
     // The same, written into `out` (reusing its entries, so a frame that asks allocates nothing).
     void Banners(std::vector<ShownBanner>& out) const;
+    // The player clicks the banner drawn (the newest shown): its landing page opens (the view
+    // notifies opening) and the player is away from the game until ReturnFromLandingPage (the
+    // view notifies closed); a headless run's player comes back after AutoCloseSeconds. False
+    // when no banner is shown or a landing page is open already.
+    bool ClickBanner();
+    bool ReturnFromLandingPage();
+    // The view whose landing page is open, or none.
+    std::optional<int> LandingPage() const;
     // Each acts on the showing ad and returns false when none is showing.
     bool CloseShowing();
     bool ClickShowing();
     bool RewardNow();
     void SetNextAnswer(Format format, Answer answer);
+    // Whether the device can reach the network. While it can't, every load fails with the
+    // config's NetworkError, both a load asked for then and one whose answer falls due then; a
+    // scripted answer waits for the next load that reaches the network.
+    void SetDeviceOnline(bool online);
+    bool DeviceOnline() const { return _online.load(); }
 
     // -- Time and the record.
     Scheduler& Timers() { return *_scheduler; }
@@ -247,6 +261,8 @@ private:
     std::array<std::deque<Answer>, 5> _answers;
     std::optional<Show> _showing;
     std::vector<std::weak_ptr<BannerView>> _banners;
+    std::weak_ptr<BannerView> _landingPage;
+    int _landingPageId = 0;  // the view's id while its landing page is open
     int _screenWidth = 1080, _screenHeight = 2400;
     float _safeBottom = 0, _safeTop = 2400;
     std::vector<nlohmann::json> _records;
@@ -254,6 +270,7 @@ private:
     std::vector<std::pair<int, Listener>> _listeners;
     int _nextListenerId = 1;
     PumpedScheduler* _pumped = nullptr;
+    std::atomic<bool> _online{true};
     // Last, so it is destroyed first: its worker stops before anything it may call goes away.
     std::unique_ptr<Scheduler> _scheduler;
 };

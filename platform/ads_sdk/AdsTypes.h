@@ -146,6 +146,8 @@ struct Config {
     std::vector<std::pair<std::string, AdapterStatus>> Adapters = {
         {"com.google.android.gms.ads.MobileAds", {AdapterState::Ready, "Ready"}}};
     std::array<FormatConfig, 5> Formats{};
+    // The answer of every load while the device is offline: a phone's ad network can't be reached.
+    LoadError NetworkError{2, "com.google.android.gms.ads", "Network error.", {}};
 
     FormatConfig& For(Format f) { return Formats[static_cast<size_t>(f)]; }
     const FormatConfig& For(Format f) const { return Formats[static_cast<size_t>(f)]; }

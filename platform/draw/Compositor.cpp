@@ -8,6 +8,11 @@
 
 namespace Engine::Frame {
 
+namespace {
+// Pixels of looks painted a frame for the world under the loading cover.
+constexpr long long COVERED_PAINT_BUDGET = 300000;
+} // namespace
+
 Compositor::Compositor() : _cache(&_text) {}
 
 bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
@@ -42,11 +47,28 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     _tiles.Finish(_dirty);
     _worldTiles.Finish(_worldDirty);
 
+    // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
+    // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
+    // from what happens to be baked or redrawn, so every compositor bakes alike.
+    bool hidden = false;
+    IntRect all{0, 0, w, h};
+    // Above the world: the camera's background fill covers everything too, but hides nothing.
+    for (const DrawItem* it = _list.WorldEnd(); it != _list.end(); ++it) {
+        hidden = hidden || (it->kind == DrawItem::FILL && Covers(*it, all));
+    }
+    // What a cover hides is drawn when it shows, except under the loading cover (after the
+    // first frame, which is presented as soon as it is drawn): there the new world's looks are
+    // painted a share a frame, and each part of it is drawn once its looks are all painted, so
+    // that the frame the cover starts to lift only copies the world instead of painting the
+    // whole level on a frame the player sees.
+    bool prepareWorld = hidden && _frames > 1;
+    if (prepareWorld) PaintWorldLooks();
     // The world is kept composed in a buffer of its own, so that what moves over it (particles,
     // fades, screens) is redrawn over a copy of it instead of over all its layers again.
     for (const IntRect& area : _worldDirty) {
-        if (TopCover(_list.WorldEnd(), _list.end(), area)) {
-            _worldTiles.Forget(area);  // hidden now: drawn when it shows
+        if (TopCover(_list.WorldEnd(), _list.end(), area) &&
+            (!prepareWorld || PaintCost(area, _list.begin(), _list.WorldEnd()) > 0)) {
+            _worldTiles.Forget(area);  // hidden now: drawn when it shows, or on a later frame
             continue;
         }
         if (_world.width != w || _world.height != h) _world.Resize(w, h);
@@ -65,15 +87,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
         }
         DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
     }
-    // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
-    // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
-    // from what happens to be baked or redrawn, so every compositor bakes alike.
-    bool hidden = false;
-    IntRect all{0, 0, w, h};
-    // Above the world: the camera's background fill covers everything too, but hides nothing.
-    for (const DrawItem* it = _list.WorldEnd(); it != _list.end(); ++it) {
-        hidden = hidden || (it->kind == DrawItem::FILL && Covers(*it, all));
-    }
+    _covered = hidden;
     PrepareHiddenScreens(runtime, scale, hidden);
     uint64_t signature = 0;
     for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
@@ -83,6 +97,13 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
     _cache.EndFrame();
     return !_dirty.empty();
+}
+
+void Compositor::SetPixelOrder(PixelOrder order) {
+    if (order == _cache.Order()) return;
+    _cache.SetOrder(order);
+    _tiles.Invalidate();
+    _worldTiles.Invalidate();
 }
 
 IntRect Compositor::DirtyBounds() const {
@@ -119,6 +140,23 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     }
 }
 
+void Compositor::PaintWorldLooks() {
+    long long budget = COVERED_PAINT_BUDGET;
+    // In list order, one look at a time: a look left half painted is carried on next frame.
+    for (const DrawItem* it = _list.begin(); it != _list.WorldEnd() && budget > 0; ++it) {
+        if (it->kind != DrawItem::SPRITE || _cache.PaintCost(it->key) == 0) continue;
+        if (!_cache.PaintAhead(it->key, budget)) break;
+    }
+}
+
+long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
+    long long cost = 0;
+    for (const DrawItem* it = begin; it != end; ++it) {
+        if (it->kind == DrawItem::SPRITE && !it->rect.Intersect(area).Empty()) cost += _cache.PaintCost(it->key);
+    }
+    return cost;
+}
+
 const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
     for (const DrawItem* it = end; it != begin;) {
         --it;
@@ -134,7 +172,7 @@ void Compositor::DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem
         IntRect r = it->rect.Intersect(area);
         if (r.Empty()) continue;
         if (it->kind == DrawItem::FILL) {
-            FillRect(dst, r, it->color);
+            FillRect(dst, r, InOrder(it->color, _cache.Order()));
             continue;
         }
         const BakedSprite* look = _cache.Get(it->key, it->text);

@@ -1,4 +1,5 @@
-// Our own compositor: draws the scene graph into an ARGB8888 pixel buffer from looks baked
+// Our own compositor: draws the scene graph into a pixel buffer (ARGB8888 words, or RGBA bytes
+// for a presenter that wants those) from looks baked
 // once, redrawing only the tiles whose content changed since the last frame, and drawing
 // nothing at all when nothing changed. The window, the screenshot and any other front-end
 // share it: a backend only presents the buffer (the dirty area is enough) and reads input.
@@ -37,12 +38,18 @@ public:
     void SetTracking(bool on) { _tracking = on; }
     // Off: sizes a look only passes through are painted exactly too, not resampled.
     void SetPassingSizes(bool on) { _cache.SetPassingSizes(on); }
+    // The channel order of the buffer, as the presenter wants it (ARGB8888 unless told);
+    // changing it redraws the next frame whole with every look baked again.
+    void SetPixelOrder(PixelOrder order);
+    PixelOrder Order() const { return _cache.Order(); }
     // The next frame is redrawn whole (e.g. after a presenter lost its copy).
     void Invalidate() { _tiles.Invalidate(); }
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
     long long DrawnPixels() const { return _drawnPixels; }
+    // True when an opaque fill over the whole frame (the loading cover) hid the world last frame.
+    bool Covered() const { return _covered; }
 
 private:
     // The topmost item of [begin, end) that hides the whole area, or null.
@@ -50,6 +57,10 @@ private:
     void DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
+    // Paints the world's looks not painted yet, up to a budget a frame (at least one).
+    void PaintWorldLooks();
+    // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
+    long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
 
     TextRaster _text;
     SpriteCache _cache;
@@ -59,6 +70,7 @@ private:
     PixelBuffer _buffer, _world;  // the frame, and the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
+    bool _covered = false;
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far
     long long _drawnPixels = 0;

@@ -35,12 +35,14 @@ Image32 OffscreenRenderer::Pixels() const {
     out.width = _width;
     out.height = _height;
     out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
-    // A frame drawn at a lower render scale is stretched to the screen, as a presenter does.
+    // A frame drawn at a lower render scale is stretched to the screen, as a presenter does;
+    // swapping red and blue back is its own inverse, so either buffer order reads as ARGB.
+    const Frame::PixelOrder order = _compositor->Order();
     for (int y = 0; y < out.height; ++y) {
         const uint32_t* row = buffer.Row(std::min(buffer.height - 1, y * buffer.height / out.height));
         uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width) * 4;
         for (int x = 0; x < out.width; ++x) {
-            uint32_t p = row[std::min(buffer.width - 1, x * buffer.width / out.width)];
+            uint32_t p = Frame::InOrder(row[std::min(buffer.width - 1, x * buffer.width / out.width)], order);
             dst[0] = static_cast<uint8_t>(p >> 16);
             dst[1] = static_cast<uint8_t>(p >> 8);
             dst[2] = static_cast<uint8_t>(p);

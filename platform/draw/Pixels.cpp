@@ -124,6 +124,11 @@ void FillRow(uint32_t* d, uint32_t c, int n) {
 
 } // namespace
 
+void ToOrder(std::vector<uint32_t>& pixels, PixelOrder order) {
+    if (order == PixelOrder::ARGB8888) return;
+    for (uint32_t& p : pixels) p = SwapRedBlue(p);
+}
+
 uint32_t PremultipliedArgb(float r, float g, float b, float a) {
     auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     uint32_t A = byte(a);

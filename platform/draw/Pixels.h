@@ -27,7 +27,8 @@ struct IntRect {
     bool operator==(const IntRect&) const = default;
 };
 
-// Premultiplied ARGB8888 pixels, rows from the top, no padding.
+// Premultiplied pixels (ARGB8888 unless the compositor was asked for another order), rows from
+// the top, no padding.
 struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
@@ -41,6 +42,21 @@ struct PixelBuffer {
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     IntRect Bounds() const { return {0, 0, width, height}; }
 };
+
+// The order of a finished pixel's channels, as the presenting backend asks for it:
+// - ARGB8888: 32-bit words 0xAARRGGBB (SDL's streaming textures);
+// - RGBA32: bytes R, G, B, A in memory (a browser canvas's image data, put as it is).
+// On a little-endian machine both keep alpha in a word's top byte and differ only in where red
+// and blue sit, so every blend and fill works the same for either: the looks are baked in the
+// order asked for and fills are swapped once, and nothing is converted per frame.
+enum class PixelOrder : uint8_t { ARGB8888, RGBA32 };
+
+// Swaps the red and blue channels of a 32-bit pixel: ARGB8888 <-> RGBA32 (little-endian).
+inline uint32_t SwapRedBlue(uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+// An ARGB8888 pixel in `order`.
+inline uint32_t InOrder(uint32_t argb, PixelOrder order) { return order == PixelOrder::RGBA32 ? SwapRedBlue(argb) : argb; }
+// Puts ARGB8888 pixels into `order`, in place.
+void ToOrder(std::vector<uint32_t>& pixels, PixelOrder order);
 
 // Straight colour (0..1 floats) to premultiplied ARGB8888.
 uint32_t PremultipliedArgb(float r, float g, float b, float a);

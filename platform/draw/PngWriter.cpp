@@ -1,4 +1,4 @@
-// PNG encoding with stored deflate blocks: large files, but exact and dependency-free.
+// PNG encoding through libpng (compressed, lossless), and the checksums PNG and zlib use.
 #include "platform/draw/PngWriter.h"
 
 #include <algorithm>
@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#ifndef __wasi__
+#include <png.h>
+#endif
 
 namespace Engine::Png {
 
@@ -22,21 +26,6 @@ const std::array<uint32_t, 256>& CrcTable() {
         return t;
     }();
     return table;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, Crc32(out.data() + start, out.size() - start));
 }
 
 } // namespace
@@ -64,8 +53,47 @@ uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
     return (b << 16) | a;
 }
 
+#ifndef __wasi__
 std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stride) {
-    // Raw scanlines, each with filter type 0 (none).
+    // libpng's simplified writer: 8-bit RGBA, compressed with its default filters and level.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba, stride, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<uint8_t> png(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgba, stride, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    png.resize(size);
+    return png;
+}
+#else
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutU32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+} // namespace
+
+// The browser build has no libpng: the same image, 8-bit RGBA, in stored (uncompressed) deflate
+// blocks, each scanline unfiltered.
+std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stride) {
     size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
@@ -74,21 +102,13 @@ std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stri
         const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(stride);
         raw.insert(raw.end(), row, row + rowBytes);
     }
-
-    // zlib stream: header, stored blocks of at most 65535 bytes, Adler-32 of the raw data.
-    std::vector<uint8_t> z;
-    z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
-    z.push_back(0x78);
-    z.push_back(0x01);
+    std::vector<uint8_t> z = {0x78, 0x01};
     size_t pos = 0;
     do {
         size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(~n),
+                           static_cast<uint8_t>(~n >> 8)});
         z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(pos), raw.begin() + static_cast<ptrdiff_t>(pos + n));
         pos += n;
     } while (pos < raw.size());
@@ -104,9 +124,11 @@ std::vector<uint8_t> Encode(const uint8_t* rgba, int width, int height, int stri
     PutChunk(png, "IEND", {});
     return png;
 }
+#endif
 
 bool Write(const std::string& path, const uint8_t* rgba, int width, int height, int stride) {
     std::vector<uint8_t> png = Encode(rgba, width, height, stride);
+    if (png.empty()) return false;
     std::string temp = path + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

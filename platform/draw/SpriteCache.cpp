@@ -168,13 +168,16 @@ SpriteKey SpriteCache::Choose(const SpriteKey& key) {
 void SpriteCache::BakeQueued(Moment moment) {
     // Pixels painted a frame: a band of a millisecond or so while things move, more on a still
     // frame, everything on a hidden one.
-    constexpr long long BUSY_BUDGET = 8000, STILL_BUDGET = 40000;
+    // Even a hidden frame has a budget: the cover's own fade must keep moving.
+    constexpr long long BUSY_BUDGET = 8000, STILL_BUDGET = 40000, HIDDEN_BUDGET = 160000;
     bool unprepared = _paintedUnprepared;
     _paintedUnprepared = false;
-    bool all = moment == Moment::HIDDEN;
-    long long budget = moment == Moment::STILL ? STILL_BUDGET : unprepared ? 0 : BUSY_BUDGET;
+    long long budget = moment == Moment::HIDDEN  ? HIDDEN_BUDGET
+                       : moment == Moment::STILL ? STILL_BUDGET
+                       : unprepared              ? 0
+                                                 : BUSY_BUDGET;
     size_t done = 0;
-    while (done < _queued.size() && (all || budget > 0)) {
+    while (done < _queued.size() && budget > 0) {
         Queued& q = _queued[done];
         auto it = _asked.find(q.key);
         // A size left behind since it was queued is not painted.
@@ -188,7 +191,7 @@ void SpriteCache::BakeQueued(Moment moment) {
         IntRect b = Bounds(q.key);
         int width = std::clamp(b.Width(), 1, MAX_SIDE), height = std::clamp(b.Height(), 1, MAX_SIDE);
         int rows = height - q.row;
-        if (!all) rows = static_cast<int>(std::min<long long>(rows, std::max<long long>(1, budget / width)));
+        rows = static_cast<int>(std::min<long long>(rows, std::max<long long>(1, budget / width)));
         budget -= static_cast<long long>(rows) * width;
         PaintBand(q, rows);
         q.row += rows;
@@ -218,6 +221,7 @@ void SpriteCache::FinishPainting(Queued& q) {
         SpriteKey plain = q.key;
         plain.tint = 0xFFFFFF;
         q.look->pixels = std::move(q.canvas->Pixels());
+        ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
         q.look->lastUsed = _frame;
         _baked.emplace(plain, std::move(q.look));
@@ -258,6 +262,52 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
     return out;
 }
 
+namespace {
+// The look painted for a key: a stand-in's source size, untinted.
+SpriteKey PaintedLook(const SpriteKey& key) {
+    SpriteKey plain = key.passing ? UnpackSize(key) : key;
+    plain.tint = 0xFFFFFF;
+    return plain;
+}
+} // namespace
+
+void SpriteCache::SetOrder(PixelOrder order) {
+    if (order == _order) return;
+    _order = order;
+    _baked.clear();
+    _asked.clear();
+    _ready.clear();
+    _queued.clear();
+    _ahead = Queued{};
+}
+
+long long SpriteCache::PaintCost(const SpriteKey& key) const {
+    if (_baked.find(key) != _baked.end()) return 0;
+    SpriteKey plain = PaintedLook(key);
+    if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return 0;
+    return Bounds(plain).Area();
+}
+
+bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
+    SpriteKey plain = PaintedLook(key);
+    if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return true;
+    if (!(_ahead.key == plain) || !_ahead.canvas) {
+        // A look begun and left (its key no longer asked for) starts over as a new one.
+        _ahead = Queued{};
+        _ahead.key = plain;
+    }
+    IntRect b = Bounds(plain);
+    int width = std::clamp(b.Width(), 1, MAX_SIDE), height = std::clamp(b.Height(), 1, MAX_SIDE);
+    int rows = static_cast<int>(std::min<long long>(height - _ahead.row, std::max<long long>(1, budget / width)));
+    budget -= static_cast<long long>(rows) * width;
+    PaintBand(_ahead, rows);
+    _ahead.row += rows;
+    if (_ahead.canvas && _ahead.row < height) return false;
+    FinishPainting(_ahead);  // a look that can't be painted in bands is painted whole here
+    _ahead = Queued{};
+    return true;
+}
+
 bool SpriteCache::KnownOpaque(const SpriteKey& key) const {
     auto it = _baked.find(key);
     return it != _baked.end() && it->second->opaque;
@@ -275,7 +325,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         const BakedSprite* base = Get(plain, text);
         if (!base) return nullptr;
         *out = *base;
-        Tint(out->pixels, key.tint);
+        Tint(out->pixels, InOrder(key.tint, _order));
         return out;
     }
     if (key.source == SpriteKey::TEXT) {
@@ -285,6 +335,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         int column = static_cast<int>((key.extra >> 17) & 3);
         int wrap = static_cast<int>(key.extra >> 19);
         if (!_text->Render(*text, pixels, bold, wrap, column, out->pixels, out->width, out->height)) return nullptr;
+        ToOrder(out->pixels, _order);
         out->opaque = false;
         return out;
     }
@@ -302,6 +353,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         key.entry->paint(*canvas, canvas->Size());
         out->pixels = std::move(canvas->Pixels());
     }
+    ToOrder(out->pixels, _order);
     out->opaque = AllOpaque(out->pixels);
     return out;
 }

@@ -72,9 +72,9 @@ public:
     // tween) never is. Decided from the keys asked for alone, so every renderer decides alike.
     SpriteKey Choose(const SpriteKey& key);
     // Paints the sizes queued to be painted exactly, a band of rows at a time so that no frame
-    // pays for a whole look: everything at once on a frame nothing shows (`HIDDEN`, e.g. under
-    // the loading cover), a few bands on a frame in which nothing changed, else one band, and
-    // none on a frame that already had to paint a look with no stand-in. A size is ready (drawn
+    // pays for a whole look: many bands on a frame nothing shows (`HIDDEN`, e.g. under the
+    // loading cover), a few on a frame in which nothing changed, else one band, and none on a
+    // frame that already had to paint a look with no stand-in. A size is ready (drawn
     // with its own key) from the frame after its last band.
     enum class Moment : uint8_t { HIDDEN, STILL, BUSY };
     void BakeQueued(Moment moment);
@@ -88,8 +88,19 @@ public:
     }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
+    // The channel order looks are baked in; a change drops every look baked so far.
+    void SetOrder(PixelOrder order);
+    PixelOrder Order() const { return _order; }
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
     void SetPassingSizes(bool on) { _passingSizes = on; }
+    // Paints ahead of need, a band of rows at a time, the look Get would paint for this key (the
+    // untinted, exact size a tint or stand-in is made from), spending `budget` pixels; never
+    // less than one row. True once that look is baked. Changes nothing of what is ready, so it
+    // may be called on frames nobody sees without changing any frame that is seen.
+    bool PaintAhead(const SpriteKey& key, long long& budget);
+    // Pixels that Get would paint for this key now (0 when it is baked, or only resampled or
+    // tinted from a baked look): what drawing it would cost beyond copying.
+    long long PaintCost(const SpriteKey& key) const;
     // True when the look was baked before and is fully opaque.
     bool KnownOpaque(const SpriteKey& key) const;
     // Ends a frame: drops looks unused for a while.
@@ -124,9 +135,11 @@ private:
     std::unordered_map<SpriteKey, Asked, SpriteKeyHash> _asked;
     std::unordered_map<uint64_t, std::vector<SpriteKey>> _ready;  // per look, its ready sizes
     std::vector<Queued> _queued;
+    Queued _ahead;  // the look PaintAhead is painting
     bool _paintedUnprepared = false;  // this frame chose to paint a look with no stand-in
     long long _frame = 0;
     bool _passingSizes = true;
+    PixelOrder _order = PixelOrder::ARGB8888;
 };
 
 } // namespace Engine::Frame

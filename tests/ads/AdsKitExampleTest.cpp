@@ -30,4 +30,27 @@ TEST_F(AdsTest, ExampleScreenLogsARefusedInterstitialAtOnceAndTheBannerFailureLi
         << example->Log->text;
 }
 
+TEST_F(AdsTest, ExampleScreenLogsTheBannersOpeningAndClose) {
+    config.For(Engine::Ads::Format::Banner).PaidEvents.clear();
+    Start();
+    Engine::GameObject* screen = runtime.CreateObject("Screen");
+    auto* example = screen->AddComponent<AdsKitExample>();
+    example->Log = screen->AddComponent<Engine::Text>();
+    example->ShowBannerAdButton = runtime.CreateObject("Banner", screen)->AddComponent<Engine::Button>();
+    Seconds(0.3);
+    example->ShowBannerAdButton->onClick.Invoke();
+    Seconds(0.5);
+    ASSERT_TRUE(sdk->ClickBanner());
+    Seconds(0.2);
+    ASSERT_TRUE(sdk->ReturnFromLandingPage());
+    Seconds(0.2);
+    const std::string& log = example->Log->text;
+    size_t loaded = log.find("\nBanner Loaded"), opening = log.find("\nBanner Ad Opening"),
+           closed = log.find("\nBanner Ad Closed"), complete = log.find("\nBanner Ad On Complete");
+    ASSERT_NE(complete, std::string::npos) << log;
+    EXPECT_LT(loaded, opening) << log;
+    EXPECT_LT(opening, closed) << log;
+    EXPECT_LT(closed, complete) << log;
+}
+
 } // namespace AdsTesting

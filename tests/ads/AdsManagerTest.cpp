@@ -98,6 +98,81 @@ TEST_F(AdsManagerTest, AlreadyRunningFromAnotherCallerLeavesTheFlagSet) {
     EXPECT_EQ(calls, 1);
 }
 
+// What the trace's request line says for each way a request ends. Before, a request that the
+// wrapper answered AdNotReady was traced "shown".
+struct OutcomeCase {
+    const char* name;
+    void (*play)(AdsManagerTest& t);  // ends with the request whose outcome is checked
+    const char* outcome;
+};
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestOutcomeTest : public AdsManagerTest, public ::testing::WithParamInterface<OutcomeCase> {
+public:
+    using AdsManagerTest::Request;
+    using AdsManagerTest::Seconds;
+    using AdsManagerTest::StartPolicy;
+    AdsManager* Manager() { return manager; }
+    Engine::Ads::Sdk& Network() { return *sdk; }
+    void Begin() { Start(); }
+    void AddPolicy() { manager = runtime.CreateObject("AdsManager")->AddComponent<AdsManager>(); }
+    NuvraGameKit::Ads::AdsKit& Kit() { return *kit; }
+};
+
+TEST_P(RequestOutcomeTest, TheRequestLineTellsWhatHappened) {
+    std::vector<std::string> outcomes;
+    int listener = AdsManager::OnRequest.Add([&](const std::string& request, const std::string& outcome) {
+        if (request == "interstitial") outcomes.push_back(outcome);
+    });
+    GetParam().play(*this);
+    AdsManager::OnRequest.Remove(listener);
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back(), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RequestOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"shown", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.StartPolicy();
+                        t.Request();
+                    }, "shown"},
+        OutcomeCase{"cooldown", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.StartPolicy();
+                        t.Request();
+                        t.Network().CloseShowing();
+                        t.Seconds(10);
+                        t.Request();
+                    }, "cooldown"},
+        OutcomeCase{"showing", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.StartPolicy();
+                        t.Request();
+                        t.Request(true);
+                    }, "showing"},
+        OutcomeCase{"already_running_elsewhere", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.StartPolicy();
+                        auto other = t.Kit().InterstitialAd()->ShowInterstitial();
+                        t.Request(true);
+                    }, "showing"},
+        OutcomeCase{"kit_not_ready", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.StartPolicy(false);
+                        t.Request();
+                    }, "kit not ready"},
+        OutcomeCase{"not_loaded", [](AdsManagerTest& b) {
+                        auto& t = static_cast<RequestOutcomeTest&>(b);
+                        t.Begin();
+                        t.Network().SetNextAnswer(Engine::Ads::Format::Interstitial, {Engine::Ads::Answer::Kind::NoFill, std::nullopt});
+                        t.AddPolicy();
+                        t.Seconds(0.25);  // the first load has failed
+                        t.Request();
+                    }, "not loaded"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CoinCase {
     const char* name;
     Engine::Ads::RewardTiming when;

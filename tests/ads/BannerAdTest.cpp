@@ -21,6 +21,32 @@ TEST_F(AdsTest, ASecondShowReplacesTheBanner) {
     EXPECT_EQ(sdk->Banners()[0].ViewId, banner->View()->Id());
 }
 
+// A click on the banner opens its landing page and the player's return closes it, as a phone's
+// banner reports them. Before, the network never raised either, so these paths never ran.
+TEST_F(AdsTest, AClickOpensTheBannerAndComingBackClosesIt) {
+    StartReady();
+    EXPECT_FALSE(sdk->ClickBanner()) << "no banner is shown yet";
+    auto banner = kit->BannerAd();
+    Recorder<BannerAdStatus> statuses;
+    statuses.Follow(banner->ShowBanner(AdSize::BANNER, AdPosition::Bottom, 0));
+    Seconds(0.5);
+    ASSERT_EQ(sdk->Banners().size(), 1u);
+    ASSERT_TRUE(sdk->ClickBanner());
+    EXPECT_FALSE(sdk->ClickBanner()) << "its page is open already";
+    EXPECT_EQ(sdk->LandingPage(), banner->View()->Id());
+    Seconds(0.2);
+    EXPECT_TRUE(statuses.Saw("AdOpening"));
+    EXPECT_FALSE(statuses.Saw("AdClosed")) << "the player is still on the page";
+    ASSERT_TRUE(sdk->ReturnFromLandingPage());
+    EXPECT_FALSE(sdk->LandingPage());
+    Seconds(0.2);
+    ASSERT_GE(statuses.seen.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(statuses.seen.end() - 2, statuses.seen.end()),
+              (std::vector<std::string>{"AdClosed", "complete"}));
+    EXPECT_LT(statuses.TimeOf("AdOpening"), statuses.TimeOf("AdClosed"));
+    EXPECT_EQ(CountRecords("call", "click", "Banner"), 1);
+}
+
 TEST_F(AdsTest, HideThenShowDestroysTheHiddenView) {
     StartReady();
     auto banner = kit->BannerAd();

@@ -493,3 +493,48 @@ TEST_F(PlaytestTest, ThreeLevelsWithBannerInterstitialsCoinVideosAndAPaidHint) {
 }
 
 } // namespace
+
+namespace {
+
+// Before, a screenshot of an example screen waited 30 s for play that never comes and exited 1.
+TEST(ScreenshotRunTest, AnExampleScreenIsDrawnFromItsFirstFrame) {
+    ASSERT_TRUE(fs::exists(GameProgram())) << GameProgram();
+    TempFolder temp;
+    for (const char* example : {"ads", "analytics", "crashreport"}) {
+        fs::path shot = temp.Path() / (std::string(example) + ".png");
+        EXPECT_EQ(RunProgram({"--screenshot", shot.string(), "--example", example, "--data-dir", (temp.Path() / "data").string()}), 0)
+            << example;
+        EXPECT_TRUE(fs::exists(shot)) << example;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The banner is clicked in both ways a playtest has (as a finger on the strip, and `ad click
+// banner`); each time its landing page opens and closes again when the player comes back (`ad
+// close`, or by itself), and game time stands still while the player is away.
+TEST_F(PlaytestTest, ABannerClickOpensItsLandingPageUntilThePlayerIsBack) {
+    ASSERT_EQ(Run("ad next banner fill\nuntil WAITING_INPUT\nwait 1\ntap ad_banner\nwait 1\nad close\nwait 1\n"
+                  "ad click banner\nwait 6\n"),
+              0)
+        << errors;
+    std::vector<std::string> banner;
+    for (const json& l : TraceOf("ad"))
+        if (l.value("format", "") == "Banner" && (l["status"] == "AdOpening" || l["status"] == "AdClosed"))
+            banner.push_back(l["status"]);
+    // The view's close completes its stream, so the second click of the same view reaches no
+    // status until the next refresh shows a new banner; it still takes the player away.
+    EXPECT_EQ(banner, (std::vector<std::string>{"AdOpening", "AdClosed"}));
+    std::vector<json> stops = TraceOf("time");
+    ASSERT_EQ(stops.size(), 4u);
+    for (size_t i = 0; i < stops.size(); i += 2) {
+        EXPECT_EQ(stops[i]["reasons"], json::array({"AdLandingPage"}));
+        EXPECT_EQ(stops[i + 1]["stopped"], false);
+        EXPECT_EQ(stops[i]["t"], stops[i + 1]["t"]) << "no game time passes while the player is away";
+        EXPECT_GT(stops[i + 1]["frame"].get<long long>() - stops[i]["frame"].get<long long>(), 50);
+    }
+}
+
+} // namespace

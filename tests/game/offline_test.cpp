@@ -2,7 +2,9 @@
 // time and input, and how it lives through reloads of the main scene.
 #include "tests/game/GameFixture.h"
 
+#include "ads/AdsManager.h"
 #include "composition/GameSceneBuilder.h"
+#include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UIEvents.h"
 #include "platform/network/Reachability.h"
@@ -42,7 +44,7 @@ TEST_F(OfflineTest, StartingOfflineShowsThePopUpOnTheFirstFrame) {
     driver.Frame();
     ASSERT_NE(Kit().PopUp(), nullptr);
     EXPECT_TRUE(RetryShown());
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
     EXPECT_FALSE(Kit().IsConnected());
 }
 
@@ -52,7 +54,7 @@ TEST_F(OfflineTest, StayingOnlineNeverCreatesOne) {
     driver.AdvanceSeconds(3);
     EXPECT_TRUE(Kit().IsConnected());
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, ShippedSceneClosesThePopUpByItself) {
@@ -79,21 +81,21 @@ TEST_P(OfflineCloseTest, RetryWhileOfflineDoesNothingAndBackOnlineFollowsAutoClo
 
     driver.Tap(BUTTON_OFFLINE_RETRY);  // still offline
     EXPECT_TRUE(RetryShown());
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
 
     Network(true);
     driver.Frame();
     if (GetParam().autoClose) {
         EXPECT_EQ(Kit().PopUp(), nullptr);
-        EXPECT_EQ(runtime.timeScale, 1);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
     } else {
         // Waits for the player: nothing moves until retry.
         driver.AdvanceSeconds(2);
         EXPECT_TRUE(RetryShown());
-        EXPECT_EQ(runtime.timeScale, 0);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
         driver.Tap(BUTTON_OFFLINE_RETRY);
         EXPECT_EQ(Kit().PopUp(), nullptr);
-        EXPECT_EQ(runtime.timeScale, 1);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
     }
     driver.Frame();  // the destroy is applied at the end of a frame
     EXPECT_EQ(PopUpsInScene(), 0u);
@@ -121,7 +123,7 @@ TEST_F(OfflineTest, LostAgainWhileWaitingForRetryKeepsOneTrackedPopUp) {
     driver.Tap(BUTTON_OFFLINE_RETRY);
     driver.Frame();
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
@@ -140,7 +142,7 @@ TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
     EXPECT_NE(driver.Manager(), nullptr);
     EXPECT_EQ(Kit().PopUp(), popUp);
     EXPECT_EQ(PopUpsInScene(), 1u);
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
     auto* layer = popUp->GetComponent<Engine::Canvas>();
     for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>()) {
         if (c != layer && c->IsRootLayer()) {
@@ -159,11 +161,18 @@ TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
 
 TEST_F(OfflineTest, ALayerThatShowsWhileThePopUpIsUpStaysUnderItsDim) {
     Boot();
-    Network(false);  // from the first frame, before the banner strip has loaded and shown
+    driver.Frame();
+    SetAutoClose(false);
+    Network(false);  // before the banner strip has loaded and shown
     driver.Frame();
     Engine::GameObject* popUp = Kit().PopUp();
     ASSERT_NE(popUp, nullptr);
     driver.AdvanceSeconds(5);
+    // Back online the card waits for retry; the banner loads and shows meanwhile.
+    Network(true);
+    AdsManager::Instance()->ShowBanner();
+    driver.AdvanceSeconds(2);
+    ASSERT_EQ(Kit().PopUp(), popUp);
     auto* layer = popUp->GetComponent<Engine::Canvas>();
     bool bannerShown = false;
     for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(true)) {
@@ -172,7 +181,7 @@ TEST_F(OfflineTest, ALayerThatShowsWhileThePopUpIsUpStaysUnderItsDim) {
             EXPECT_GT(layer->sortingOrder, c->sortingOrder) << c->gameObject().Name();
         }
     }
-    EXPECT_TRUE(bannerShown) << "the banner strip shows while offline";
+    EXPECT_TRUE(bannerShown) << "the banner strip shows while the card is up";
 }
 
 TEST_F(OfflineTest, PopUpTakesEveryPressAboveTheBoard) {
@@ -201,7 +210,7 @@ TEST_F(OfflineTest, WithoutATemplateTheGameKeepsRunningOffline) {
     driver.AdvanceSeconds(0.5);
     EXPECT_TRUE(log.ContainsError("no pop-up template to show"));
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, APopUpDestroyedBehindTheKitsBackNeverLeavesTimeStopped) {
@@ -217,7 +226,55 @@ TEST_F(OfflineTest, APopUpDestroyedBehindTheKitsBackNeverLeavesTimeStopped) {
     Network(true);
     driver.AdvanceSeconds(0.2);
     EXPECT_EQ(Kit().PopUp(), nullptr);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
+}
+
+// A phone's ad network can't be reached offline: every banner and full-screen load fails with
+// the network error while the device is offline (a load under way when it goes too), a scripted
+// answer waits for the next load that reaches the network, and loads fill again once back.
+// Before, the simulated network filled ads offline.
+TEST_F(OfflineTest, AdLoadsFailWithTheNetworkErrorWhileOfflineAndFillOnceBack) {
+    Boot();
+    UntilPlay();
+    auto sdk = Engine::Ads::Sdk::Shared();
+    auto answers = [&](size_t from) {
+        std::vector<nlohmann::json> out;
+        std::vector<nlohmann::json> records = sdk->Records();
+        for (size_t i = from; i < records.size(); ++i)
+            if (records[i].contains("answer") && records[i].value("answer", "").find("load") != std::string::npos)
+                out.push_back(records[i]);
+        return out;
+    };
+    AdsManager::Instance()->ShowBanner();
+    driver.AdvanceSeconds(0.1);  // the banner's load is under way
+    size_t from = sdk->Records().size();
+    Network(false);
+    sdk->SetNextAnswer(Engine::Ads::Format::Banner, {Engine::Ads::Answer::Kind::Fill, std::nullopt});
+    driver.AdvanceSeconds(1);
+    AdsManager::Instance()->ShowInterstitial("next_level", true, nullptr);  // loaded before: it shows
+    sdk->CloseShowing();  // the wrapper loads its next ad after the close
+    AdsManager::Instance()->ShowBanner();
+    driver.AdvanceSeconds(3);
+    std::vector<nlohmann::json> offline = answers(from);
+    ASSERT_GE(offline.size(), 3u) << "the banner under way, the new banner, the interstitial's reload";
+    for (const nlohmann::json& a : offline) {
+        EXPECT_EQ(a["answer"], "failed_to_load") << a.dump();
+        EXPECT_EQ(a["error"]["code"], 2) << a.dump();
+        EXPECT_EQ(a["error"]["message"], "Network error.") << a.dump();
+    }
+    EXPECT_TRUE(sdk->Banners().empty());
+
+    from = sdk->Records().size();
+    Network(true);
+    driver.Frame();
+    AdsManager::Instance()->ShowBanner();
+    driver.AdvanceSeconds(2);
+    std::vector<nlohmann::json> online;
+    for (const nlohmann::json& a : answers(from))
+        if (a["format"] == "Banner") online.push_back(a);
+    ASSERT_EQ(online.size(), 1u);
+    EXPECT_EQ(online[0]["answer"], "loaded") << "the scripted fill was kept for the first load back online";
+    EXPECT_EQ(sdk->Banners().size(), 1u);
 }
 
 } // namespace

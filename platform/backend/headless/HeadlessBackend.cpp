@@ -19,6 +19,7 @@ void HeadlessBackend::Init(Runtime&) {}
 bool HeadlessBackend::BeginFrame(Runtime& runtime, double& realDelta) {
     realDelta = _step;
     double frameTime = runtime.unscaledTime + _step;
+    ScheduleDragsUntil(frameTime + 1e-9);
     while (!_scheduled.empty() && _scheduled.front().time <= frameTime + 1e-9) {
         PointerEvent e = _scheduled.front();
         _scheduled.pop_front();
@@ -80,12 +81,31 @@ void HeadlessBackend::PointerUp(Vector2 p, double at) { Schedule(PointerPhase::U
 void HeadlessBackend::Drag(Vector2 a, Vector2 b, double seconds, double at) {
     double start = at < 0 ? _runtime.unscaledTime + _step : at;
     PointerDown(a, start);
-    int steps = std::max(1, static_cast<int>(seconds / _step + 0.5));
-    for (int i = 1; i <= steps; ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(steps);
-        PointerMove(a + (b - a) * t, start + seconds * t);
+    ActiveDrag drag;
+    drag.from = a;
+    drag.to = b;
+    drag.start = start;
+    drag.seconds = std::max(0.0, seconds);
+    drag.steps = std::max(1LL, static_cast<long long>(drag.seconds / _step + 0.5));
+    _drags.push_back(drag);
+}
+
+void HeadlessBackend::ScheduleDragsUntil(double until) {
+    for (auto it = _drags.begin(); it != _drags.end();) {
+        ActiveDrag& d = *it;
+        for (; d.next <= d.steps; ++d.next) {
+            float t = static_cast<float>(d.next) / static_cast<float>(d.steps);
+            double when = d.start + d.seconds * t;
+            if (when > until) break;
+            PointerMove(d.from + (d.to - d.from) * t, when);
+        }
+        if (d.next > d.steps && d.start + d.seconds <= until) {
+            PointerUp(d.to, d.start + d.seconds);
+            it = _drags.erase(it);
+        } else {
+            ++it;
+        }
     }
-    PointerUp(b, start + seconds);
 }
 
 } // namespace Engine

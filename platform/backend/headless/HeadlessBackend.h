@@ -38,7 +38,8 @@ public:
     void PointerDown(Vector2 pixels, double at = -1);
     void PointerMove(Vector2 pixels, double at = -1);
     void PointerUp(Vector2 pixels, double at = -1);
-    // A straight drag from a to b over `seconds`, with a move every frame.
+    // A straight drag from a to b over `seconds`, with a move every frame. The moves are made as
+    // the frames come, so a long drag holds no more than itself in memory.
     void Drag(Vector2 a, Vector2 b, double seconds, double at = -1);
 
     // A renderer for screenshots may be plugged in by a front-end that can draw off-screen.
@@ -47,10 +48,20 @@ public:
 
 private:
     void Schedule(PointerPhase phase, Vector2 pixels, double at);
+    // Schedules the moves (and at the end the release) of the drags that fall before `until`.
+    void ScheduleDragsUntil(double until);
+
+    struct ActiveDrag {
+        Vector2 from, to;
+        double start = 0, seconds = 0;
+        long long steps = 1;
+        long long next = 1;  // the next move to schedule, 1..steps; then the release
+    };
 
     Runtime& _runtime;
     double _step;
     std::deque<PointerEvent> _scheduled;
+    std::deque<ActiveDrag> _drags;
     ScreenshotFn _screenshot;
     int _renderHook = 0;
 };
