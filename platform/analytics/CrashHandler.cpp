@@ -42,6 +42,7 @@ std::atomic<bool> g_installed{false};
 std::atomic_flag g_recorded = ATOMIC_FLAG_INIT;
 struct sigaction g_previous[SIGNAL_COUNT];
 std::terminate_handler g_previousTerminate = nullptr;
+bool g_signals = false;  // the signal handlers were installed too
 stack_t g_previousStack{};
 alignas(16) char g_altStack[64 * 1024];
 
@@ -329,7 +330,8 @@ void CrashHandler::WriteRecord(const char* errorType, const char* message, const
     fsync(g_fd);
 }
 
-bool CrashHandler::Install(const std::filesystem::path& crashLog, const std::string& version, std::string& error) {
+bool CrashHandler::Install(const std::filesystem::path& crashLog, const std::string& version, std::string& error,
+                           bool signals) {
     if (g_installed.load()) Uninstall();
     std::error_code ec;
     std::filesystem::create_directories(crashLog.parent_path(), ec);
@@ -354,6 +356,14 @@ bool CrashHandler::Install(const std::filesystem::path& crashLog, const std::str
     backtrace(warmUp, 4);
     g_recorded.clear();
 
+    g_previousTerminate = std::set_terminate(OnTerminate);
+    g_signals = signals;
+    if (signals) InstallSignalHandlers();
+    g_installed.store(true);
+    return true;
+}
+
+void CrashHandler::InstallSignalHandlers() {
     stack_t stack{};
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof(g_altStack);
@@ -365,14 +375,17 @@ bool CrashHandler::Install(const std::filesystem::path& crashLog, const std::str
         action.sa_flags = SA_ONSTACK;
         sigaction(FATAL_SIGNALS[i], &action, &g_previous[i]);
     }
-    g_previousTerminate = std::set_terminate(OnTerminate);
-    g_installed.store(true);
-    return true;
 }
 
 void CrashHandler::Uninstall() {
     if (!g_installed.exchange(false)) return;
     std::set_terminate(g_previousTerminate);
+    if (g_signals) UninstallSignalHandlers();
+    close(g_fd);
+    g_fd = -1;
+}
+
+void CrashHandler::UninstallSignalHandlers() {
     for (size_t i = 0; i < SIGNAL_COUNT; ++i) sigaction(FATAL_SIGNALS[i], &g_previous[i], nullptr);
     if (g_previousStack.ss_sp || (g_previousStack.ss_flags & SS_DISABLE)) {
         sigaltstack(&g_previousStack, nullptr);
@@ -381,8 +394,6 @@ void CrashHandler::Uninstall() {
         off.ss_flags = SS_DISABLE;
         sigaltstack(&off, nullptr);
     }
-    close(g_fd);
-    g_fd = -1;
 }
 
 bool CrashHandler::IsInstalled() { return g_installed.load(); }

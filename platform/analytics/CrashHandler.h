@@ -19,9 +19,19 @@ namespace Engine::Analytics {
 
 class CrashHandler {
 public:
-    // Opens (creating) the crash log for appending and installs the handlers. False, with the
-    // reason in `error`, when the file can't be opened; nothing is installed then.
-    static bool Install(const std::filesystem::path& crashLog, const std::string& version, std::string& error);
+    // Whether this platform hands fatal signals to a handler. A browser's module has none (a
+    // trap ends it, and the page records that): there the terminate handler alone records.
+#if defined(__wasi__)
+    static constexpr bool PLATFORM_SIGNALS = false;
+#else
+    static constexpr bool PLATFORM_SIGNALS = true;
+#endif
+
+    // Opens (creating) the crash log for appending and installs the handlers: the terminate
+    // handler, and the signal handlers when `signals`. Both write the same record. False, with
+    // the reason in `error`, when the file can't be opened; nothing is installed then.
+    static bool Install(const std::filesystem::path& crashLog, const std::string& version, std::string& error,
+                        bool signals = PLATFORM_SIGNALS);
     // Puts back the handlers that were there before and closes the file.
     static void Uninstall();
     static bool IsInstalled();
@@ -29,6 +39,10 @@ public:
     // Writes one record now (the handlers' common path). Async-signal-safe; does nothing when
     // not installed or when a record was already written.
     static void WriteRecord(const char* errorType, const char* message, const char* signalName);
+
+private:
+    static void InstallSignalHandlers();
+    static void UninstallSignalHandlers();
 };
 
 // Installs for the lifetime of a front-end run, and uninstalls at its end.

@@ -78,19 +78,36 @@ protected:
     TempFolder temp{"crash"};
 };
 
+// With the signal handlers, or with the terminate handler alone (as where the platform has no
+// signals): the same record.
 TEST_F(CrashHandlerTest, AnUncaughtExceptionLeavesOneRecordAndAborts) {
+    for (bool signals : {true, false}) {
+        SCOPED_TRACE(signals ? "with signal handlers" : "terminate handler alone");
+        fs::remove(LogFile());
+        EXPECT_EXIT(
+            {
+                std::string error;
+                CrashHandler::Install(LogFile(), "7.1.2", error, signals);
+                Uncaught([] { throw std::runtime_error("the \"quoted\" cause\nsecond line"); });
+            },
+            ::testing::KilledBySignal(SIGABRT), "");
+        std::vector<json> records = Lines(LogFile());
+        ASSERT_EQ(records.size(), 1u) << "abort after the record does not write a second one";
+        ExpectRecordShape(records[0], "std::runtime_error", "the \"quoted\" cause\nsecond line");
+        EXPECT_TRUE(records[0]["signal"].is_null());
+        EXPECT_EQ(records[0]["version"], "7.1.2");
+    }
+}
+
+TEST_F(CrashHandlerTest, WithoutSignalHandlersAFatalSignalEndsTheProcessUnrecorded) {
     EXPECT_EXIT(
         {
             std::string error;
-            CrashHandler::Install(LogFile(), "7.1.2", error);
-            Uncaught([] { throw std::runtime_error("the \"quoted\" cause\nsecond line"); });
+            CrashHandler::Install(LogFile(), "1.0.0", error, false);
+            raise(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGABRT), "");
-    std::vector<json> records = Lines(LogFile());
-    ASSERT_EQ(records.size(), 1u) << "abort after the record does not write a second one";
-    ExpectRecordShape(records[0], "std::runtime_error", "the \"quoted\" cause\nsecond line");
-    EXPECT_TRUE(records[0]["signal"].is_null());
-    EXPECT_EQ(records[0]["version"], "7.1.2");
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(ReadText(LogFile()), "");
 }
 
 TEST_F(CrashHandlerTest, AFatalSignalLeavesARecordAndEndsByThatSignal) {
