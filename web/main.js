@@ -11,6 +11,9 @@ import { unpackContent } from "./pack.js";
 
 const params = new URLSearchParams(location.search);
 const tracing = params.get("trace") === "1";
+// ?script=URL: a playtest script from the site drives the game frame by frame, in a fresh data
+// folder the page does not keep (the player's progress is left alone).
+const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
@@ -158,17 +161,32 @@ function enterFullScreen() {
     .catch(() => {});
 }
 
+// A playtest script from this site only: a path on the same origin, never another site's file.
+async function fetchScript(path) {
+  const url = new URL(path, location.href);
+  if (url.origin !== location.origin) throw new Error(`script: '${path}' is not on this site`);
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`script: '${path}': ${response.status} ${response.statusText}`);
+  return response.text();
+}
+
 // ---- Start -----------------------------------------------------------------------------------------
 async function start() {
   const [content, module] = await Promise.all([
     fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
     WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
   ]);
+  const script = scriptUrl ? await fetchScript(scriptUrl) : null;
   const data = new PreopenDirectory("/data", new Map());
+  const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
-  await page.store.load();
-  page.readFile = (path) => (path.startsWith("/data/") ? page.store.read(path.slice(6)) : null);
+  if (!script) await page.store.load();
+  page.readFile = (path) => {
+    if (path.startsWith("/data/")) return page.store.read(path.slice(6));
+    const file = path.startsWith("/tmp/") ? scratch.dir.contents.get(path.slice(5)) : null;
+    return file instanceof File ? file.data : null;
+  };
 
   const fds = [
     new OpenFile(new File([])),
@@ -176,6 +194,7 @@ async function start() {
     ConsoleStdout.lineBuffered((line) => console.error(line)),
     new PreopenDirectory("/content", unpackContent(content)),
     data,
+    scratch,
   ];
   const wasi = new WASI(["sushi"], [], fds);
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
@@ -184,8 +203,16 @@ async function start() {
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
-  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0));
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
+  if (script) {
+    const bytes = encoder.encode(script);
+    const at = page.exports.sushi_alloc(bytes.length);
+    new Uint8Array(page.memory.buffer, at, bytes.length).set(bytes);
+    const parsed = page.exports.sushi_script(at, bytes.length);
+    page.exports.sushi_free(at);
+    if (parsed !== 0) console.error(`script: ${scriptUrl} was not run`);
+  }
   const v = page.exports.sushi_version();
   page.version = decoder.decode(new Uint8Array(page.memory.buffer, v, new Uint8Array(page.memory.buffer, v).indexOf(0)));
 
@@ -225,10 +252,6 @@ async function start() {
     return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
   };
 
-  if (params.get("script")) {
-    const { runScript } = await import("./script.js");
-    await runScript(page, params.get("script"));
-  }
   requestAnimationFrame(frame);
 }
 

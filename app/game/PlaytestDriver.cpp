@@ -7,6 +7,7 @@
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
+#include "platform/network/Reachability.h"
 #include "platform/storage/EchoText.h"
 
 namespace {
@@ -48,8 +49,7 @@ void PlaytestDriver::Until(GameState s, const std::string& what) {
     }
 }
 
-void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
-    Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
+std::pair<Engine::Vector2, Engine::Vector2> PlaytestDriver::SwipePoints(float x, float z, SwipeDirection direction) {
     Engine::Camera* cam = Engine::Camera::Main();
     if (!cam) throw PlaytestStop(2, "swipe: there is no main camera");
     Engine::Vector3 world{x, 0, z};
@@ -57,7 +57,13 @@ void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
     Engine::Vector3 step{cell.x, 0, cell.z};
     Engine::Vector3 a = cam->WorldToScreenPoint(world);
     Engine::Vector3 b = cam->WorldToScreenPoint(world + step);
-    Drag({a.x, a.y}, {b.x, b.y}, SWIPE_SECONDS);
+    return {{a.x, a.y}, {b.x, b.y}};
+}
+
+void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
+    Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
+    auto [a, b] = SwipePoints(x, z, direction);
+    Drag(a, b, SWIPE_SECONDS);
 }
 
 void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds) {
@@ -66,21 +72,28 @@ void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double secon
     AdvanceSeconds(seconds + 2 * _backend.Step());
 }
 
-void PlaytestDriver::Tap(const std::string& buttonName) {
+std::optional<Engine::Vector2> PlaytestDriver::PressablePoint(const Engine::Runtime& runtime, const std::string& buttonName,
+                                                              std::string& why) {
     // A button can be pressed once it is shown, takes input and nothing covers its centre (the
     // loading cover fades out over the first moments of play).
+    Engine::Button* button = Engine::FindButton(buttonName);
+    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
+    if (!button || !centre)
+        why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');
+    else if (!button->CanBePressed())
+        why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is shown but takes no input";
+    else if (Engine::EventSystem::HitTest(runtime, *centre).button != button)
+        why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is covered by another layer";
+    else
+        return centre;
+    return std::nullopt;
+}
+
+void PlaytestDriver::Tap(const std::string& buttonName) {
     double end = _runtime.unscaledTime + TAP_TIMEOUT;
     while (true) {
-        Engine::Button* button = Engine::FindButton(buttonName);
-        std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
         std::string why;
-        if (!button || !centre)
-            why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');
-        else if (!button->CanBePressed())
-            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is shown but takes no input";
-        else if (Engine::EventSystem::HitTest(_runtime, *centre).button != button)
-            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is covered by another layer";
-        if (why.empty()) {
+        if (std::optional<Engine::Vector2> centre = PressablePoint(_runtime, buttonName, why)) {
             Drag(*centre, *centre, 2 * _backend.Step());
             return;
         }
@@ -110,13 +123,24 @@ void PlaytestDriver::Ad(const std::string& action) {
         }
         return;
     }
+    ActOnAd(action);
+    Frame();
+}
+
+void PlaytestDriver::ActOnAd(const std::string& action) {
+    auto sdk = Engine::Ads::Sdk::Shared();
     bool done = action == "close" ? sdk->CloseShowing() : action == "click" ? sdk->ClickShowing() : sdk->RewardNow();
     if (!done) {
         throw PlaytestStop(2, "ad " + action + ": " +
                                   (sdk->Showing() ? std::string("the showing ad has no reward to give now")
                                                   : std::string("no full-screen ad is showing")));
     }
-    Frame();
+}
+
+void PlaytestDriver::SetNetwork(bool on) {
+    Engine::Network::Reachability::SetOverride(on ? Engine::Network::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                  : Engine::Network::NetworkReachability::NotReachable,
+                                               "script");
 }
 
 void PlaytestDriver::AdNext(const std::string& format, const std::string& answer, int code) {

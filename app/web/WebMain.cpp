@@ -20,8 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/game/Script.h"
+#include "app/game/SteppedScript.h"
 #include "app/game/Trace.h"
 #include "app/web/AppIcon.h"
+#include "board/DeadEndCheck.h"
 #include "composition/GameBootstrap.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
@@ -59,6 +62,9 @@ namespace {
 constexpr const char* CONTENT_DIR = "/content";
 constexpr const char* DATA_DIR = "/data";
 constexpr int VIBRATION_MS = 400;
+constexpr double SCRIPT_STEP = 1.0 / 60.0;
+// A playtest's `shot` files go to the page's scratch folder, which it offers for download.
+constexpr const char* SHOT_DIR = "/tmp";
 
 class PageSound : public Engine::Audio::Output {
 public:
@@ -73,6 +79,7 @@ struct Game {
     Engine::Runtime runtime;
     std::unique_ptr<Engine::WebBackend> backend;
     std::unique_ptr<Trace> trace;
+    std::unique_ptr<SteppedScript> script;
     PageSound sound;
     std::unique_ptr<Engine::Audio::ScopedOutput> soundInstalled;
 };
@@ -96,8 +103,10 @@ std::string g_text;
 SUSHI_EXPORT(sushi_alloc) void* sushi_alloc(int bytes) { return std::malloc(static_cast<size_t>(bytes)); }
 SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
 
-// Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console.
-// 0 on success, 2 when the content is bad (the errors are on the console).
+// Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console,
+// bit 2: a playtest script will drive it (sushi_script): services answer on the frame loop and
+// frames advance a fixed step, as in a headless run, and the data folder is a fresh one that
+// the page does not keep. 0 on success, 2 when the content is bad (the errors are on the console).
 SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
     if (g_game) return 0;
     g_game = new Game;
@@ -107,7 +116,12 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
         std::string text = path.string();
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
-    GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
+    const bool scripted = (flags & 4) != 0;
+    GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, scripted};
+    if (scripted) {
+        game.backend->SetFixedStep(SCRIPT_STEP);
+        DeadEndCheck::SetWaitForAnswers(true);
+    }
     if (flags & 2) {
         // As a headless run writes its trace file: lines on standard output (the console),
         // errors echoed on standard error.
@@ -116,7 +130,7 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
             if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << std::endl;
         });
         game.trace = std::make_unique<Trace>(game.runtime, &std::cout);
-        game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", false}});
+        game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", scripted}});
     }
     BootResult boot = BootGame(game.runtime, config);
     if (!boot.Ok()) {
@@ -133,11 +147,38 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
 SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
     if (!g_game) return &g_info;
     Engine::WebBackend& b = *g_game->backend;
+    if (g_game->script && !g_game->script->BeforeFrame()) {
+        // Over: the game plays on by touch, on the clock.
+        if (g_game->script->Status() == 0) std::cout << "playtest: the script ran to its end" << std::endl;
+        else std::cerr << (g_game->script->Status() == 2 ? "error: " : "stopped: ") << g_game->script->Message() << std::endl;
+        g_game->script.reset();
+        b.SetFixedStep(0);
+    }
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels()))};
     return &g_info;
+}
+
+// A playtest script (`length` bytes of its text) to run from the next frame on, after a boot
+// with flag bit 2. 0 when it parsed, 2 (with the error on the console) when it did not.
+SUSHI_EXPORT(sushi_script) int sushi_script(const char* text, int length) {
+    if (!g_game || !text || length < 0) return 2;
+    ParsedScript parsed = ParseScript(std::string(text, static_cast<size_t>(length)));
+    if (!parsed.error.empty()) {
+        std::cerr << "error: script: " << parsed.error << std::endl;
+        return 2;
+    }
+    Game& game = *g_game;
+    game.script = std::make_unique<SteppedScript>(
+        game.runtime, game.backend->Scheduled(), SCRIPT_STEP, std::move(parsed.commands), [&game](const std::string& file) {
+            std::string path = std::string(SHOT_DIR) + "/" + std::filesystem::path(file).filename().string();
+            if (!game.backend->Screenshot(game.runtime, path)) return false;
+            page_shot(path.data(), static_cast<int>(path.size()));
+            return true;
+        });
+    return 0;
 }
 
 // The canvas's box in CSS pixels, the device pixel ratio and the safe-area insets (CSS px).

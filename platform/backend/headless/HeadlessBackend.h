@@ -2,10 +2,10 @@
 // Tests, CI and the playtest runner drive the real game through it.
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/PointerSchedule.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Runtime.h"
 
@@ -50,7 +50,7 @@ private:
 
     Runtime& _runtime;
     double _step;
-    std::deque<PointerEvent> _scheduled;
+    PointerSchedule _scheduled;
     ScreenshotFn _screenshot;
     int _renderHook = 0;
 };
