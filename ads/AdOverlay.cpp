@@ -115,7 +115,8 @@ void AdOverlay::SyncBanners() {
     GameObject* layer = _bannerLayer.Get();
     GameObject* strip = _bannerStrip.Get();
     if (!layer || !strip) return;
-    std::vector<Engine::Ads::ShownBanner> banners = Engine::Ads::Sdk::Shared()->Banners();
+    std::vector<Engine::Ads::ShownBanner>& banners = _shownBanners;
+    Engine::Ads::Sdk::Shared()->Banners(banners);
     if (banners.empty()) {
         if (layer->ActiveSelf()) layer->SetActive(false);
         return;
@@ -130,7 +131,11 @@ void AdOverlay::SyncBanners() {
     }
     if (GameObject* label = _bannerLabel.Get()) label->GetComponent<RectTransform>()->Stretch(size.y * 1.2f, 0, size.y * 0.2f, 0);
     if (Engine::Text* t = _bannerText.Get()) {
-        t->text = "Sample banner ad  " + std::to_string(b.Pixels.Width) + " x " + std::to_string(b.Pixels.Height);
+        // The label is written only when the banner's size changes: a frame allocates nothing.
+        if (b.Pixels.Width != _labelledWidth || b.Pixels.Height != _labelledHeight || t->text.empty()) {
+            t->text = "Sample banner ad  " + std::to_string(b.Pixels.Width) + " x " + std::to_string(b.Pixels.Height);
+            _labelledWidth = b.Pixels.Width, _labelledHeight = b.Pixels.Height;
+        }
         t->fontSize = size.y * 0.3f;
     }
     if (!layer->ActiveSelf()) layer->SetActive(true);

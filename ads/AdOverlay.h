@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/SingletonComponent.h"
 #include "platform/ads_sdk/AdsSdk.h"
@@ -37,6 +38,9 @@ private:
     Engine::Ref<Engine::GameObject> _bannerLayer, _bannerStrip, _bannerBadge, _bannerLabel, _adLayer, _closeButton;
     Engine::Ref<Engine::Text> _bannerText, _adTitle, _countdown, _clickLabel;
     std::optional<Engine::Ads::ShowingAd> _showingAd;
+    // The banners shown, kept from frame to frame so the sync reuses their entries.
+    std::vector<Engine::Ads::ShownBanner> _shownBanners;
+    int _labelledWidth = -1, _labelledHeight = -1;
     double _savedTimeScale = 1.0;
     bool _clicked = false;
 };

@@ -7,6 +7,7 @@
 #include "game/DataPersistenceManager.h"
 #include "game/Dependencies.h"
 #include "game/LevelManager.h"
+#include "game/ReplayTrip.h"
 #include "presentation/haptics/HapticManager.h"
 #include "presentation/particles/ParticleManager.h"
 #include "presentation/sound/GameSound.h"
@@ -33,7 +34,11 @@ void GameManager::Start() {
 
 void GameManager::OnDataLoaded(const std::shared_ptr<const Data>& data) {
     if (!data) return;  // the stream starts empty
-    _currentLevelIndex.Submit(data->Game.Level);
+    _frontierLevel = data->Game.Level;
+    std::optional<int> trip = ReplayTrip::Level();
+    _replaying = trip && *trip < _frontierLevel;
+    _playedLevel = _replaying ? *trip : _frontierLevel;
+    _currentLevelIndex.Submit(_playedLevel);
     _coins.Submit(data->Game.Coins);
     Dependencies::LevelManager().LoadLevel(_currentLevelIndex.Value());
 }
@@ -91,7 +96,9 @@ void GameManager::LevelCompleted() {
         Engine::Vector3 p = cam->transform().Position();
         Dependencies::ParticleManager().PlayParticle(ParticleType::WIN, {p.x, 3.0f, p.z});
     }
-    _currentLevelIndex.Submit(NextLevelIndex(level));
+    // A completed replay's next order is the frontier, which the save never left.
+    if (_replaying) ReplayTrip::End();
+    _currentLevelIndex.Submit(_replaying ? _frontierLevel : NextLevelIndex(level));
     Dependencies::DataPersistenceManager().SaveGameData();
     SetGameState(GameState::LEVEL_COMPLETED);
 }
@@ -118,7 +125,23 @@ bool GameManager::SpendCoins(int coins) {
 }
 
 void GameManager::DebugLevel(int level) {
+    ReplayTrip::End();
+    _replaying = false;
     _currentLevelIndex.Submit(level);
     Dependencies::DataPersistenceManager().SaveGameData();
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::ReplayLevel(int level) {
+    if (level >= SavedLevel()) {
+        PlayFrontier();
+        return;
+    }
+    ReplayTrip::Begin(runtime(), level);
+    Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
+}
+
+void GameManager::PlayFrontier() {
+    ReplayTrip::End();
     Engine::SceneManager::LoadScene("GameScene", Engine::LoadSceneMode::Single);
 }

@@ -23,6 +23,12 @@ public:
     bool IsLevelCompleted() const { return _gameStateSubject.Value() == GameState::LEVEL_COMPLETED; }
     bool IsLevelFailed() const { return _gameStateSubject.Value() == GameState::LEVEL_FAILED; }
     int MovesCount() const { return _movesCount; }
+    // The level being played, fixed when the save data arrives (CurrentLevelIndex moves on to
+    // the next level when this one is completed).
+    int PlayedLevel() const { return _playedLevel; }
+    // The level the save file keeps: the frontier, also while an earlier level is replayed.
+    int SavedLevel() const { return _replaying ? _frontierLevel : _currentLevelIndex.Value(); }
+    bool IsReplay() const { return _replaying; }
 
     // Raised when the game board has come to rest: as play starts and after every swipe has
     // settled, before the state that follows.
@@ -38,6 +44,11 @@ public:
     // Takes `coins` and saves as AddCoins does; false, taking nothing, when there are too few.
     bool SpendCoins(int coins);
     void DebugLevel(int level);
+    // Plays `level` as a side trip from the level screen: the saved frontier stays where it is.
+    // The frontier itself (or a level past it) plays as the frontier.
+    void ReplayLevel(int level);
+    // Goes back to the frontier: ends a side trip and loads the saved level.
+    void PlayFrontier();
 
     void Start() override;
     void OnDestroy() override;
@@ -54,5 +65,8 @@ private:
     NuvraGameKit::Core::BehaviorSubject<int> _currentLevelIndex{1};
     std::shared_ptr<NuvraGameKit::Core::Observer<std::shared_ptr<const Data>>> _dataLoadedObserver;
     int _movesCount = 0;
+    int _playedLevel = 0;
+    int _frontierLevel = 0;
+    bool _replaying = false;
     LevelLoadedSubscription _levelLoaded;
 };

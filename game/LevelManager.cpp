@@ -27,7 +27,11 @@ void LevelManager::ReportUnservable(const std::string& name, const std::string& 
     NoticeBar::Post("Order " + name + " can't be served: " + why, "Next order", [] {
         if (!Dependencies::Instance()) return;
         GameManager& game = Dependencies::GameManager();
-        game.DebugLevel(NextLevelIndex(game.CurrentLevelIndex().Value()));
+        // A replay that cannot be served goes back to the frontier rather than moving it.
+        if (game.IsReplay())
+            game.PlayFrontier();
+        else
+            game.DebugLevel(NextLevelIndex(game.CurrentLevelIndex().Value()));
     });
 }
 

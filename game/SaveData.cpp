@@ -20,7 +20,7 @@ int ReadInt(const nlohmann::json& j, const char* name) {
 } // namespace
 
 GameData::GameData(GameManager& gameManager)
-    : Level(gameManager.CurrentLevelIndex().Value()), Coins(gameManager.Coins().Value()) {}
+    : Level(gameManager.SavedLevel()), Coins(gameManager.Coins().Value()) {}
 
 void to_json(nlohmann::ordered_json& j, const GameData& d) {
     j = nlohmann::ordered_json::object();

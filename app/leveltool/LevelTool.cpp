@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <sstream>
+#include <thread>
 
+#include "board/level/JsonFile.h"
 #include "board/level/LevelCheck.h"
+#include "board/level/LevelGenerator.h"
 #include "board/level/LevelFile.h"
 #include "board/level/MergeTableFile.h"
 #include "board/level/TemplateFile.h"
@@ -25,7 +30,16 @@ constexpr const char* USAGE =
     "  validate [FILES...]  check level files fully: format, template shapes, tutorial, a\n"
     "                       winnable target, par and stored solution (default: every shipped level)\n"
     "  solve FILE           print the fewest swipes that win, one 'swipe X Z DIR' per line\n"
-    "  table                list every shipped level: size, pieces, par, states explored, time\n"
+    "  table                list every shipped level: size, pieces, par, states explored, time and\n"
+    "                       the measures: optimal first moves, random and greedy players' wins\n"
+    "                       within twice the par, dead-end share, unneeded pieces\n"
+    "  generate --seed N --count K --out DIR [--first N] [--threads N] [--recipe FILE] [RECIPE]\n"
+    "                       write K levels drawn from the recipe as DIR/Level_NN.scene, numbered\n"
+    "                       from --first (default 1), each proven and measured; the same recipe and\n"
+    "                       seed write the same files on every machine. RECIPE options override\n"
+    "                       the file's: --width A-B --height A-B --holes A-B --orders KIND,...\n"
+    "                       --order-count A-B --chain N --soups A-B --par A-B --lesson TEXT\n"
+    "                       --max-random PERMILLE --max-boards N --max-candidates N\n"
     "\n"
     "options:\n"
     "  --content DIR        the content folder (default: " SUSHI_CONTENT_DIR ")\n"
@@ -128,10 +142,31 @@ int SolveFile(const Content& content, const fs::path& file, std::ostream& out, s
     return 0;
 }
 
+std::string PerMille(std::optional<int> v) {
+    if (!v) return "-";
+    std::ostringstream s;
+    s << *v / 10 << "." << *v % 10 << "%";
+    return s.str();
+}
+
+std::string Optional(const std::optional<int>& v) { return v ? std::to_string(*v) : "-"; }
+
+// The measures' columns, shared by the table and the generator's report.
+std::string MeasureColumns(const LevelMeasures& m) {
+    std::ostringstream o;
+    o << std::left << std::setw(6) << m.Par << std::setw(10) << m.StatesExplored << std::setw(7) << Optional(m.OptimalFirstMoves)
+      << std::setw(8) << PerMille(m.RandomPerMille) << std::setw(8) << PerMille(m.GreedyPerMille) << std::setw(9)
+      << PerMille(m.DeadEndPerMille) << std::setw(10) << m.UnneededPieces;
+    return o.str();
+}
+
+const char* MEASURE_HEADINGS = "par   states    first  random  greedy  deadend  unneeded  ";
+
 int Table(const Content& content, const std::vector<fs::path>& files, std::ostream& out, std::ostream& err) {
     int failed = 0;
-    out << std::left << std::setw(16) << "level" << std::setw(7) << "size" << std::setw(8) << "pieces" << std::setw(6) << "par"
-        << std::setw(8) << "stored" << std::setw(10) << "states" << "time\n";
+    const MergeLookup merges(content.Merges);
+    out << std::left << std::setw(16) << "level" << std::setw(7) << "size" << std::setw(8) << "pieces" << std::setw(8) << "stored"
+        << MEASURE_HEADINGS << "time\n";
     double total = 0;
     for (const fs::path& file : files) {
         std::optional<Level> level = LoadOrReport(content, file, err);
@@ -141,21 +176,185 @@ int Table(const Content& content, const std::vector<fs::path>& files, std::ostre
         }
         const Level& l = *level;
         auto begin = std::chrono::steady_clock::now();
-        SolveResult r = SolveLevel(l, content.Templates, MergeLookup(content.Merges));
+        SolveResult r = SolveLevel(l, content.Templates, merges);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
         total += ms;
-        std::string par = r.Status == SolveStatus::SOLVED ? std::to_string(r.Moves.size()) : "-";
         std::ostringstream time;
         time << std::fixed << std::setprecision(2) << ms << " ms";
         out << std::left << std::setw(16) << file.filename().string() << std::setw(7)
-            << (std::to_string(l.Width) + "x" + std::to_string(l.Height)) << std::setw(8) << l.Game.Pieces.size() << std::setw(6) << par
-            << std::setw(8) << (l.Par ? std::to_string(*l.Par) : "-") << std::setw(10) << r.StatesExplored << time.str() << "\n";
+            << (std::to_string(l.Width) + "x" + std::to_string(l.Height)) << std::setw(8) << l.Game.Pieces.size() << std::setw(8)
+            << (l.Par ? std::to_string(*l.Par) : "-");
+        const std::optional<LevelMeasures> m = r.Status == SolveStatus::SOLVED ? MeasureLevel(l, content.Templates, merges) : std::nullopt;
+        if (m) {
+            out << MeasureColumns(*m);
+        } else {
+            out << std::setw(6) << "-" << std::setw(10) << r.StatesExplored << std::setw(49) << "";
+        }
+        out << time.str() << "\n";
         if (r.Status != SolveStatus::SOLVED) ++failed;
     }
     std::ostringstream time;
     time << std::fixed << std::setprecision(2) << total << " ms";
-    out << files.size() << " levels, " << time.str() << " in all\n";
+    out << files.size() << " levels, " << time.str() << " solving in all; first: optimal first moves; random, greedy: players'\n"
+        << "wins within twice the par; deadend: share of reachable boards that cannot be served\n";
     return failed ? 1 : 0;
+}
+
+// "A-B" or "A" as a range.
+bool ParseRange(const std::string& text, int& lo, int& hi) {
+    const auto dash = text.find('-');
+    try {
+        std::size_t used = 0;
+        lo = std::stoi(text.substr(0, dash), &used);
+        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
+        if (dash == std::string::npos) {
+            hi = lo;
+            return true;
+        }
+        const std::string rest = text.substr(dash + 1);
+        hi = std::stoi(rest, &used);
+        return used == rest.size() && lo <= hi;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseCount(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    value = std::stoull(text);
+    return true;
+}
+
+int Generate(const Content& content, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<uint64_t> seed, count;
+    std::optional<fs::path> outDir;
+    uint64_t first = 1, maxCandidates = 200000;
+    uint64_t threads = std::max(1u, std::thread::hardware_concurrency());
+    LevelRecipe recipe;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) {
+            err << "generate: " << a << " needs a value\n";
+            return 2;
+        }
+        const std::string& v = args[++i];
+        uint64_t n = 0;
+        auto number = [&](std::optional<uint64_t>& into) {
+            if (!ParseCount(v, n)) return false;
+            into = n;
+            return true;
+        };
+        bool ok = true;
+        if (a == "--seed") ok = number(seed);
+        else if (a == "--count") ok = number(count);
+        else if (a == "--out") outDir = v;
+        else if (a == "--first") ok = ParseCount(v, first) && first >= 1 && first <= 99;
+        else if (a == "--threads") ok = ParseCount(v, threads) && threads >= 1 && threads <= 256;
+        else if (a == "--max-candidates") ok = ParseCount(v, maxCandidates) && maxCandidates >= 1;
+        else if (a == "--recipe") {
+            auto text = ReadTextFile(v);
+            if (!text) {
+                err << text.Error << "\n";
+                return 1;
+            }
+            auto parsed = ParseLevelRecipe(*text.Value, v);
+            if (!parsed) {
+                err << parsed.Error << "\n";
+                return 1;
+            }
+            recipe = std::move(*parsed.Value);
+        } else overrides.emplace_back(a, v);
+        if (!ok) {
+            err << "generate: " << a << ": bad value " << Engine::Storage::Quoted(v) << "\n";
+            return 2;
+        }
+    }
+    for (const auto& [a, v] : overrides) {
+        bool ok = true;
+        uint64_t n = 0;
+        if (a == "--width") ok = ParseRange(v, recipe.MinWidth, recipe.MaxWidth) && recipe.MinWidth >= 1 && recipe.MaxWidth <= 6;
+        else if (a == "--height") ok = ParseRange(v, recipe.MinHeight, recipe.MaxHeight) && recipe.MinHeight >= 1 && recipe.MaxHeight <= 6;
+        else if (a == "--holes") ok = ParseRange(v, recipe.MinHoles, recipe.MaxHoles) && recipe.MinHoles >= 0;
+        else if (a == "--order-count") ok = ParseRange(v, recipe.MinOrders, recipe.MaxOrders) && recipe.MinOrders >= 1;
+        else if (a == "--soups") ok = ParseRange(v, recipe.MinSoups, recipe.MaxSoups) && recipe.MinSoups >= 0;
+        else if (a == "--par") ok = ParseRange(v, recipe.MinPar, recipe.MaxPar) && recipe.MinPar >= 1;
+        else if (a == "--chain") ok = ParseCount(v, n) && n >= 1 && n <= 3 && (recipe.ChainDepth = static_cast<int>(n), true);
+        else if (a == "--max-random") ok = ParseCount(v, n) && n <= 1000 && (recipe.MaxRandomPerMille = static_cast<int>(n), true);
+        else if (a == "--max-boards") ok = ParseCount(v, n) && n >= 1 && (recipe.MaxBoards = static_cast<std::size_t>(n), true);
+        else if (a == "--lesson") recipe.Lesson = v;
+        else if (a == "--orders") {
+            recipe.Orders.clear();
+            std::stringstream list(v);
+            for (std::string name; ok && std::getline(list, name, ',');) {
+                auto kind = ParseBlockType(name);
+                ok = kind.has_value();
+                if (kind) recipe.Orders.push_back(*kind);
+            }
+        } else {
+            err << "generate: unknown option " << a << "\n" << USAGE;
+            return 2;
+        }
+        if (!ok) {
+            err << "generate: " << a << ": bad value " << Engine::Storage::Quoted(v) << "\n";
+            return 2;
+        }
+    }
+    if (!seed || !count || !outDir) {
+        err << "generate needs --seed N, --count K and --out DIR\n" << USAGE;
+        return 2;
+    }
+    if (recipe.Orders.empty()) {
+        err << "generate: the recipe names no orders (--orders KIND,... or \"Orders\" in the recipe file)\n";
+        return 2;
+    }
+    if (first + *count - 1 > 99) {
+        err << "generate: levels are numbered 01 to 99; " << *count << " from " << first << " do not fit\n";
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(*outDir, ec);
+    if (ec) {
+        err << outDir->string() << ": cannot make the folder (" << ec.message() << ")\n";
+        return 1;
+    }
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < *count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Level_%02u.scene", static_cast<unsigned>(first + i));
+        names.push_back((*outDir / name).string());
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    uint64_t tried = 0;
+    const auto levels = GenerateLevels(recipe, *seed, static_cast<int>(*count), static_cast<int>(threads), content.Templates,
+                                       content.Merges, names, maxCandidates, &tried);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    out << std::left << std::setw(16) << "level" << std::setw(7) << "size" << std::setw(8) << "pieces" << MEASURE_HEADINGS
+        << "candidate\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const GeneratedLevel& l = levels[i];
+        std::ofstream file(names[i], std::ios::binary | std::ios::trunc);
+        file << l.Text;
+        file.close();
+        if (!file) {
+            err << names[i] << ": cannot write the level file\n";
+            return 1;
+        }
+        out << std::left << std::setw(16) << fs::path(names[i]).filename().string() << std::setw(7)
+            << (std::to_string(l.Value.Width) + "x" + std::to_string(l.Value.Height)) << std::setw(8) << l.Value.Game.Pieces.size()
+            << MeasureColumns(l.Measures) << l.Candidate << "\n";
+    }
+    out << levels.size() << " of " << *count << " levels from " << tried << " candidates in " << std::fixed << std::setprecision(1)
+        << seconds << " s on " << threads << " threads\n";
+    if (levels.size() < *count) {
+        err << "generate: only " << levels.size() << " of " << *count << " levels passed the recipe's limits in " << tried
+            << " candidates\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -177,6 +376,10 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
             contentDir = args[++i];
             continue;
         }
+        if (!rest.empty()) {
+            rest.push_back(args[i]);  // the command's own arguments and options
+            continue;
+        }
         if (args[i].starts_with("--")) {
             err << "unknown option " << args[i] << "\n" << USAGE;
             return 2;
@@ -189,6 +392,11 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     const std::string command = rest[0];
     const std::vector<std::string> operands(rest.begin() + 1, rest.end());
+    if (command == "generate") {
+        auto content = LoadContent(contentDir, err);
+        if (!content) return 1;
+        return Generate(*content, operands, out, err);
+    }
     if (command != "validate" && command != "solve" && command != "table") {
         err << "unknown command " << command << "\n" << USAGE;
         return 2;

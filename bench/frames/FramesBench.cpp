@@ -8,7 +8,9 @@
 // User counters: median_ms, p99_ms, yardstick_ms, allocs_per_frame (renderer, steady frames),
 // frame_allocs_per_frame (the whole frame, logic included), play_allocs_per_frame (renderer,
 // mean over the played level, first bakes included), drawn_frames and presented_frames; the
-// window's: allocs_per_frame (the whole frame) and render_allocs_per_frame (compose and upload).
+// window's: allocs_per_frame (the whole frame loop, on the thread that runs it),
+// all_threads_allocs_per_frame (worker threads' own work meanwhile too, e.g. the network
+// interface watcher's reads) and render_allocs_per_frame (compose and upload).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -167,7 +169,9 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
         auto data = FreshDataDir("sushi-bench-window");
         BootGame(runtime, {ShippedContentDir(), data, false, false});
         uint64_t renderAllocs = 0;
+        bool steady = false;
         int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+            if (!steady) return backend.Render(runtime);
             AllocCounter::Scope count;
             backend.Render(runtime);
             renderAllocs += count.Allocations();
@@ -179,19 +183,23 @@ void BM_WindowSteadyFrames(benchmark::State& state) {
             backend.EndFrame(runtime);
         };
         for (int i = 0; i < 240; ++i) frame();  // boot, cover fade, first bakes
-        renderAllocs = 0;
-        uint64_t allocs = 0;
+        steady = true;
+        uint64_t allocs = 0, allThreads = 0;
         auto t0 = Clock::now();
         {
-            AllocCounter::Scope count;
+            AllocCounter::Scope everyone(AllocCounter::Threads::ALL);
+            AllocCounter::Scope count(AllocCounter::Threads::THIS);
             for (int i = 0; i < STEADY_FRAMES; ++i) frame();
             allocs = count.Allocations();
+            allThreads = everyone.Allocations();
         }
         double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         runtime.RemoveFrameHook(hook);
         runtime.Shutdown();
         std::filesystem::remove_all(data);
         state.counters["allocs_per_frame"] = AllocCounter::Available() ? static_cast<double>(allocs) / STEADY_FRAMES : -1;
+        state.counters["all_threads_allocs_per_frame"] =
+            AllocCounter::Available() ? static_cast<double>(allThreads) / STEADY_FRAMES : -1;
         state.counters["fps"] = STEADY_FRAMES / seconds;
         state.counters["render_allocs_per_frame"] =
             AllocCounter::Available() ? static_cast<double>(renderAllocs) / STEADY_FRAMES : -1;

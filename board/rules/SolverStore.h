@@ -62,6 +62,18 @@ public:
         return id;
     }
 
+    // The node of `board` (whose TagOf is `tag`): the one the set knows, or a new one put in it,
+    // with `added` saying which.
+    uint32_t FindOrAdd(const Bytes& board, uint32_t tag, uint32_t parent, uint8_t block, SwipeDirection dir, bool& added) {
+        std::size_t i = Probe(board.data(), tag);
+        added = _slots[i].Id == NONE;
+        if (!added) return _slots[i].Id;
+        const uint32_t id = Add(board, parent, block, dir);
+        _slots[i] = {id, tag};
+        Grown();
+        return id;
+    }
+
     // Puts an existing node into the set (after the tutorial layers); false when known.
     bool Remember(uint32_t id) {
         const uint8_t* words = Words(id);

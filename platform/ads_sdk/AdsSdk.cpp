@@ -589,20 +589,33 @@ void Sdk::SetScreen(int width, int height, float safeBottom, float safeTop) {
 }
 
 std::vector<ShownBanner> Sdk::Banners() const {
-    std::vector<std::shared_ptr<BannerView>> views;
+    std::vector<ShownBanner> out;
+    Banners(out);
+    return out;
+}
+
+void Sdk::Banners(std::vector<ShownBanner>& out) const {
+    // Asked every frame: the views are gathered into a list each thread keeps, and the shown
+    // banners are written over the caller's entries, so an unchanged set allocates nothing.
+    thread_local std::vector<std::shared_ptr<BannerView>> views;
+    views.clear();
     int w, h;
     float bottom, top;
     {
         std::lock_guard lock(_mutex);
         for (const auto& weak : _banners) {
-            if (auto v = weak.lock()) views.push_back(v);
+            if (auto v = weak.lock()) views.push_back(std::move(v));
         }
         w = _screenWidth, h = _screenHeight, bottom = _safeBottom, top = _safeTop;
     }
-    std::vector<ShownBanner> out;
+    size_t n = 0;
     for (const auto& v : views) {
         if (v->IsDestroyed() || v->IsHidden() || !v->IsLoaded()) continue;
-        ShownBanner b{v->Id(), v->UnitId(), BannerPixelSize(v->Size(), w, h)};
+        if (n == out.size()) out.emplace_back();
+        ShownBanner& b = out[n++];
+        b.ViewId = v->Id();
+        b.UnitId = v->UnitId();
+        b.Pixels = BannerPixelSize(v->Size(), w, h);
         float bw = static_cast<float>(b.Pixels.Width), bh = static_cast<float>(b.Pixels.Height);
         float centreX = (static_cast<float>(w) - bw) * 0.5f;
         switch (v->Position()) {
@@ -614,9 +627,9 @@ std::vector<ShownBanner> Sdk::Banners() const {
             case BannerPosition::BottomRight: b.X = static_cast<float>(w) - bw, b.Y = bottom; break;
             case BannerPosition::Center: b.X = centreX, b.Y = (static_cast<float>(h) - bh) * 0.5f; break;
         }
-        out.push_back(std::move(b));
     }
-    return out;
+    out.resize(n);
+    views.clear();
 }
 
 } // namespace Engine::Ads

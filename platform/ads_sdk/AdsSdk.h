@@ -188,6 +188,8 @@ public:
     void SetScreen(int width, int height, float safeBottom, float safeTop);
     std::optional<ShowingAd> Showing() const;
     std::vector<ShownBanner> Banners() const;
+    // The same, written into `out` (reusing its entries, so a frame that asks allocates nothing).
+    void Banners(std::vector<ShownBanner>& out) const;
     // Each acts on the showing ad and returns false when none is showing.
     bool CloseShowing();
     bool ClickShowing();

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace Engine::Frame {
@@ -24,7 +26,7 @@ inline uint32_t Scale(uint32_t p, uint32_t k) {
 // Source over destination, both premultiplied.
 inline uint32_t Over(uint32_t s, uint32_t d) { return s + Scale(d, 255u - (s >> 24)); }
 
-#ifdef __SSE2__
+#if defined(__SSE2__)
 // Four pixels at a time, with exactly the arithmetic of Scale and Over above, so that a pixel
 // comes out the same whichever way it was drawn (a full frame and a redrawn rectangle split
 // rows differently).
@@ -50,12 +52,33 @@ inline __m128i Scale4(__m128i p, __m128i k) {
     const __m128i zero = _mm_setzero_si128();
     return _mm_packus_epi16(Scale16(_mm_unpacklo_epi8(p, zero), k), Scale16(_mm_unpackhi_epi8(p, zero), k));
 }
+#elif defined(__wasm_simd128__)
+// The same four-pixel arithmetic in the browser's 128-bit vectors: eight 16-bit lanes per half,
+// the same rounding, the same saturating pack, so a pixel matches the plain loop's bit for bit.
+inline v128_t Scale16(v128_t c, v128_t k) {
+    v128_t t = wasm_i16x8_add(wasm_i16x8_mul(c, k), wasm_i16x8_splat(128));
+    return wasm_u16x8_shr(wasm_i16x8_add(t, wasm_u16x8_shr(t, 8)), 8);
+}
+
+inline v128_t AlphaLanes(v128_t px16) { return wasm_i16x8_shuffle(px16, px16, 3, 3, 3, 3, 7, 7, 7, 7); }
+
+inline v128_t Over4(v128_t s, v128_t d) {
+    const v128_t full = wasm_i16x8_splat(255);
+    v128_t sLo = wasm_u16x8_extend_low_u8x16(s), sHi = wasm_u16x8_extend_high_u8x16(s);
+    v128_t kLo = wasm_i16x8_sub(full, AlphaLanes(sLo)), kHi = wasm_i16x8_sub(full, AlphaLanes(sHi));
+    v128_t dLo = Scale16(wasm_u16x8_extend_low_u8x16(d), kLo), dHi = Scale16(wasm_u16x8_extend_high_u8x16(d), kHi);
+    return wasm_i8x16_add(s, wasm_u8x16_narrow_i16x8(dLo, dHi));
+}
+
+inline v128_t Scale4(v128_t p, v128_t k) {
+    return wasm_u8x16_narrow_i16x8(Scale16(wasm_u16x8_extend_low_u8x16(p), k), Scale16(wasm_u16x8_extend_high_u8x16(p), k));
+}
 #endif
 
 // Lays n source pixels over n destination pixels, the source first scaled by `opacity`.
 void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
     int i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__)
     const __m128i k = _mm_set1_epi16(static_cast<short>(opacity));
     for (; i + 4 <= n; i += 4) {
         __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -64,6 +87,16 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) continue;
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
         _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
+    }
+#elif defined(__wasm_simd128__)
+    const v128_t k = wasm_i16x8_splat(static_cast<int16_t>(opacity));
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        v128_t src = wasm_v128_load(s + i);
+        if (opacity != 255) src = Scale4(src, k);
+        // Four clear pixels leave the row as it is.
+        if (!wasm_v128_any_true(wasm_v128_and(src, alpha))) continue;
+        wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
     }
 #endif
     for (; i < n; ++i) {
@@ -76,12 +109,15 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
 
 void FillRow(uint32_t* d, uint32_t c, int n) {
     int i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__)
     const __m128i src = _mm_set1_epi32(static_cast<int>(c));
     for (; i + 4 <= n; i += 4) {
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
         _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
     }
+#elif defined(__wasm_simd128__)
+    const v128_t src = wasm_i32x4_splat(static_cast<int32_t>(c));
+    for (; i + 4 <= n; i += 4) wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
 #endif
     for (; i < n; ++i) d[i] = Over(c, d[i]);
 }

@@ -257,8 +257,15 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    auto all = GetComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    // The first of GetComponentsInChildren's list, found without building it (asked per frame).
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    for (auto& c : _components) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+    }
+    for (GameObject* child : _children) {
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 template <class T, class F>

@@ -1,8 +1,6 @@
 // Anchored rectangles of UI elements.
 #include "platform/engine/UILayout.h"
 
-#include <vector>
-
 #include "platform/engine/UI.h"
 
 namespace Engine {
@@ -66,21 +64,27 @@ Rect RectTransform::RectIn(Rect parent) const {
 
 Rect RectTransform::ScreenRect() const { return ScreenRectOf(gameObject()); }
 
-Rect ScreenRectOf(const GameObject& object) {
-    // Walk up to the layer, then lay out down again.
-    std::vector<const RectTransform*> chain;
-    const Canvas* layer = nullptr;
-    for (const GameObject* o = &object; o; ) {
-        if (auto* c = o->GetComponent<Canvas>(); c && c->IsRootLayer()) {
-            layer = c;
-            break;
-        }
-        if (auto* rt = o->GetComponent<RectTransform>()) chain.push_back(rt);
-        Transform* parent = o->transform().Parent();
-        o = parent ? &parent->gameObject() : nullptr;
+namespace {
+
+// The rectangle of `object` in its layer's units: the layer's own rectangle laid out down the
+// chain of rect transforms between them. Recursive rather than collecting the chain, so a lookup
+// asked every frame allocates nothing.
+Rect RectInLayer(const GameObject& object, const Canvas*& layer) {
+    if (auto* c = object.GetComponent<Canvas>(); c && c->IsRootLayer()) {
+        layer = c;
+        return c->RootRect();
     }
-    Rect r = layer ? layer->RootRect() : Rect{};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = (*it)->RectIn(r);
+    Transform* parent = object.transform().Parent();
+    Rect r = parent ? RectInLayer(parent->gameObject(), layer) : Rect{};
+    auto* rt = object.GetComponent<RectTransform>();
+    return rt ? rt->RectIn(r) : r;
+}
+
+} // namespace
+
+Rect ScreenRectOf(const GameObject& object) {
+    const Canvas* layer = nullptr;
+    Rect r = RectInLayer(object, layer);
     return layer ? layer->Mapping().ToScreen(r) : r;
 }
 

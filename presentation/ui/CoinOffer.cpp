@@ -5,10 +5,10 @@
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 
-bool CoinOffer::WatchForCoins() {
+bool CoinOffer::WatchForCoins(std::function<void()> afterReward) {
     AdsManager* ads = AdsManager::Instance();
     if (!ads || !ads->CanShowRewardedVideo()) return false;
-    ads->ShowRewardedVideo([](bool rewarded) {
+    ads->ShowRewardedVideo([afterReward](bool rewarded) {
         if (!rewarded) {
             Engine::Log::Info("Coins video: ended without a reward, no coins");
             return;
@@ -18,6 +18,7 @@ bool CoinOffer::WatchForCoins() {
         int coins = Dependencies::GameSettings().RewardedVideoCoins;
         Dependencies::GameManager().AddCoins(coins);
         Engine::Log::Info("Coins video: +" + std::to_string(coins) + " coins");
+        if (afterReward) afterReward();
     });
     return true;
 }

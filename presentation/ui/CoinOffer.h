@@ -3,6 +3,8 @@
 // price of hints after the first free one of each level.
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
 
@@ -18,8 +20,9 @@ public:
     void Update() override;
 
     // Shows the coins' rewarded video; the coins of the settings are added (and saved) only when
-    // it ends with a reward. Returns false when no video can be shown now.
-    static bool WatchForCoins();
+    // it ends with a reward, and `afterReward` runs then. Returns false when no video can be
+    // shown now.
+    static bool WatchForCoins(std::function<void()> afterReward = nullptr);
 
 private:
     Engine::Ref<Engine::Button> _button;

@@ -9,6 +9,7 @@
 #include "platform/engine/UIEvents.h"
 #include "platform/tween/Tweens.h"
 #include "presentation/ui/CoinFormat.h"
+#include "presentation/ui/CoinGain.h"
 
 void UI::Wire(const Wiring& w) {
     Loading = w.loading, Game = w.game, LevelCompleted = w.levelCompleted, LevelFailed = w.levelFailed;
@@ -19,6 +20,7 @@ void UI::Wire(const Wiring& w) {
     _loadingGroup = w.loadingGroup, _gameGroup = w.gameGroup, _coinsGroup = w.coinsGroup;
     _toolbar = w.toolbar;
     _settingsMenu = w.settingsMenu;
+    _coinGain = w.coinGain;
 }
 
 void UI::Start() {
@@ -54,6 +56,10 @@ void UI::Start() {
     _gameStateObserver = gm.State().Subscribe([this](GameState s) { BindGameState(s); });
     _coinObserver = gm.Coins().Subscribe([this](int coins) {
         if (Engine::Text* text = _coinsText.Get()) text->text = FormatCoins(coins);
+        // The saved coins arrive while the level loads: that is no change the player made.
+        bool loading = Dependencies::GameManager().State().Value() == GameState::LOADING;
+        if (_shownCoins && *_shownCoins != coins && !loading) CoinsChanged(coins - *_shownCoins);
+        _shownCoins = coins;
     });
 
     bool dev = Engine::Application::isDevelopmentBuild();
@@ -64,6 +70,27 @@ void UI::Start() {
     if (showSettings) {
         if (SettingsMenu* m = _settingsMenu.Get()) m->Initialize();
     }
+}
+
+void UI::CoinsChanged(int delta) {
+    CoinGain* gain = _coinGain.Get();
+    if (!gain) return;
+    gain->Fly(delta);
+    Engine::GameObject* coins = Coins.Get();
+    if (coins && !coins->ActiveSelf()) {
+        if (Engine::CanvasGroup* group = _coinsGroup.Get()) group->alpha = 1;
+        SetShown(coins, true);
+        _coinsUpForGain = true;
+    }
+}
+
+void UI::Update() {
+    if (!_coinsUpForGain) return;
+    CoinGain* gain = _coinGain.Get();
+    if (gain && gain->Busy()) return;
+    _coinsUpForGain = false;
+    // Back to what the state shows: the completed screen has no counter of its own.
+    if (Dependencies::GameManager().IsLevelCompleted()) SetShown(Coins.Get(), false);
 }
 
 void UI::OnDestroy() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Subject.h"
@@ -14,6 +15,8 @@
 #include "platform/engine/UIEvents.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/ui/DebugMenu.h"
+
+class CoinGain;
 
 class UI : public Engine::Component {
 public:
@@ -36,6 +39,7 @@ public:
         SettingsMenu* settingsMenu = nullptr;
         Engine::Button* settingsOpenButton = nullptr;
         Engine::Button* settingsCloseButton = nullptr;
+        CoinGain* coinGain = nullptr;  // the amount that flies into the counter when coins change
     };
     void Wire(const Wiring& w);
 
@@ -48,6 +52,7 @@ public:
     Engine::Vector3 ToolbarHeight() const;
 
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Raised when a layer is shown or hidden (the playtest trace follows it).
@@ -60,6 +65,9 @@ private:
     // fade) is refused, so the fade does not start over and no second interstitial is asked.
     bool BeginReload();
     void FadeOutAndRetry();
+    // Coins changed in play or on a level's end screen: the amount flies into the counter, which
+    // shows for the while even where the state hides it.
+    void CoinsChanged(int delta);
 
     Engine::Ref<Engine::GameObject> Loading, Game, LevelCompleted, LevelFailed, Coins, Fps, Settings;
     Engine::Ref<Engine::Button> _nextLevelButton, _restartLevelButton, _settingsOpenButton, _settingsCloseButton;
@@ -71,6 +79,9 @@ private:
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
     std::shared_ptr<NuvraGameKit::Core::Observer<int>> _coinObserver;
     bool _reloadStarted = false;
+    Engine::Ref<CoinGain> _coinGain;
+    std::optional<int> _shownCoins;
+    bool _coinsUpForGain = false;
 };
 
 // Keeps a single UI event dispatcher: created once before the first scene loads, it removes

@@ -12,10 +12,11 @@
 #include "presentation/ui/CoinOffer.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/PlayerProgress.h"
+#include "presentation/ui/UiParts.h"
 
 void HintControl::Start() {
+    Engine::Ref<HintControl> self(this);
     if (auto* hint = _hintButton.Get()) {
-        Engine::Ref<HintControl> self(this);
         hint->onClick.Add([self] {
             if (self) self->ShowHint();
         });
@@ -28,11 +29,19 @@ void HintControl::Start() {
             if (UI* ui = Dependencies::UI()) ui->Retry();
         });
     }
+    if (auto* watch = _watch.Get()) watch->onClick.Add([self] {
+        if (self) self->WatchVideoForHint();
+    });
+    if (auto* notNow = _notNow.Get()) notNow->onClick.Add([self] {
+        if (self) self->CloseVideoCard();
+    });
+    CloseVideoCard();
     if (auto* panel = _stuckPanel.Get()) panel->SetActive(false);
     // A swipe, a win or a give-up takes the message away.
     _gameStateObserver = Dependencies::GameManager().State().Subscribe([this](GameState s) {
         if (s != GameState::WAITING_INPUT) {
             if (auto* panel = _stuckPanel.Get()) panel->SetActive(false);
+            if (s != GameState::MOVING) CloseVideoCard();
         }
     });
 }
@@ -42,26 +51,63 @@ void HintControl::OnDestroy() {
     _gameStateObserver = nullptr;
 }
 
+int HintControl::NextHintCost() const {
+    return _hintsShown == 0 || _videoPaid ? 0 : Dependencies::GameSettings().HintCoinCost;
+}
+
+bool HintControl::VideoCardShown() const {
+    Engine::GameObject* layer = _cardLayer.Get();
+    return layer && layer->ActiveSelf();
+}
+
+void HintControl::CloseVideoCard() {
+    if (Engine::GameObject* layer = _cardLayer.Get(); layer && layer->ActiveSelf()) layer->SetActive(false);
+}
+
+void HintControl::PointAt(const ShownHint& shown) {
+    if (GridManager* grid = FindLevelGrid()) grid->ShowHint(shown.block, shown.direction);
+    _lastAnswer = Answer::ARROW;
+    _lastBlock = shown.block;
+}
+
 void HintControl::ShowHint() {
     GameManager& gm = Dependencies::GameManager();
     GridManager* grid = FindLevelGrid();
-    if (!grid || !gm.IsWaitingInput()) return;
+    if (!grid || !grid->GameBoard() || !gm.IsWaitingInput()) return;
+    const int step = std::min<int>(gm.MovesCount(), static_cast<int>(grid->TutorialSteps().size()));
+    BoardSnapshot board = TakeSnapshot(*grid->GameBoard());
+    // A hint already paid for this board (also one come back to by Undo): shown again, free.
+    for (const ShownHint& paid : _paid) {
+        if (paid.tutorialStep == step && paid.board == board) {
+            PointAt(paid);
+            Engine::Log::Info("Hint: shown again for the same board, no charge");
+            return;
+        }
+    }
     Hint hint = AdviseNextMove(*grid, gm.MovesCount());
     switch (hint.kind) {
         case Hint::Kind::MOVE: {
             // The first arrow of a level is free; the coins pay for the others.
-            int cost = _hintsShown == 0 ? 0 : Dependencies::GameSettings().HintCoinCost;
+            int cost = NextHintCost();
             if (cost > 0 && !gm.SpendCoins(cost)) {
                 _lastAnswer = Answer::TOO_FEW_COINS;
-                bool offered = CoinOffer::WatchForCoins();
+                // Ask before any video plays: the card says what it gives.
+                AdsManager* ads = AdsManager::Instance();
+                bool offered = ads && ads->CanShowRewardedVideo() && _cardLayer;
+                if (offered) {
+                    if (Engine::Text* words = _cardWords.Get())
+                        words->text = "A short video gives " +
+                                      std::to_string(Dependencies::GameSettings().RewardedVideoCoins) +
+                                      " coins and shows this hint";
+                    _cardLayer->SetActive(true);
+                }
                 Engine::Log::Info(std::string("Hint: ") + std::to_string(cost) + " coins needed" +
-                                  (offered ? ", showing the coins video" : ", and no coins video is loaded"));
+                                  (offered ? ", asking to watch the coins video" : ", and no coins video is loaded"));
                 break;
             }
             ++_hintsShown;
-            grid->ShowHint(hint.block, hint.direction);
-            _lastAnswer = Answer::ARROW;
-            _lastBlock = hint.block;
+            _paid.push_back(ShownHint{std::move(board), step, hint.block, hint.direction});
+            PointAt(_paid.back());
             break;
         }
         case Hint::Kind::UNWINNABLE:
@@ -76,35 +122,42 @@ void HintControl::ShowHint() {
     }
 }
 
+// The player accepted the card: the video plays, and a rewarded end pays its coins and then the
+// hint that was asked for (free when the coins still fall short: the video was its price).
+void HintControl::WatchVideoForHint() {
+    CloseVideoCard();
+    Engine::Ref<HintControl> self(this);
+    bool shown = CoinOffer::WatchForCoins([self] {
+        HintControl* control = self.Get();
+        if (!control || !Dependencies::Instance() || !Dependencies::GameManager().IsWaitingInput()) return;
+        control->_videoPaid = Dependencies::GameManager().Coins().Value() < control->NextHintCost();
+        control->ShowHint();
+        control->_videoPaid = false;
+    });
+    if (!shown) Engine::Log::Info("Hint: the coins video is no longer loaded");
+}
+
 void HintControl::Update() { UpdateCaption(); }
 
-// "Hint" while free, then its price, or "Hint: ad" when the coins are short and a video waits.
+// The hint's icon stays; beside it "Free" for the level's first hint, then the price after a
+// coin, in a warmer colour when the coins fall short (pressing then asks about the video).
 void HintControl::UpdateCaption() {
     Engine::Button* button = _hintButton.Get();
     Engine::Text* caption = button ? button->gameObject().GetComponentInChildren<Engine::Text>() : nullptr;
     if (!caption || !Dependencies::Instance()) return;
-    int cost = _hintsShown == 0 ? 0 : Dependencies::GameSettings().HintCoinCost;
-    std::string text = "Hint";
-    if (cost > 0) {
-        AdsManager* ads = AdsManager::Instance();
-        bool short_ = Dependencies::GameManager().Coins().Value() < cost;
-        text = short_ && ads && ads->CanShowRewardedVideo() ? "Hint: ad" : "Hint " + std::to_string(cost);
-    }
-    if (caption->text == text) return;
-    caption->text = text;
-    // A longer caption takes the icon's room too, at a smaller size, so it stays inside the button.
-    const bool plain = text == "Hint";
+    int cost = NextHintCost();
+    bool short_ = cost > 0 && Dependencies::GameManager().Coins().Value() < cost;
+    if (_captionShown == std::pair{cost, short_}) return;
+    _captionShown = std::pair{cost, short_};
+    caption->text = cost > 0 ? std::to_string(cost) : "Free";
+    caption->color = short_ ? Engine::Color{1.0f, 0.78f, 0.62f, 1} : UiParts::CREAM;
     const float height = button->gameObject().GetComponent<Engine::RectTransform>()->SizeDelta().y;
     for (Engine::GameObject* child : button->gameObject().transform().Children())
-        if (child->Name() == "Icon" && child->ActiveSelf() != plain) child->SetActive(plain);
+        if (child->Name() == "Coin" && child->ActiveSelf() != (cost > 0)) child->SetActive(cost > 0);
     auto* rect = caption->gameObject().GetComponent<Engine::RectTransform>();
-    if (plain) {
-        rect->Stretch(height * 0.8f, 0, height * 0.15f, 0);
-        caption->fontSize = height * 0.34f;
-    } else {
-        rect->Stretch(height * 0.15f, 0, height * 0.15f, 0);
-        caption->fontSize = height * 0.28f;
-    }
+    // The price leaves room for the coin between the icon and the number.
+    rect->Stretch(height * (cost > 0 ? 1.15f : 0.8f), 0, height * 0.12f, 0);
+    caption->fontSize = height * 0.34f;
 }
 
 int LevelResult::StarsFor(int moves, int par) {
@@ -130,10 +183,10 @@ void LevelResult::Show() {
     int moves = grid ? grid->BoardMoves() : Dependencies::GameManager().MovesCount();
     std::optional<int> par = grid ? grid->Par() : std::nullopt;
     _shownStars = par ? StarsFor(moves, *par) : 3;
-    // The level index has already moved on to the next level.
-    int next = Dependencies::GameManager().CurrentLevelIndex().Value();
-    PlayerProgress::RecordStars(next - 1, _shownStars);
-    PlayerProgress::MarkReached(next);
+    GameManager& gm = Dependencies::GameManager();
+    PlayerProgress::RecordStars(gm.PlayedLevel(), _shownStars);
+    // A replay leaves the frontier where it was; a level at the frontier moves it on.
+    PlayerProgress::MarkReached(gm.SavedLevel());
     if (Engine::Text* t = _movesText.Get()) {
         t->text = "Moves " + std::to_string(moves) + (par ? "  \xC2\xB7  Par " + std::to_string(*par) : std::string());
     }

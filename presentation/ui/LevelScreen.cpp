@@ -25,6 +25,19 @@ void LevelScreen::Start() {
             if (self) self->Close();
         });
     }
+    if (auto* play = _play.Get()) {
+        Engine::Ref<LevelScreen> self(this);
+        play->onClick.Add([self] {
+            GameManager& gm = Dependencies::GameManager();
+            // At the frontier and in play already: the screen just closes over the level.
+            bool inPlay = gm.IsWaitingInput() || gm.State().Value() == GameState::MOVING;
+            if (!gm.IsReplay() && gm.PlayedLevel() == gm.SavedLevel() && inPlay) {
+                if (self) self->Close();
+                return;
+            }
+            gm.PlayFrontier();
+        });
+    }
     Close();
 }
 
@@ -74,7 +87,7 @@ void LevelScreen::AddLevelButton(int index) {
                                        {static_cast<float>(s - 1) * 46.0f, 42.0f + (s == 1 ? 6.0f : 0.0f)});
         Fill(star, s < stars ? Engine::Color::White() : STAR_DIM, "star");
     }
-    button->onClick.Add([index] { Dependencies::GameManager().DebugLevel(index); });
+    button->onClick.Add([index] { Dependencies::GameManager().ReplayLevel(index); });
 }
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
@@ -83,7 +96,9 @@ LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
     Engine::Button* close = MakeButton(r, card, BUTTON_LEVELS_CLOSE, "", {1, 1}, {100, 100}, {-70, -70},
                                        {0.55f, 0.32f, 0.26f, 1}, "icon_close");
     Engine::GameObject* buttons = Box(r, card, "Levels", {0.5f, 1}, {CELL_WIDTH * COLUMNS, 1200}, {0, -940});
+    Engine::Button* play = MakeButton(r, card, BUTTON_LEVELS_PLAY, "Play", {0.5f, 0}, {460, 130}, {0, 110}, SALMON,
+                                      "icon_next");
     auto* screen = layer.root->AddComponent<LevelScreen>();
-    screen->Wire(layer.root, buttons, close);
+    screen->Wire(layer.root, buttons, close, play);
     return screen;
 }

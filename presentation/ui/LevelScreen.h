@@ -6,15 +6,18 @@
 #include "platform/engine/UI.h"
 
 inline constexpr const char* BUTTON_LEVELS_CLOSE = "levels_close";
+// Continues at the frontier, the level the save file keeps.
+inline constexpr const char* BUTTON_LEVELS_PLAY = "levels_play";
 // Followed by the one-based level number: "level_3" plays the third level.
 inline constexpr const char* BUTTON_LEVEL_PREFIX = "level_";
 
 class LevelScreen : public Engine::Component {
 public:
-    void Wire(Engine::GameObject* layer, Engine::GameObject* buttonsParent, Engine::Button* close) {
+    void Wire(Engine::GameObject* layer, Engine::GameObject* buttonsParent, Engine::Button* close, Engine::Button* play) {
         _layer = layer;
         _buttonsParent = buttonsParent;
         _close = close;
+        _play = play;
     }
     void Start() override;
 
@@ -31,6 +34,7 @@ private:
     Engine::Ref<Engine::GameObject> _layer;
     Engine::Ref<Engine::GameObject> _buttonsParent;
     Engine::Ref<Engine::Button> _close;
+    Engine::Ref<Engine::Button> _play;
 };
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r);

@@ -7,6 +7,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/performance/FPSDisplayer.h"
+#include "presentation/ui/CoinGain.h"
 #include "presentation/ui/CoinOffer.h"
 #include "presentation/ui/DeadEndMessage.h"
 #include "presentation/ui/GameUI.h"
@@ -45,10 +46,23 @@ UI* BuildScreens(Runtime& r) {
     giveUp->onClick.Add([] {
         if (Dependencies::Instance()) Dependencies::GameManager().LevelFailed();
     });
-    Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Hint", {0, 0.5f}, {220, 120}, {645, 0},
+    Engine::Button* hintButton = MakeButton(r, bar, BUTTON_HINT, "Free", {0, 0.5f}, {220, 120}, {645, 0},
                                       {0.30f, 0.45f, 0.35f, 1}, "icon_hint");
+    // The price's coin, between the hint's icon and the number; hidden while the hint is free.
+    Fill(Box(r, &hintButton->gameObject(), "Coin", {0, 0.5f}, {46, 46}, {114, 0}), Color::White(), "coin");
     DeadEndParts deadEnd = BuildDeadEndMessage(r, game.safe);
-    game.root->AddComponent<HintControl>()->Wire(hintButton, deadEnd.message, deadEnd.restart);
+    // Asked before the coins video plays for a hint the coins don't cover.
+    Layer videoLayer = MakeLayer(r, "HintVideo", 14);
+    GameObject* videoCard = Card(r, videoLayer, "Out of coins", "A short video pays for this hint", {860, 620});
+    HintControl::VideoCard card;
+    card.layer = videoLayer.root;
+    for (GameObject* child : videoCard->transform().Children())
+        if (child->Name() == "Subtitle") card.words = child->GetComponentInChildren<Engine::Text>();
+    card.watch = MakeButton(r, videoCard, BUTTON_HINT_VIDEO_WATCH, "Watch", {0.5f, 0}, {340, 140}, {-185, 130},
+                            SALMON, "coin");
+    card.notNow = MakeButton(r, videoCard, BUTTON_HINT_VIDEO_NOT_NOW, "Not now", {0.5f, 0}, {340, 140}, {185, 130},
+                             {0.55f, 0.40f, 0.30f, 1});
+    game.root->AddComponent<HintControl>()->Wire(hintButton, deadEnd.message, deadEnd.restart, card);
     GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {225, 120}, {413, 0});
     levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 44, INK));
     Engine::Ref<LevelScreen> levelScreen = BuildLevelScreen(r);
@@ -80,6 +94,11 @@ UI* BuildScreens(Runtime& r) {
     Fill(coinIcon, Color::White(), "coin");
     GameObject* coinTextBox = Box(r, pill, "Amount", {0.5f, 0.5f}, {160, 90}, {40, 0});
     w.coinsText = Label(r, coinTextBox, "0", 44, CREAM);
+    GameObject* gainBox = Box(r, coins.safe, "Gain", {1, 1}, {260, 110}, {-165, -100});
+    Engine::Text* gainText = Label(r, gainBox, "", 64, {1.0f, 0.86f, 0.35f, 1});
+    gainText->shadowColor = {0.2f, 0.1f, 0.05f, 0.6f};
+    w.coinGain = coins.root->AddComponent<CoinGain>();
+    w.coinGain->Wire(gainText, gainBox->GetComponent<RectTransform>(), pill->GetComponent<RectTransform>());
     w.coins = coins.root, w.coinsGroup = coins.group;
 
     // The completed screen.

@@ -22,7 +22,8 @@ void OfflineKit::Update() {
     bool changed = !(_lastConnectionValue == connected);
     if (!connected && changed) ShowPopUp();
     if (connected && changed && _popUp && _autoClose) Close();
-    _lastConnectionValue = connected;
+    // Stored only when it changes: storing a value allocates, and this runs every frame.
+    if (changed) _lastConnectionValue = connected;
 
     // A pop-up destroyed behind the kit's back must not leave the game stopped without one.
     if (_timeStopped && !_popUp) {

@@ -138,4 +138,51 @@ TEST_F(ProgressPlaytest, OrdersPastTheBuildsLevelsKeepNoStarsOfTheirOwn) {
     EXPECT_EQ(prefs.at("LEVEL_REACHED"), 4);
 }
 
+// A replay from the level screen is a side trip: the save keeps the frontier, a completed
+// replay's Next returns to it, a retry stays on the trip, and a relaunch starts at the frontier.
+struct ReplayCase {
+    const char* name;
+    std::vector<std::string> runs;        // scripts of successive runs of the game
+    std::vector<std::string> lastStarts;  // the orders the last run started, in order
+    int savedLevel;                       // the save file's Level afterwards
+};
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplayPlaytest : public ProgressPlaytest, public ::testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(ReplayPlaytest, AReplayKeepsTheFrontier) {
+    // Four orders, each served by one roll of the salmon into the rice.
+    fs::path content = OneLevelContent({"....", "r..s"}, {"....", "w..."});
+    for (const char* name : {"Level_02", "Level_03", "Level_04"})
+        fs::copy(content / "scenes" / "Level_01.scene", content / "scenes" / (std::string(name) + ".scene"));
+    SaveAtLevel(3);
+    for (const std::string& script : GetParam().runs) ASSERT_EQ(Run(script, content.string()), 0) << script;
+    std::vector<std::string> started;
+    for (const json& a : Of("analytics")) {
+        std::string name = a["name"];
+        if (name.rfind("level_started_", 0) == 0) started.push_back(name.substr(14));
+    }
+    EXPECT_EQ(started, GetParam().lastStarts);
+    EXPECT_EQ(ReadText(Data() / "Game" / "game.json"), "{\"Level\":" + std::to_string(GetParam().savedLevel) + ",\"Coins\":0}");
+    json prefs = json::parse(ReadText(Data() / "prefs.json"));
+    EXPECT_EQ(prefs.value("LEVEL_REACHED", 3), GetParam().savedLevel) << "the furthest order reached";
+}
+
+const std::string START = "until WAITING_INPUT\n";
+const std::string REPLAY_2 = START + "tap levels\ntap level_2\nuntil WAITING_INPUT\n";
+const std::string WIN_AND_NEXT = "swipe 3 0 left\nuntil LEVEL_COMPLETED\ntap next\nuntil WAITING_INPUT\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, ReplayPlaytest,
+    ::testing::Values(
+        ReplayCase{"FrontierCompleted", {START + WIN_AND_NEXT}, {"3", "4"}, 4},
+        ReplayCase{"ReplayCompletedNextReturnsToTheFrontier", {REPLAY_2 + WIN_AND_NEXT}, {"3", "1", "3"}, 3},
+        ReplayCase{"ReplayGivenUpRetriesTheReplay", {REPLAY_2 + "tap giveup\ntap restart\nuntil WAITING_INPUT\n"},
+                   {"3", "1", "1"}, 3},
+        ReplayCase{"RelaunchDuringAReplayStartsAtTheFrontier", {REPLAY_2, START}, {"3"}, 3},
+        ReplayCase{"RelaunchAfterACompletedReplay", {REPLAY_2 + "swipe 3 0 left\nuntil LEVEL_COMPLETED\n", START}, {"3"}, 3},
+        ReplayCase{"PlayOnTheLevelScreenContinuesAtTheFrontier",
+                   {REPLAY_2 + "tap levels\ntap levels_play\nuntil WAITING_INPUT\n"}, {"3", "1", "3"}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

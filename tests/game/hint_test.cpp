@@ -6,6 +6,10 @@
 #include "board/level/TemplateFile.h"
 #include "platform/engine/UIEvents.h"
 #include "presentation/ui/HintControl.h"
+#include "ads/AdsManager.h"
+#include "presentation/ui/CoinGain.h"
+
+#include <functional>
 
 namespace {
 
@@ -49,50 +53,134 @@ TEST_F(GameTest, HintPointsAtTheFirstMoveOfAShortestWinAndHidesOnTheSwipe) {
     EXPECT_TRUE(p.x == 3 || p.z == 1) << "over the salmon where it now stands";
 }
 
+// The level of one roll (the salmon slides left into the rice), with the coins of `save`.
+class HintTest : public GameTest {
+protected:
+    void BootOneRoll(const std::string& save) {
+        LevelText level;
+        level.game = {"....", "r..s"};
+        level.target = {"....", "w..."};
+        WriteText(SaveFile(), save);
+        Boot({{"Level_01", level.Text()}});
+    }
+};
+
 struct CaptionCase {
     const char* name;
     const char* save;
-    const char* caption;  // after the first, free hint
+    bool coinsShort;  // the price is then shown in a warmer colour
 };
 void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
 
-class HintCaptionTest : public GameTest, public ::testing::WithParamInterface<CaptionCase> {};
+class HintCaptionTest : public HintTest, public ::testing::WithParamInterface<CaptionCase> {};
 
-// A caption longer than "Hint" gives up the icon and uses the button's whole width at a smaller
-// size, so it stays inside the button next to the coin counter.
-TEST_P(HintCaptionTest, APricedCaptionTakesTheIconsRoom) {
-    LevelText level;
-    level.game = {"....", "r..s"};
-    level.target = {"....", "w..."};
-    WriteText(SaveFile(), GetParam().save);
-    Boot({{"Level_01", level.Text()}});
+// The hint keeps its icon: "Free" for the level's first, then the price after a coin, the words
+// inside the button and clear of the coin.
+TEST_P(HintCaptionTest, TheIconStaysAndThePriceShowsWithACoin) {
+    BootOneRoll(GetParam().save);
     UntilPlay();
     driver.AdvanceSeconds(1.2);
     Engine::Button* hint = Engine::FindButton("hint");
     ASSERT_NE(hint, nullptr);
     Engine::Text* caption = hint->gameObject().GetComponentInChildren<Engine::Text>();
-    Engine::GameObject* icon = hint->gameObject().transform().Children().front();
-    ASSERT_EQ(icon->Name(), "Icon");
-    EXPECT_EQ(caption->text, "Hint");
+    Engine::GameObject* icon = nullptr;
+    Engine::GameObject* coin = nullptr;
+    for (Engine::GameObject* child : hint->gameObject().transform().Children()) {
+        if (child->Name() == "Icon") icon = child;
+        if (child->Name() == "Coin") coin = child;
+    }
+    ASSERT_TRUE(icon && coin);
+    EXPECT_EQ(caption->text, "Free");
     EXPECT_TRUE(icon->ActiveSelf());
-    const float plainSize = caption->fontSize;
+    EXPECT_FALSE(coin->ActiveSelf());
 
     driver.Tap("hint");
     driver.Frame();
-    EXPECT_EQ(caption->text, GetParam().caption);
-    EXPECT_FALSE(icon->ActiveSelf());
-    EXPECT_LT(caption->fontSize, plainSize);
+    EXPECT_EQ(caption->text, std::to_string(Dependencies::GameSettings().HintCoinCost));
+    EXPECT_TRUE(icon->ActiveSelf()) << "the icon stays with a price";
+    EXPECT_TRUE(coin->ActiveSelf());
+    EXPECT_EQ(caption->color.g < 0.9f, GetParam().coinsShort);
     Engine::Rect button = hint->gameObject().GetComponent<Engine::RectTransform>()->ScreenRect();
     Engine::Rect words = caption->gameObject().GetComponent<Engine::RectTransform>()->ScreenRect();
-    EXPECT_GE(words.x, button.x);
+    Engine::Rect coinRect = coin->GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(words.x, coinRect.x + coinRect.width - 1);
     EXPECT_LE(words.x + words.width, button.x + button.width);
-    EXPECT_GT(words.width, button.width * 0.7f) << "the words have the icon's room";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hints, HintCaptionTest,
-                         ::testing::Values(CaptionCase{"CoinsEnough", R"({"Level":0,"Coins":100})", "Hint 20"},
-                                           CaptionCase{"CoinsShortVideoReady", R"({"Level":0,"Coins":0})", "Hint: ad"}),
+                         ::testing::Values(CaptionCase{"CoinsEnough", R"({"Level":0,"Coins":100})", false},
+                                           CaptionCase{"CoinsShort", R"({"Level":0,"Coins":0})", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Asking again while the board is as it was shows the same arrow and charges nothing; only a
+// changed board makes a new, paid hint.
+TEST_F(HintTest, AHintIsNeverPaidTwiceForTheSameBoard) {
+    BootOneRoll(R"({"Level":0,"Coins":100})");
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    const int cost = Dependencies::GameSettings().HintCoinCost;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int coins;  // after the act and a hint press
+    };
+    std::vector<Step> steps = {
+        {"the first hint is free", [] {}, 100},
+        {"the same board again", [] {}, 100},
+        {"and again", [] {}, 100},
+        {"a swipe into the wall changes nothing", [&] { driver.Swipe(3, 0, SwipeDirection::RIGHT); }, 100},
+        {"a swipe that changes the board", [&] { driver.Swipe(3, 0, SwipeDirection::UP); }, 100 - cost},
+        {"that board again", [] {}, 100 - cost},
+        {"undo: the first board, paid for once already", [&] { driver.Tap("undo"); }, 100 - cost},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        driver.AdvanceSeconds(0.6);
+        driver.Tap("hint");
+        EXPECT_EQ(Hints(runtime)->LastAnswer(), HintControl::Answer::ARROW) << step.what;
+        EXPECT_TRUE(Grid()->TutorialArrow()->ActiveSelf()) << step.what;
+        EXPECT_EQ(Game().Coins().Value(), step.coins) << step.what;
+    }
+}
+
+// With too few coins the hint asks first; the video plays only on Watch, and its reward pays
+// for the hint that was asked for.
+TEST_F(HintTest, TooFewCoinsAskBeforeTheVideoAndTheRewardGivesTheHint) {
+    BootOneRoll(R"({"Level":0,"Coins":0})");
+    std::vector<std::string> requests;
+    struct Listening {
+        int id;
+        ~Listening() { AdsManager::OnRequest.Remove(id); }
+    } listening{AdsManager::OnRequest.Add([&](const std::string& format, const std::string& outcome) {
+        if (format == "rewarded") requests.push_back(format + " " + outcome);
+    })};
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    driver.Tap("hint");  // free
+    driver.Swipe(3, 0, SwipeDirection::UP);
+    driver.AdvanceSeconds(0.6);
+    ASSERT_TRUE(AdsManager::Instance()->CanShowRewardedVideo()) << "the coins video has loaded";
+
+    driver.Tap("hint");
+    EXPECT_EQ(Hints(runtime)->LastAnswer(), HintControl::Answer::TOO_FEW_COINS);
+    EXPECT_TRUE(Hints(runtime)->VideoCardShown());
+    EXPECT_FALSE(Grid()->TutorialArrow()->ActiveSelf());
+    driver.Tap("hint_video_not_now");
+    EXPECT_FALSE(Hints(runtime)->VideoCardShown());
+    driver.AdvanceSeconds(1);
+    EXPECT_TRUE(requests.empty()) << "no video without the player's yes";
+
+    driver.Tap("hint");
+    driver.Tap("hint_video_watch");
+    EXPECT_EQ(requests, std::vector<std::string>{"rewarded shown"});
+    driver.Ad("wait");
+    driver.AdvanceSeconds(3.5);  // watched to its reward
+    driver.Ad("close");
+    driver.AdvanceSeconds(1);
+    EXPECT_TRUE(Grid()->TutorialArrow()->ActiveSelf()) << "the hint asked for";
+    EXPECT_EQ(Game().Coins().Value(),
+              Dependencies::GameSettings().RewardedVideoCoins - Dependencies::GameSettings().HintCoinCost);
+}
 
 TEST_F(GameTest, LostOrderSaysSoAndOffersTheRestart) {
     LevelText level;
@@ -118,6 +206,37 @@ TEST(LevelResultTest, StarsAgainstPar) {
                    Case{5, 0, 3}}) {
         EXPECT_EQ(LevelResult::StarsFor(c.moves, c.par), c.stars) << c.moves << " moves, par " << c.par;
     }
+}
+
+Engine::GameObject* LayerNamed(Engine::Runtime& r, const std::string& name) {
+    for (Engine::Canvas* c : r.FindObjectsOfType<Engine::Canvas>(true))
+        if (c->gameObject().Name() == name && c->IsRootLayer()) return &c->gameObject();
+    return nullptr;
+}
+
+// Coins the completed screen's video pays show in the counter, which comes up while the amount
+// flies into it and goes again once it has landed.
+TEST_F(HintTest, CoinsGrantedOnTheCompletedScreenShowWhileTheyFlyIn) {
+    BootOneRoll(R"({"Level":0,"Coins":0})");
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    driver.Swipe(3, 0, SwipeDirection::LEFT);
+    driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
+    Engine::GameObject* coins = LayerNamed(runtime, "Coins");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_FALSE(coins->ActiveSelf()) << "the completed screen has no counter of its own";
+    driver.Tap("coins_video_done");
+    driver.Ad("wait");
+    driver.AdvanceSeconds(3.5);
+    driver.Ad("close");
+    driver.AdvanceSeconds(0.2);
+    EXPECT_TRUE(coins->ActiveSelf()) << "the counter shows while the coins change";
+    auto* gain = coins->GetComponent<CoinGain>();
+    ASSERT_NE(gain, nullptr);
+    EXPECT_TRUE(gain->Busy());
+    EXPECT_EQ(Game().Coins().Value(), Dependencies::GameSettings().RewardedVideoCoins);
+    driver.AdvanceSeconds(CoinGain::TOTAL_SECONDS + 0.2);
+    EXPECT_FALSE(coins->ActiveSelf()) << "and goes once the amount has landed";
 }
 
 } // namespace
