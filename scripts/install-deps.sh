@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
-          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core nlohmann-json3-dev
+          libsdl2-dev libsdl2-ttf-dev libstb-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-mixer-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick)
 

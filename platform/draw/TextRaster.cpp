@@ -1,113 +1,182 @@
-// SDL_ttf glyphs into premultiplied pixels, with a run-time font search.
+// The text layout shared by both rasterisers: the shipped fonts read once, lines broken at
+// spaces to fit a wrap width, lined up left, centred or right, and drawn as white pixels.
 #include "platform/draw/TextRaster.h"
 
 #include "platform/draw/FontSearch.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/engine/Log.h"
 
 namespace Engine {
 
-std::string FindDejaVuFont(bool bold) {
+std::string ShippedFontPath(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    std::vector<std::string> dirs;
-    if (const char* env = std::getenv("SUSHI_FONT_DIR")) dirs.emplace_back(env);
-    for (const char* d : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-                          "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/usr/share/fonts"}) {
-        dirs.emplace_back(d);
-    }
-    std::error_code ec;
-    for (const std::string& d : dirs) {
-        std::filesystem::path p = std::filesystem::path(d) / file;
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
-    }
-    // Last resort: any folder below the system font folder.
-    if (std::filesystem::is_directory("/usr/share/fonts", ec)) {
-        for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (ec) break;
-            if (it->path().filename() == file) return it->path().string();
-        }
-    }
-    return {};
+    const char* env = std::getenv("SUSHI_FONT_DIR");
+    std::string dir = env && *env ? env : SUSHI_FONT_DIR;
+    return dir + "/" + file;
 }
 
 namespace Frame {
 
-std::string TextRaster::FindFont(bool bold) { return FindDejaVuFont(bold); }
+namespace {
 
-TextRaster::TextRaster() {
-    if (TTF_Init() != 0) {
-        Log::Error(std::string("Text: SDL_ttf failed to start (") + TTF_GetError() + "); text is not drawn");
+// Font files are a few tens of KiB; anything far bigger is not one of ours.
+constexpr std::streamoff MAX_FONT_BYTES = 16 << 20;
+
+bool ReadFontFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "can't open " + path;
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size <= 0 || size > MAX_FONT_BYTES) {
+        error = path + " is not a font file (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    in.seekg(0);
+    out.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(out.data()), size)) {
+        error = "can't read " + path;
+        return false;
+    }
+    return true;
+}
+
+// The byte where the UTF-8 character after `i` starts.
+size_t NextChar(std::string_view s, size_t i) {
+    ++i;
+    while (i < s.size() && (static_cast<uint8_t>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+// Appends to `lines` the pieces of one paragraph (no new line in it) that fit `wrap`; an empty
+// paragraph is one empty line.
+void BreakParagraph(std::string_view text, int wrap, FontFace& face, std::vector<std::string>& lines) {
+    size_t before = lines.size();
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t end = std::min(text.find(' ', i), text.size());
+        std::string_view word = text.substr(i, end - i);
+        i = end;
+        if (!line.empty()) {
+            std::string joined = line + " " + std::string(word);
+            if (face.Width(joined) <= wrap) {
+                line = std::move(joined);
+                continue;
+            }
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        // A word wider than the wrap on its own is cut where it stops fitting, one character
+        // at least per line.
+        while (!word.empty() && face.Width(word) > wrap) {
+            size_t cut = NextChar(word, 0);
+            for (size_t next = NextChar(word, cut); cut < word.size() && face.Width(word.substr(0, next)) <= wrap;
+                 next = NextChar(word, next)) {
+                cut = next;
+            }
+            lines.emplace_back(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        line = std::string(word);
+    }
+    if (!line.empty() || lines.size() == before) lines.push_back(std::move(line));
+}
+
+} // namespace
+
+std::unique_ptr<FontFace> OpenBuildFace(const std::vector<uint8_t>& file, int pixels, std::string& error) {
+#ifdef SUSHI_TEXT_STB
+    return OpenStbFace(file, pixels, error);
+#else
+    return OpenTtfFace(file, pixels, error);
+#endif
+}
+
+TextRaster::TextRaster(FaceOpener open) : _open(open) {
+    std::string error;
+    if (!ReadFontFile(ShippedFontPath(false), _regular, error)) {
+        Log::Error("Text: " + error + " (the game's fonts belong in content/fonts: run scripts/subset-fonts.sh); "
+                   "text is not drawn");
         return;
     }
-    _regularPath = FindFont(false);
-    _boldPath = FindFont(true);
-    if (_regularPath.empty()) {
-        Log::Error("Text: no DejaVuSans.ttf found in the usual font folders (install fonts-dejavu-core or set "
-                   "SUSHI_FONT_DIR); text is not drawn");
-        TTF_Quit();
-        return;
+    if (!ReadFontFile(ShippedFontPath(true), _bold, error)) {
+        Log::Error("Text: " + error + "; bold text is drawn in the regular face");
+        _bold = _regular;
     }
-    if (_boldPath.empty()) _boldPath = _regularPath;
     _ready = true;
 }
 
-TextRaster::~TextRaster() {
-    for (auto& [k, f] : _fonts) {
-        if (f) TTF_CloseFont(f);
-    }
-    if (_ready) TTF_Quit();
+TextRaster::~TextRaster() = default;
+
+FontFace* TextRaster::Face(int pixels, bool bold) {
+    auto key = std::make_pair(pixels, bold);
+    if (auto it = _faces.find(key); it != _faces.end()) return it->second.get();
+    std::string error;
+    std::unique_ptr<FontFace> face = _open(bold ? _bold : _regular, pixels, error);
+    if (!face) Log::Error("Text: can't open the " + std::string(bold ? "bold" : "regular") + " font at " +
+                          std::to_string(pixels) + " pixels: " + error);
+    // A face that failed stays null, so the error is logged once.
+    return (_faces[key] = std::move(face)).get();
 }
 
-TTF_Font* TextRaster::Font(int pixels, bool bold) {
-    auto key = std::make_pair(pixels, bold);
-    if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont((bold ? _boldPath : _regularPath).c_str(), pixels);
-    if (!font) Log::Error(std::string("Text: can't open font: ") + TTF_GetError());
-    _fonts[key] = font;
-    return font;
+std::vector<std::string> TextRaster::BreakLines(std::string_view text, int wrap, FontFace& face) {
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        size_t end = text.find('\n', start);
+        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+        if (wrap > 0) {
+            BreakParagraph(paragraph, wrap, face, lines);
+        } else {
+            lines.emplace_back(paragraph);
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 bool TextRaster::Render(const std::string& text, int pixels, bool bold, int wrap, int column,
                         std::vector<uint32_t>& out, int& width, int& height) {
     if (!_ready || text.empty()) return false;
-    TTF_Font* font = Font(pixels, bold);
-    if (!font) return false;
-#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
-    TTF_SetFontWrappedAlign(font, column == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                  : column == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                : TTF_WRAPPED_ALIGN_LEFT);
-#else
-    (void)column;
-#endif
-    // Wrapping at 0 breaks at new lines only.
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                           static_cast<Uint32>(std::max(wrap, 0)));
-    if (!rendered) return false;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(rendered);
-    if (!surface) return false;
-    width = surface->w;
-    height = surface->h;
-    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    SDL_LockSurface(surface);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                            static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
-        for (int x = 0; x < width; ++x) {
-            // White glyphs: premultiplied, every channel is the coverage.
-            uint32_t a = row[x] >> 24;
-            out[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = a << 24 | a << 16 | a << 8 | a;
+    FontFace* face = Face(pixels, bold);
+    if (!face) return false;
+    std::vector<std::string> lines = BreakLines(text, wrap, *face);
+    std::vector<int> widths;
+    widths.reserve(lines.size());
+    for (const std::string& line : lines) widths.push_back(line.empty() ? 0 : face->Width(line));
+    width = *std::max_element(widths.begin(), widths.end());
+    height = face->LineSkip() * static_cast<int>(lines.size() - 1) + face->Height();
+    if (width <= 0 || height <= 0) return false;
+    out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (widths[i] == 0 || !face->Draw(lines[i], _line)) continue;
+        int x0 = (width - _line.width) * std::clamp(column, 0, 2) / 2;
+        int y0 = face->LineSkip() * static_cast<int>(i);
+        for (int y = 0; y < _line.height && y0 + y < height; ++y) {
+            if (y0 + y < 0) continue;
+            const uint8_t* src = _line.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(_line.width);
+            uint32_t* dst = out.data() + static_cast<size_t>(y0 + y) * static_cast<size_t>(width);
+            for (int x = std::max(0, -x0); x < _line.width && x0 + x < width; ++x) {
+                // White glyphs, premultiplied: every channel is the coverage. Lines that touch
+                // keep the stronger coverage.
+                uint32_t a = std::max<uint32_t>(src[x], dst[x0 + x] >> 24);
+                dst[x0 + x] = a << 24 | a << 16 | a << 8 | a;
+            }
         }
     }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/draw/SpriteArt.h"
-#include "platform/draw/FontSearch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
 #include "platform/engine/UIEvents.h"
@@ -119,7 +118,6 @@ TEST_F(RenderScene, ScreenshotShowsSpritesAndLayersWhereTheyBelong) {
 }
 
 TEST_F(RenderScene, LabelTextIsDrawnOverTheButton) {
-    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
     InstallSdlScreenshots(backend);
     test::DecodedPng png = Shot();
     int light = 0;
@@ -131,7 +129,6 @@ TEST_F(RenderScene, LabelTextIsDrawnOverTheButton) {
 
 // A log taller than its box: kept to the box and showing its end, or placed by its alignment.
 TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
-    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
     InstallSdlScreenshots(backend);
     std::string lines;
     for (int i = 0; i < 30; ++i) lines += (i ? "\n" : "") + std::string("line ") + std::to_string(i);
@@ -159,7 +156,6 @@ TEST_F(RenderScene, ALogThatOutgrowsItsBoxShowsItsLastLinesInsideIt) {
 
 // Wrapped lines line up with each other the way the text lines up with its box.
 TEST_F(RenderScene, WrappedLinesFollowTheTextsAlignment) {
-    if (FindDejaVuFont(false).empty()) GTEST_SKIP() << "no DejaVu font on this machine";
     InstallSdlScreenshots(backend);
     // x 5..195, centre 100
     Text* text = WrappedText("Question", {190, 120}, "A much wider first line\nab", TextAnchor::MiddleCenter);
