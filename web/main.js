@@ -196,7 +196,8 @@ async function start() {
     data,
     scratch,
   ];
-  const wasi = new WASI(["sushi"], [], fds);
+  // The game's fonts ship in the content pack.
+  const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds);
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
   wasi.initialize(instance);
   page.exports = instance.exports;

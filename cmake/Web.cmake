@@ -1,0 +1,42 @@
+# The browser build's configuration (SUSHI_WEB, from cmake/WasiToolchain.cmake): what the
+# project's CMakeLists takes from the host in a desktop build comes from here instead.
+# - nlohmann-json: Debian's header-only package, through a folder that holds only it (the
+#   host's /usr/include itself must not shadow the wasm C library's headers).
+# - GoogleTest: built for wasm from Debian's sources in /usr/src/googletest.
+# - Threads: the runtime's single-thread pthread, linked by the toolchain.
+# - SDL, SDL_ttf and SDL_mixer: left out, with the window front-end; text is drawn by a
+#   stand-in without glyphs.
+# - Benchmarks off unless asked for (Google Benchmark is not built for wasm).
+enable_language(C)
+
+set(SUSHI_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+
+set(_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${_host_headers})
+if(NOT EXISTS /usr/include/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann-json3-dev is missing: run scripts/install-deps.sh")
+endif()
+file(CREATE_LINK /usr/include/nlohmann ${_host_headers}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${_host_headers})
+
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# The C library's missing calls (statvfs, chmod, realpath, mkdtemp, kill, getifaddrs...).
+file(GLOB SUSHI_WASI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/wasi/*.c)
+add_library(sushi_wasi STATIC ${SUSHI_WASI_SOURCES})
+
+set(SUSHI_DRAW_EXCLUDE "platform/draw/TextRaster.cpp")
+set(SUSHI_DRAW_WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/wasi/TextRasterNone.cpp)
+
+if(SUSHI_BUILD_TESTS)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+  set(GTest_FOUND TRUE)
+endif()
