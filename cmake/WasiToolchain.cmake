@@ -4,7 +4,8 @@
 # The sysroot is found in the runtime's cache (SUSHI_WEB_CACHE, XDG_CACHE_HOME, ~/.cache), or
 # given with -DSUSHI_WASI_SYSROOT=DIR. Programs end in .wasm and run under Node's WASI through
 # scripts/wasi-run.sh, which CTest and gtest discovery use as the cross-compiling emulator.
-set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_NAME WASI)
+list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(SUSHI_WEB ON CACHE BOOL "Build for the browser (wasm32-wasi)" FORCE)
 
@@ -31,12 +32,12 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT "${SUSHI_WASI_SYSROOT}")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-set(CMAKE_EXECUTABLE_SUFFIX ".wasm")
 
 # Exceptions are the engine's error model: wasm's own. The C library's emulations stand in for
 # signals (raise only), getpid and process clocks; sushi_wasi.h declares the calls our C
-# stand-ins add (platform/wasi).
-set(_flags "-fwasm-exceptions -include sushi_wasi.h -D_WASI_EMULATED_SIGNAL -D_WASI_EMULATED_GETPID -D_WASI_EMULATED_PROCESS_CLOCKS -D_WASI_EMULATED_MMAN")
+# stand-ins add and platform/wasi/include has the headers the C library lacks.
+get_filename_component(_wasi_include "${CMAKE_CURRENT_LIST_DIR}/../platform/wasi/include" ABSOLUTE)
+set(_flags "-fwasm-exceptions -isystem ${_wasi_include} -include sushi_wasi.h -D_WASI_EMULATED_SIGNAL -D_WASI_EMULATED_GETPID -D_WASI_EMULATED_PROCESS_CLOCKS -D_WASI_EMULATED_MMAN")
 set(CMAKE_C_FLAGS_INIT "${_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_flags}")
 # The stack first in memory, so that running out of it traps instead of overwriting data; as

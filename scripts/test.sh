@@ -5,7 +5,12 @@
 #   --sanitize     g++, Debug, AddressSanitizer and UBSan with float-to-integer overflow checks:
 #                  the whole suite (build-asan/)
 #   --tsan         clang, ThreadSanitizer, warnings as errors: the tests labelled `threads` and a
-#                  headless game run that plays a level (build-tsan/)
+#                  headless game run that plays a level (build-tsan/; only the suites with such
+#                  tests are built, no benchmarks or fuzz targets)
+#   --web          the browser build (scripts/web.sh, build-web/): the suites built for wasm under
+#                  Node's WASI (tests labelled desktop-only are listed, not run), the three-level
+#                  playtest's trace against the desktop program's (built in build/ when missing)
+#                  and the page test in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,11 +32,26 @@ case "$mode" in
     # Light optimisation and line tables only: the build is the slow part on a small machine.
     flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
            "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-Werror"
-           -DSUSHI_TSAN=ON -DSUSHI_BUILD_BENCH=OFF)
+           -DSUSHI_TSAN=ON -DSUSHI_BUILD_BENCH=OFF -DSUSHI_BUILD_FUZZ=OFF -DSUSHI_TESTS_THREADS_ONLY=ON)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;
+  --web)
+    # The desktop program whose trace the browser build's must equal: CI's first step has built
+    # it already; otherwise only it is built.
+    if [ ! -x build/app/game/sushi ]; then
+      cmake -S . -B build -G Ninja "${flags[@]}" >/dev/null
+      cmake --build build -j "$(nproc)" --target sushi
+    fi
+    # One wasm tree for the site and the suites.
+    SUSHI_WEB_TARGETS=all bash scripts/web.sh
+    ctest --test-dir build-web --output-on-failure -j "$(nproc)"
+    if [ -f web/test/page-test.mjs ]; then
+      node web/test/page-test.mjs build-web/site
+    fi
+    exit 0
+    ;;
   *)
-    echo "usage: $0 [--sanitize | --tsan]" >&2
+    echo "usage: $0 [--sanitize | --tsan | --web]" >&2
     exit 2
     ;;
 esac

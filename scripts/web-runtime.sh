@@ -6,8 +6,8 @@
 # name, fetches Debian's llvm-toolchain-19 source package through a private source list (deb-src
 # entries mirroring the machine's Debian entries), and builds libc++, libc++abi and libunwind 19
 # for wasm32-wasi with wasm exceptions, <filesystem> and the thread API, the last over the
-# single-thread pthread stand-in in platform/wasi (headers the C library lacks in include/, their
-# code in runtime/). The result is a sysroot:
+# single-thread pthread stand-in in platform/wasi/runtime (headers the C library lacks in
+# include/, their code beside it). The result is a sysroot:
 #   CACHE/runtime/sysroot   wasi-libc, our pthread, libc++ (include/wasm32-wasi, lib/wasm32-wasi)
 # A later run with the same inputs does nothing. Prints the sysroot's path as its last line.
 set -euo pipefail
@@ -40,7 +40,7 @@ clang=/usr/lib/llvm-$llvm_version/bin/clang
 src_version=$(dpkg-query -W -f='${Version}' clang-$llvm_version)
 wasi_dir=$root/platform/wasi
 # The runtime is rebuilt when the compiler, its source, the stand-in or this script change.
-key=$( { echo "$src_version"; dpkg-query -W -f='${Version}' wasi-libc; cat "$0"; find "$wasi_dir/include" "$wasi_dir/runtime" -type f | sort | xargs cat; } \
+key=$( { echo "$src_version"; dpkg-query -W -f='${Version}' wasi-libc; cat "$0"; find "$wasi_dir/runtime" -type f | sort | xargs cat; } \
        | sha256sum | cut -c1-16)
 out=$cache/runtime
 sysroot=$out/sysroot
@@ -119,7 +119,7 @@ cp -r /usr/include/wasm32-wasi "$tmp_sysroot/include/"
 cp -r /usr/lib/wasm32-wasi "$tmp_sysroot/lib/"
 triple_inc=$tmp_sysroot/include/wasm32-wasi
 triple_lib=$tmp_sysroot/lib/wasm32-wasi
-cp -r "$wasi_dir/include/." "$triple_inc/"
+cp -r "$wasi_dir/runtime/include/." "$triple_inc/"
 cflags=(--target=wasm32-wasi "--sysroot=$tmp_sysroot" -O2 -fwasm-exceptions)
 # libpthread: the single-thread pthread and the registration of thread_local destructors.
 rm -f "$triple_lib/libpthread.a"
@@ -140,7 +140,7 @@ cmake -S "$tree/runtimes" -B "$work/build" -G Ninja -Wno-dev \
   -DCMAKE_AR=/usr/lib/llvm-$llvm_version/bin/llvm-ar -DCMAKE_RANLIB=/usr/lib/llvm-$llvm_version/bin/llvm-ranlib \
   -DCMAKE_C_COMPILER_TARGET=wasm32-wasi -DCMAKE_CXX_COMPILER_TARGET=wasm32-wasi \
   -DCMAKE_SYSROOT="$tmp_sysroot" -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY \
-  -DCMAKE_C_FLAGS="-fwasm-exceptions -include sushi_wasi.h" -DCMAKE_CXX_FLAGS="-fwasm-exceptions -include sushi_wasi.h" \
+  -DCMAKE_C_FLAGS="-fwasm-exceptions -include wasi_posix.h" -DCMAKE_CXX_FLAGS="-fwasm-exceptions -include wasi_posix.h" \
   -DCMAKE_INSTALL_PREFIX="$tmp_sysroot" \
   -DLLVM_ENABLE_RUNTIMES="libcxx;libcxxabi" -DLLVM_INCLUDE_TESTS=OFF -DLLVM_INCLUDE_DOCS=OFF \
   -DLIBCXX_ENABLE_SHARED=OFF -DLIBCXXABI_ENABLE_SHARED=OFF \

@@ -13,6 +13,10 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SUSHI_NO_ALLOC_COUNTER 1
 #endif
+// wasm32-wasi's C library has no second set of allocator entry points to forward to.
+#if defined(__wasi__)
+#define SUSHI_NO_ALLOC_COUNTER 1
+#endif
 
 #ifndef SUSHI_NO_ALLOC_COUNTER
 #include <execinfo.h>
