@@ -26,16 +26,29 @@ function text(at, length) {
   return decoder.decode(new Uint8Array(page.memory.buffer, at, length));
 }
 
+function cString(at) {
+  const bytes = new Uint8Array(page.memory.buffer, at);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The error that escaped the game, as the module kept it.
+function moduleError() {
+  const error = new Error(cString(page.exports.sushi_crash_message()));
+  error.name = cString(page.exports.sushi_crash_type());
+  return error;
+}
+
 // ---- Crash records: a trap of the module or an error nothing caught ends the game as a crash
 // does on the desktop; the record (the crash log's line format) is sent at the next start.
 function recordCrash(error, fallbackMessage) {
   if (page.stopped) return;
   page.stopped = true;
-  const name = (error && error.name) || "Error";
+  const name = (error instanceof Error && error.name) || "Error";
   const record = {
     type: "crash",
     error_type: error instanceof WebAssembly.RuntimeError ? `WebAssembly.RuntimeError` : name,
-    message: String((error && error.message) || fallbackMessage || "unknown error"),
+    // A thrown value need not be an Error (the WASI shim throws strings).
+    message: String(error instanceof Error ? error.message || fallbackMessage : error ?? fallbackMessage ?? "unknown error"),
     fatal: true,
     signal: "",
     time: new Date().toISOString().replace(/\.\d+Z$/, "Z"),
@@ -57,8 +70,8 @@ function recordCrash(error, fallbackMessage) {
   note.textContent = "The game stopped. Reload the page to play on.";
   document.body.appendChild(note);
 }
-addEventListener("error", (e) => recordCrash(e.error, e.message));
-addEventListener("unhandledrejection", (e) => recordCrash(e.reason, "unhandled rejection"));
+addEventListener("error", (e) => recordCrash(e.error, `${e.message} (${e.filename}:${e.lineno})`));
+addEventListener("unhandledrejection", (e) => recordCrash(e.reason, `unhandled rejection: ${String(e.reason)}`));
 
 // ---- The page's functions the module imports -------------------------------------------------
 const imports = {
@@ -115,6 +128,7 @@ function present(info) {
 function frame(time) {
   if (page.stopped) return;
   const at = page.exports.sushi_frame(time);
+  if (at === 0) return recordCrash(moduleError());
   const info = new Int32Array(page.memory.buffer, at, 8);
   if (info[0]) present(info);
   if (page.onFrame) page.onFrame(time);
@@ -197,7 +211,7 @@ async function start() {
     scratch,
   ];
   // The game's fonts ship in the content pack.
-  const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds);
+  const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
   wasi.initialize(instance);
   page.exports = instance.exports;
@@ -205,6 +219,7 @@ async function start() {
   page.sound = new Sound(page.exports, page.memory);
 
   const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
+  if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
   if (script) {
     const bytes = encoder.encode(script);
@@ -214,8 +229,7 @@ async function start() {
     page.exports.sushi_free(at);
     if (parsed !== 0) console.error(`script: ${scriptUrl} was not run`);
   }
-  const v = page.exports.sushi_version();
-  page.version = decoder.decode(new Uint8Array(page.memory.buffer, v, new Uint8Array(page.memory.buffer, v).indexOf(0)));
+  page.version = cString(page.exports.sushi_version());
 
   resize();
   page.exports.sushi_online(navigator.onLine ? 1 : 0);
