@@ -15,6 +15,9 @@ const tracing = params.get("trace") === "1";
 // folder the page does not keep (the player's progress is left alone).
 const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
+// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and what
+// each frame that changed pixels cost), in window.sushiBench.
+const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [] }) : null;
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
 const decoder = new TextDecoder();
@@ -127,10 +130,18 @@ function present(info) {
 
 function frame(time) {
   if (page.stopped) return;
+  const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
   if (at === 0) return recordCrash(moduleError());
   const info = new Int32Array(page.memory.buffer, at, 8);
-  if (info[0]) present(info);
+  if (info[0]) {
+    present(info);
+    if (bench) {
+      const now = performance.now();
+      if (!bench.first) bench.first = now;
+      else bench.frames.push(now - started);
+    }
+  }
   if (page.onFrame) page.onFrame(time);
   requestAnimationFrame(frame);
 }
@@ -204,8 +215,8 @@ async function start() {
 
   const fds = [
     new OpenFile(new File([])),
-    ConsoleStdout.lineBuffered((line) => console.log(line)),
-    ConsoleStdout.lineBuffered((line) => console.error(line)),
+    ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
+    ConsoleStdout.lineBuffered((line) => { console.error(line); if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true; }),
     new PreopenDirectory("/content", unpackContent(content)),
     data,
     scratch,
