@@ -148,7 +148,8 @@ static int Boot(int flags) {
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
     const bool scripted = (flags & 4) != 0;
-    GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, scripted};
+    // A page has no worker threads: the services answer on the frame loop.
+    GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, true};
     if (scripted) {
         game.backend->SetFixedStep(SCRIPT_STEP);
         DeadEndCheck::SetWaitForAnswers(true);
