@@ -168,8 +168,7 @@ void AdOverlay::SyncFullScreenAd() {
 void AdOverlay::Cover(const Engine::Ads::ShowingAd& ad) {
     if (!_showingAd) {
         Engine::Runtime& r = runtime();
-        _savedTimeScale = r.timeScale;
-        r.timeScale = 0;
+        r.StopTime(Engine::TimeStop::FullScreenAd);
         r.SendApplicationPause(true);
     }
     _clicked = false;
@@ -182,6 +181,7 @@ void AdOverlay::Uncover() {
     _showingAd.reset();
     if (GameObject* layer = _adLayer.Get()) layer->SetActive(false);
     Engine::Runtime& r = runtime();
-    if (r.timeScale == 0) r.timeScale = _savedTimeScale;
+    // Only the ad's own stop: the offline card may still hold game time.
+    r.ResumeTime(Engine::TimeStop::FullScreenAd);
     r.SendApplicationPause(false);
 }

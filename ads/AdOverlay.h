@@ -41,6 +41,5 @@ private:
     // The banners shown, kept from frame to frame so the sync reuses their entries.
     std::vector<Engine::Ads::ShownBanner> _shownBanners;
     int _labelledWidth = -1, _labelledHeight = -1;
-    double _savedTimeScale = 1.0;
     bool _clicked = false;
 };

@@ -49,6 +49,8 @@ void AdsKit::OnInitialized(const Engine::Ads::InitializationStatus& status) {
             // A key listed twice keeps the later wrapper.
             (*rewarded)[key] = std::move(ad);
         }
+    } else if (AdsKitSettings::LastLookup() == AdsKitSettings::Lookup::Damaged) {
+        Engine::Log::Error("AdsKitSettings: the settings asset could not be read (see the error before), so no rewarded video units are set up");
     } else {
         Engine::Log::Error("AdsKitSettings: the settings asset is missing, so no rewarded video units are set up");
     }

@@ -1,7 +1,9 @@
 // Loading the ads kit's settings asset and choosing unit ids by platform.
 #include "ads/AdsKitSettings.h"
 
-#include <mutex>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include "platform/engine/Log.h"
 #include "platform/storage/JsonFields.h"
@@ -17,7 +19,19 @@ namespace {
 
 std::filesystem::path g_folder = SUSHI_CONTENT_DIR;
 std::unique_ptr<AdsKitSettings> g_instance;
-bool g_loaded = false;
+// What the last look found when it held no settings, and the file as it was then: the next
+// look reads the file again only when it has changed (appeared, gone, rewritten, relinked).
+struct FileStamp {
+    int lstatError = 0, statError = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> g_missStamp;
+AdsKitSettings::Lookup g_lookup = AdsKitSettings::Lookup::Absent;
+bool g_held = false;  // SetInstance holds an asset (or none) that no look replaces
 std::optional<AdsPlatform> g_platformOverride;
 
 constexpr AdsPlatform BUILD_PLATFORM =
@@ -29,15 +43,40 @@ constexpr AdsPlatform BUILD_PLATFORM =
     AdsPlatform::Other;
 #endif
 
-std::unique_ptr<AdsKitSettings> LoadFile(const std::filesystem::path& file) {
-    if (!std::filesystem::exists(file)) return nullptr;
+std::filesystem::path SettingsFile(const std::filesystem::path& folder) {
+    return folder / "settings" / (std::string(AdsKitSettings::AdsKitSettingsFile) + ".json");
+}
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) stamp.lstatError = errno;
+    if (::stat(file.c_str(), &info) != 0) {
+        stamp.statError = errno;
+        return stamp;
+    }
+    stamp.device = info.st_dev, stamp.inode = info.st_ino, stamp.size = info.st_size;
+    stamp.modifiedSeconds = info.st_mtim.tv_sec, stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+struct Loaded {
+    std::unique_ptr<AdsKitSettings> settings;
+    std::vector<std::string> errors;  // a file that is there and does not load
+};
+
+// Reads the file as every content file is read: a link to nothing, a loop of links, a folder or
+// an oversized file is an error naming the file, not an absent asset.
+Loaded LoadFile(const std::filesystem::path& file) {
+    Loaded out;
+    if (!Engine::Storage::PathPresent(file)) return out;
     auto json = Engine::Storage::ReadJsonObject(file);
     if (!json) {
-        Engine::Log::Error(json.Error());
-        return nullptr;
+        out.errors.push_back(json.Error());
+        return out;
     }
     auto settings = std::make_unique<AdsKitSettings>();
-    std::vector<std::string> errors;
+    std::vector<std::string>& errors = out.errors;
     Engine::Storage::JsonFields fields(file.string(), json.Value(), errors);
     for (auto [name, field] : {std::pair{"adMobAndroidBannerAdUnitId", &AdsKitSettings::adMobAndroidBannerAdUnitId},
                                {"adMobIOSBannerAdUnitId", &AdsKitSettings::adMobIOSBannerAdUnitId},
@@ -69,29 +108,49 @@ std::unique_ptr<AdsKitSettings> LoadFile(const std::filesystem::path& file) {
         }
     }
     fields.Finish();
-    for (const std::string& e : errors) Engine::Log::Error(e);
-    return errors.empty() ? std::move(settings) : nullptr;
+    if (errors.empty()) out.settings = std::move(settings);
+    return out;
 }
 
 } // namespace
 
 AdsKitSettings* AdsKitSettings::Instance() {
-    if (!g_loaded) {
-        g_loaded = true;
-        g_instance = LoadFile(g_folder / "settings" / (std::string(AdsKitSettingsFile) + ".json"));
+    if (g_instance || g_held) return g_instance.get();
+    std::filesystem::path file = SettingsFile(g_folder);
+    FileStamp stamp = StampOf(file);
+    if (g_missStamp && *g_missStamp == stamp) return nullptr;  // unchanged since the last miss
+    Loaded loaded = LoadFile(file);
+    for (const std::string& e : loaded.errors) Engine::Log::Error(e);
+    if (loaded.settings) {
+        g_instance = std::move(loaded.settings);
+        g_missStamp.reset();
+        g_lookup = Lookup::Loaded;
+    } else {
+        g_missStamp = stamp;
+        g_lookup = loaded.errors.empty() ? Lookup::Absent : Lookup::Damaged;
     }
     return g_instance.get();
 }
 
+std::vector<std::string> AdsKitSettings::Check(const std::filesystem::path& folder) {
+    return LoadFile(SettingsFile(folder)).errors;
+}
+
+AdsKitSettings::Lookup AdsKitSettings::LastLookup() { return g_instance ? Lookup::Loaded : g_lookup; }
+
 void AdsKitSettings::SetResourceFolder(const std::filesystem::path& folder) {
     g_folder = folder;
     g_instance.reset();
-    g_loaded = false;
+    g_missStamp.reset();
+    g_lookup = Lookup::Absent;
+    g_held = false;
 }
 
 void AdsKitSettings::SetInstance(std::unique_ptr<AdsKitSettings> settings) {
     g_instance = std::move(settings);
-    g_loaded = true;
+    g_missStamp.reset();
+    g_lookup = g_instance ? Lookup::Loaded : Lookup::Absent;
+    g_held = true;
 }
 
 AdsPlatform AdsKitSettings::Platform() { return g_platformOverride.value_or(BUILD_PLATFORM); }
@@ -103,8 +162,13 @@ std::string AdsKitSettings::Read(std::string AdsKitSettings::*field) {
     return s ? s->*field : std::string();
 }
 
-void AdsKitSettings::Write(std::string AdsKitSettings::*field, std::string value) {
-    if (AdsKitSettings* s = Instance()) s->*field = std::move(value);
+void AdsKitSettings::Write(std::string AdsKitSettings::*field, const char* property, std::string value) {
+    if (AdsKitSettings* s = Instance()) {
+        s->*field = std::move(value);
+        return;
+    }
+    Engine::Log::Error(std::string("AdsKitSettings: no settings asset named '") + AdsKitSettingsFile + "' is there, so " +
+                       property + " is not set");
 }
 
 std::string AdsKitSettings::Choose(std::string AdsKitSettings::*ios, std::string AdsKitSettings::*android,

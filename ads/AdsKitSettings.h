@@ -24,10 +24,13 @@ struct AdsKitAdUnit {
     std::optional<std::string> IOSAdUnitId;
 };
 
-// Contract: Instance() loads "settings/AdsKitSettings.json" from the resource folder on first use
-// and keeps it; a missing file gives none without a log line, a damaged one gives none with an
-// error line naming the file and the field. The unit-id properties read and write the fields of
-// Instance(); with no asset they read empty and writes are dropped.
+// Contract: Instance() loads "settings/AdsKitSettings.json" from the resource folder when it holds
+// no settings, and keeps what loaded. A missing file gives none without a log line, a damaged
+// one (a wrong member, a link to nothing, a loop of links) none with an error line naming the
+// file and the place. A miss is remembered only while the file stays as it was: once it appears
+// or changes, the next Instance() reads it again, so the look costs one stat per call. The
+// unit-id properties read and write the fields of Instance(); with no asset they read empty and
+// a write is dropped with an error line naming the property.
 class AdsKitSettings {
 public:
     static constexpr const char* AdsKitSettingsFile = "AdsKitSettings";
@@ -43,6 +46,12 @@ public:
     std::string adMobIOSAppOpenAdUnitId;
 
     static AdsKitSettings* Instance();
+    // What the last look of Instance() found.
+    enum class Lookup { Loaded, Absent, Damaged };
+    static Lookup LastLookup();
+    // The errors of the settings file in `folder` when it is there and does not load (start-up
+    // checks it with the other settings); empty when it loads or is absent.
+    static std::vector<std::string> Check(const std::filesystem::path& folder);
     // Where Instance() looks (the content folder); forgets the held asset.
     static void SetResourceFolder(const std::filesystem::path& folder);
     // Holds this asset instead of the file's (tests, tools).
@@ -62,21 +71,21 @@ public:
 
     // Per-platform fields of Instance().
     static std::string AdMobAndroidBannerAdUnitId() { return Read(&AdsKitSettings::adMobAndroidBannerAdUnitId); }
-    static void SetAdMobAndroidBannerAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidBannerAdUnitId, std::move(v)); }
+    static void SetAdMobAndroidBannerAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidBannerAdUnitId, "AdMobAndroidBannerAdUnitId", std::move(v)); }
     static std::string AdMobIOSBannerAdUnitId() { return Read(&AdsKitSettings::adMobIOSBannerAdUnitId); }
-    static void SetAdMobIOSBannerAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSBannerAdUnitId, std::move(v)); }
+    static void SetAdMobIOSBannerAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSBannerAdUnitId, "AdMobIOSBannerAdUnitId", std::move(v)); }
     static std::string AdMobAndroidInterstitialAdUnitId() { return Read(&AdsKitSettings::adMobAndroidInterstitialAdUnitId); }
-    static void SetAdMobAndroidInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidInterstitialAdUnitId, std::move(v)); }
+    static void SetAdMobAndroidInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidInterstitialAdUnitId, "AdMobAndroidInterstitialAdUnitId", std::move(v)); }
     static std::string AdMobIOSInterstitialAdUnitId() { return Read(&AdsKitSettings::adMobIOSInterstitialAdUnitId); }
-    static void SetAdMobIOSInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSInterstitialAdUnitId, std::move(v)); }
+    static void SetAdMobIOSInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSInterstitialAdUnitId, "AdMobIOSInterstitialAdUnitId", std::move(v)); }
     static std::string AdMobAndroidRewardedInterstitialAdUnitId() { return Read(&AdsKitSettings::adMobAndroidRewardedInterstitialAdUnitId); }
-    static void SetAdMobAndroidRewardedInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidRewardedInterstitialAdUnitId, std::move(v)); }
+    static void SetAdMobAndroidRewardedInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidRewardedInterstitialAdUnitId, "AdMobAndroidRewardedInterstitialAdUnitId", std::move(v)); }
     static std::string AdMobIOSRewardedInterstitialAdUnitId() { return Read(&AdsKitSettings::adMobIOSRewardedInterstitialAdUnitId); }
-    static void SetAdMobIOSRewardedInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSRewardedInterstitialAdUnitId, std::move(v)); }
+    static void SetAdMobIOSRewardedInterstitialAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSRewardedInterstitialAdUnitId, "AdMobIOSRewardedInterstitialAdUnitId", std::move(v)); }
     static std::string AdMobAndroidAppOpenAdUnitId() { return Read(&AdsKitSettings::adMobAndroidAppOpenAdUnitId); }
-    static void SetAdMobAndroidAppOpenAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidAppOpenAdUnitId, std::move(v)); }
+    static void SetAdMobAndroidAppOpenAdUnitId(std::string v) { Write(&AdsKitSettings::adMobAndroidAppOpenAdUnitId, "AdMobAndroidAppOpenAdUnitId", std::move(v)); }
     static std::string AdMobIOSAppOpenAdUnitId() { return Read(&AdsKitSettings::adMobIOSAppOpenAdUnitId); }
-    static void SetAdMobIOSAppOpenAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSAppOpenAdUnitId, std::move(v)); }
+    static void SetAdMobIOSAppOpenAdUnitId(std::string v) { Write(&AdsKitSettings::adMobIOSAppOpenAdUnitId, "AdMobIOSAppOpenAdUnitId", std::move(v)); }
 
     // The platform's field, or the sample id on other platforms (without touching Instance()).
     static std::string AdMobBannerAdUnitId();
@@ -93,7 +102,7 @@ public:
 
 private:
     static std::string Read(std::string AdsKitSettings::*field);
-    static void Write(std::string AdsKitSettings::*field, std::string value);
+    static void Write(std::string AdsKitSettings::*field, const char* property, std::string value);
     static std::string Choose(std::string AdsKitSettings::*ios, std::string AdsKitSettings::*android,
                               std::string sample);
 };

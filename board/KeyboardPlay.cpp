@@ -69,8 +69,26 @@ void KeyboardPlay::Swipe(SwipeDirection direction) {
     grid->ShiftBlock({p.x, 0, p.z}, direction);
 }
 
+namespace {
+
+// Escape closes what lies on top: a full-screen ad once its close button shows, then the
+// questions and panels over the board, the topmost first.
+bool CloseTopmost() {
+    for (const char* close : {"ad_close", "reset_cancel", "hint_video_not_now", "settings_close", "levels_close",
+                              "debug_close"}) {
+        if (PressIfShown(close)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void KeyboardPlay::Update() {
-    // Stopped game time means a pop-up covers the game (offline): the keys wait with it.
+    // A full-screen ad stops game time too, and Escape closes it once it may be closed.
+    for (const Engine::KeyEvent& key : runtime().FrameKeyEvents()) {
+        if (key.key == "Escape") CloseTopmost();
+    }
+    // Stopped game time means a pop-up covers the game (offline): the other keys wait with it.
     if (Engine::Time::timeScale() == 0) return;
     for (const Engine::KeyEvent& key : runtime().FrameKeyEvents()) {
         _used = true;
@@ -84,6 +102,12 @@ void KeyboardPlay::Update() {
             if (PressIfShown("hint")) FocusHintedBlock();
         }
         else if (k == "U") PressIfShown("undo");
+        else if (k == "L") {
+            if (!PanelShown()) PressIfShown("levels");
+        }
+        else if (k == "S") {
+            if (!PanelShown()) PressIfShown("settings");
+        }
         else if (k == "R") PressIfShown("restart_level");
         else if (k == "Return" || k == "Space") {
             if (!PressIfShown("next")) PressIfShown("restart");

@@ -1,6 +1,8 @@
 // Keyboard play on the desktop: Tab (Shift+Tab) picks the next (previous) piece, the arrow keys
 // swipe it, H asks for a hint and picks the hinted piece, U takes a swipe back, R restarts the
-// level, Return or Space presses the next-level or restart button when one is shown. A glow
+// level, Return or Space presses the next-level or restart button when one is shown, L opens the
+// level screen and S the settings, and Escape closes a full-screen ad (once it may be closed),
+// the questions and the panels, the topmost first. A glow
 // under the picked piece appears once the keyboard is used.
 #pragma once
 

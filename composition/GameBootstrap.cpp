@@ -71,6 +71,8 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     auto hapticsConfig = LoadOptionalConfig<Engine::Haptics::Config>(platformDir / "haptics.json",
                                                                       Engine::Haptics::LoadConfig, result.errors);
     auto adsConfig = LoadOptionalConfig<Engine::Ads::Config>(platformDir / "ads.json", Engine::Ads::LoadConfig, result.errors);
+    // The ad unit settings are read by name when the ads kit starts; a file that is there must load.
+    for (std::string& e : NuvraGameKit::Ads::AdsKitSettings::Check(content)) result.errors.push_back(std::move(e));
     // Every level of the build is checked now: a broken one is reported by name at start (the
     // headless runner stops on it as bad content) and, when the game reaches it, on screen with a
     // way on instead of a loading screen that never ends.
@@ -90,7 +92,7 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     // The kit's settings are read by name when first asked for; a file that is there must load.
     std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";
     std::string kitError;
-    if (std::filesystem::exists(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
+    if (Engine::Storage::PathPresent(kitSettings) && !NuvraGameKit::NuvraGameKitSettings::Load(kitSettings, kitError))
         result.errors.push_back(kitError);
     if (!result.Ok()) return result;
     if (config.deterministicServices) analyticsConfig->DeliveredOn = Engine::Analytics::Delivery::Immediate;

@@ -79,6 +79,12 @@ GameData DataPersistenceManager::Playable(GameData record) const {
                            " is past the last playable level; playing level index " + std::to_string(MAX_LEVEL_INDEX));
         record.Level = MAX_LEVEL_INDEX;
     }
+    // No play makes the coins negative (spending needs enough of them): such a count is damage.
+    if (record.Coins < 0) {
+        Engine::Log::Error(_gameDataHandler->FullPath() + ": Coins " + std::to_string(record.Coins) +
+                           " is below 0; starting with 0 coins and keeping the level");
+        record.Coins = 0;
+    }
     return record;
 }
 

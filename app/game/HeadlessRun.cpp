@@ -20,6 +20,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/engine/Engine.h"
 #include "platform/network/Reachability.h"
+#include "platform/storage/FileRead.h"
 #include "platform/storage/Storage.h"
 
 namespace {
@@ -47,8 +48,8 @@ private:
             case ScriptCommand::Kind::Until: _driver.Until(c.state, "until " + std::string(GameStateName(c.state))); break;
             case ScriptCommand::Kind::Swipe: _driver.Swipe(c.x, c.z, c.direction); break;
             case ScriptCommand::Kind::Drag: _driver.Drag({c.x1, c.y1}, {c.x2, c.y2}, c.seconds); break;
-            case ScriptCommand::Kind::Pause: _runtime.SendApplicationPause(true); break;
-            case ScriptCommand::Kind::Resume: _runtime.SendApplicationPause(false); break;
+            case ScriptCommand::Kind::Pause: _runtime.SetApplicationPaused(true); break;
+            case ScriptCommand::Kind::Resume: _runtime.SetApplicationPaused(false); break;
             case ScriptCommand::Kind::Tap: _driver.Tap(c.text); break;
             case ScriptCommand::Kind::Key: _driver.Key(c.text); break;
             case ScriptCommand::Kind::Shot: _driver.Shot(c.text); break;
@@ -67,14 +68,31 @@ private:
     PlaytestDriver& _driver;
 };
 
+// Scripts are read as content files are: a regular file of at most MAX_CONTENT_BYTES (a folder,
+// a FIFO or a device is refused at once), standard input up to the same size.
 std::optional<std::string> ReadScript(const std::string& source, std::string& error) {
-    if (source == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script '" + source + "'";
+    const size_t most = Engine::Storage::MAX_CONTENT_BYTES;
+    if (source == "-") {
+        std::string text;
+        char buffer[16 * 1024];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            text.append(buffer, static_cast<size_t>(std::cin.gcount()));
+            if (text.size() > most) {
+                error = "<stdin>: the script is larger than " + std::to_string(most) + " bytes";
+                return std::nullopt;
+            }
+        }
+        return text;
+    }
+    std::string text, reason;
+    if (!Engine::Storage::ReadRegularFile(source, most, text, reason)) {
+        // The reason starts with the path, which the error names already.
+        const std::string named = Engine::Storage::Printable(source) + ": ";
+        if (reason.compare(0, named.size(), named) == 0) reason.erase(0, named.size());
+        error = "cannot read the script " + Engine::Storage::Quoted(source, '\'') + ": " + reason;
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return text;
 }
 
 } // namespace

@@ -24,6 +24,19 @@ std::optional<double> FloatNumber(const std::string& s) {
     return d;
 }
 
+// The longest `wait` and `drag`: an hour of game time, far past any playtest (which --max-seconds
+// stops sooner), and short enough that the frame count of a drag stays small.
+constexpr double MAX_SCRIPT_SECONDS = 3600;
+
+// A number of seconds within [0, MAX_SCRIPT_SECONDS].
+std::optional<double> Seconds(const std::string& s) {
+    auto d = Number(s);
+    if (!d || *d < 0 || *d > MAX_SCRIPT_SECONDS) return std::nullopt;
+    return d;
+}
+
+const std::string SECONDS_RANGE = "from 0 to " + std::to_string(static_cast<int>(MAX_SCRIPT_SECONDS));
+
 std::optional<GameState> ParseState(const std::string& s) {
     for (int i = 0; i <= static_cast<int>(GameState::LEVEL_FAILED); ++i) {
         auto st = static_cast<GameState>(i);
@@ -57,8 +70,8 @@ ParsedScript ParseScript(const std::string& text) {
         auto argc = w.size() - 1;
         if (verb == "wait") {
             if (argc != 1) return fail("wait takes one number of seconds");
-            auto s = Number(w[1]);
-            if (!s || *s < 0) return fail("wait needs a number of seconds of at least 0, got " + Engine::Storage::Quoted(w[1], '\''));
+            auto s = Seconds(w[1]);
+            if (!s) return fail("wait needs a number of seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[1], '\''));
             c.kind = ScriptCommand::Kind::Wait;
             c.seconds = *s;
         } else if (verb == "until") {
@@ -85,7 +98,7 @@ ParsedScript ParseScript(const std::string& text) {
                 v[i] = i < 4 ? FloatNumber(w[static_cast<size_t>(i) + 1]) : Number(w[static_cast<size_t>(i) + 1]);
                 if (!v[i]) return fail("drag needs five numbers, got " + Engine::Storage::Quoted(w[static_cast<size_t>(i) + 1], '\''));
             }
-            if (*v[4] < 0) return fail("drag needs a duration of at least 0");
+            if (!Seconds(w[5])) return fail("drag needs a duration in seconds " + SECONDS_RANGE + ", got " + Engine::Storage::Quoted(w[5], '\''));
             c.kind = ScriptCommand::Kind::Drag;
             c.x1 = static_cast<float>(*v[0]), c.y1 = static_cast<float>(*v[1]);
             c.x2 = static_cast<float>(*v[2]), c.y2 = static_cast<float>(*v[3]);

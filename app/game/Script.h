@@ -15,7 +15,8 @@
 //   ad next FORMAT ANSWER  the network's answer to the next load of FORMAT (banner, interstitial,
 //                          rewarded, rewarded_interstitial, app_open): fill, nofill [CODE], failshow
 //   network off|on         the device loses or regains network reachability
-//   pause / resume         the app's pause notification
+//   pause / resume         the app goes to the background and comes back: the pause
+//                          notification runs and game time stands still until resume
 //   quit                   stop here
 #pragma once
 

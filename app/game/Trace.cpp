@@ -46,6 +46,7 @@ struct Trace::Subscriptions {
     int boardListener = 0;
     int result = 0;
     int network = 0;
+    int timeStops = 0;
 };
 
 Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
@@ -96,6 +97,11 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
                               {"value", std::string(Engine::Network::ReachabilityName(value))},
                               {"source", source}});
         });
+    _subs->timeStops = runtime.TimeStopsChanged.Add([this] {
+        nlohmann::ordered_json reasons = nlohmann::ordered_json::array();
+        for (Engine::TimeStop r : _runtime.TimeStops()) reasons.push_back(Engine::TimeStopName(r));
+        Write("time", {{"stopped", _runtime.IsTimeStopped()}, {"reasons", reasons}});
+    });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->sounds = Engine::Audio::Player::Shared().AddListener([this](const Engine::Audio::Call& c) {
@@ -128,6 +134,7 @@ Trace::~Trace() {
     LevelResult::OnShown.Remove(_subs->result);
     if (GameManager* gm = _subs->manager.Get()) gm->OnBoardSettled.Remove(_subs->boardListener);
     Engine::Network::Reachability::Changed.Remove(_subs->network);
+    _runtime.TimeStopsChanged.Remove(_subs->timeStops);
 }
 
 void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode) {

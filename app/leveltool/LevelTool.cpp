@@ -16,6 +16,7 @@
 #include "board/level/LevelCheck.h"
 #include "board/level/LevelGenerator.h"
 #include "board/level/LevelFile.h"
+#include "board/level/LevelFileEdit.h"
 #include "board/level/MergeTableFile.h"
 #include "board/level/TemplateFile.h"
 
@@ -30,6 +31,7 @@ constexpr const char* USAGE =
     "  validate [FILES...]  check level files fully: format, template shapes, tutorial, a\n"
     "                       winnable target, par and stored solution (default: every shipped level)\n"
     "  solve FILE           print the fewest swipes that win, one 'swipe X Z DIR' per line\n"
+    "  solve --write FILE   the same, and store them as the file's Solution and their count as Par\n"
     "  table                list every shipped level: size, pieces, par, states explored, time and\n"
     "                       the measures: optimal first moves, random and greedy players' wins\n"
     "                       within twice the par, dead-end share, unneeded pieces\n"
@@ -107,6 +109,7 @@ int Validate(const Content& content, const std::vector<fs::path>& files, std::os
         return 1;
     }
     int failed = 0;
+    std::optional<int> previousPar;
     for (const fs::path& file : files) {
         std::optional<Level> level = LoadOrReport(content, file, err);
         if (!level) {
@@ -120,12 +123,43 @@ int Validate(const Content& content, const std::vector<fs::path>& files, std::os
             continue;
         }
         out << "ok " << file.string() << " (par " << *level->Par << ")\n";
+        // The files in the order given, as the shipped levels are played.
+        if (previousPar) {
+            if (auto step = CheckParStep(*previousPar, *level->Par)) {
+                err << file.string() << ": " << *step << " (" << ParRuleText() << ")\n";
+                ++failed;
+            }
+        }
+        previousPar = *level->Par;
     }
+    if (files.size() > 1) out << "par rule: " << ParRuleText() << "\n";
     if (failed) err << failed << " of " << files.size() << " level files failed\n";
     return failed ? 1 : 0;
 }
 
-int SolveFile(const Content& content, const fs::path& file, std::ostream& out, std::ostream& err) {
+// Stores the solution and its par in the level file itself, keeping the rest of its text.
+int WriteSolution(const fs::path& file, const SolveResult& r, std::ostream& out, std::ostream& err) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        err << file.string() << ": could not read the file to write the solution into\n";
+        return 1;
+    }
+    LevelFileEdit edit = WithSolution(text.str(), r.Moves);
+    if (!edit.Text) {
+        err << file.string() << ": " << *edit.Error << "\n";
+        return 1;
+    }
+    if (auto error = ReplaceFileText(file.string(), *edit.Text)) {
+        err << *error << "\n";
+        return 1;
+    }
+    out << "wrote the solution to " << file.string() << " (par " << r.Moves.size() << ")\n";
+    return 0;
+}
+
+int SolveFile(const Content& content, const fs::path& file, bool write, std::ostream& out, std::ostream& err) {
     std::optional<Level> level = LoadOrReport(content, file, err);
     if (!level) return 1;
     SolveResult r = SolveLevel(*level, content.Templates, MergeLookup(content.Merges));
@@ -139,7 +173,7 @@ int SolveFile(const Content& content, const fs::path& file, std::ostream& out, s
     for (const SolverMove& m : r.Moves) {
         out << "swipe " << Number(m.Block.x) << " " << Number(m.Block.z) << " " << Lower(SwipeDirectionName(m.Direction)) << "\n";
     }
-    return 0;
+    return write ? WriteSolution(file, r, out, err) : 0;
 }
 
 std::string PerMille(std::optional<int> v) {
@@ -363,7 +397,12 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     fs::path contentDir = SUSHI_CONTENT_DIR;
     if (const char* env = std::getenv("SUSHI_CONTENT_DIR"); env && *env) contentDir = env;
     std::vector<std::string> rest;
+    bool write = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--write") {
+            write = true;
+            continue;
+        }
         if (args[i] == "--help" || args[i] == "-h") {
             out << USAGE;
             return 0;
@@ -401,6 +440,10 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "unknown command " << command << "\n" << USAGE;
         return 2;
     }
+    if (write && command != "solve") {
+        err << "--write goes with solve\n" << USAGE;
+        return 2;
+    }
     if (command == "solve" && operands.size() != 1) {
         err << "solve takes one level file\n" << USAGE;
         return 2;
@@ -412,7 +455,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
     auto content = LoadContent(contentDir, err);
     if (!content) return 1;
-    if (command == "solve") return SolveFile(*content, operands[0], out, err);
+    if (command == "solve") return SolveFile(*content, operands[0], write, out, err);
     std::vector<fs::path> files;
     if (operands.empty()) {
         files = ShippedLevels(contentDir);

@@ -180,3 +180,13 @@ LevelReport ValidateLevel(const Level& level, const BlockTemplates& templates, s
     }
     return report;
 }
+
+std::string ParRuleText() {
+    return "each level's par is at least the previous level's par minus " + std::to_string(PAR_MAY_FALL_BY);
+}
+
+std::optional<std::string> CheckParStep(int previousPar, int par) {
+    if (par + PAR_MAY_FALL_BY >= previousPar) return std::nullopt;
+    return "Par: " + std::to_string(par) + " falls more than " + std::to_string(PAR_MAY_FALL_BY) +
+           " below the previous level's " + std::to_string(previousPar);
+}

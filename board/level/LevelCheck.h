@@ -57,3 +57,12 @@ struct LevelReport {
 // its last swipe, in par moves.
 LevelReport ValidateLevel(const Level& level, const BlockTemplates& templates, std::span<const Merge> table,
                           const SolveOptions& options = {});
+
+// Par along the level order: a level's par may fall below the previous level's by at most this
+// much (a breather after a hard stretch), never more. The shipped levels' test and `validate`
+// both hold levels to it.
+inline constexpr int PAR_MAY_FALL_BY = 2;
+// The rule in words, as `validate` prints it.
+std::string ParRuleText();
+// The error for `par` following `previousPar`, or none when the step keeps the rule.
+std::optional<std::string> CheckParStep(int previousPar, int par);

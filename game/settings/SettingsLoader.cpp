@@ -160,17 +160,6 @@ void PeriodIn(JsonFields& f, std::string_view field, float least, float most, fl
     if (ReadPeriod(f, field, value) && f.InRange(field, value, least, most)) out = value;
 }
 
-// A text shown on screen or used as a scene name: at most `most` bytes.
-void TextUpTo(JsonFields& f, std::string_view field, size_t most, std::string& out) {
-    std::string value;
-    if (!f.String(field, value)) return;
-    if (value.size() > most) {
-        f.Error(field, "must be at most " + std::to_string(most) + " bytes long, got " + std::to_string(value.size()));
-        return;
-    }
-    out = std::move(value);
-}
-
 // The highest frame rate a target may ask for.
 constexpr int32_t MAX_FRAME_RATE = 1000;
 
@@ -187,7 +176,7 @@ void ReadRecord(JsonFields& f, std::vector<std::string>&, GameSettings& s) {
     f.FloatIn("BlockShakeRandomness", 0, 180, s.BlockShakeRandomness);
     f.FloatIn("TutorialArrowBounceDistance", 0, 5, s.TutorialArrowBounceDistance);
     f.DurationIn("TutorialArrowBounceDuration", 0.05f, 10, s.TutorialArrowBounceDuration);
-    TextUpTo(f, "LevelTextPrefix", 64, s.LevelTextPrefix);
+    f.StringUpTo("LevelTextPrefix", 64, s.LevelTextPrefix);
     f.FloatIn("CameraBorderOffset", 0, 20, s.CameraBorderOffset);
     f.FloatIn("CameraTargetOffset", -20, 20, s.CameraTargetOffset);
     f.FloatIn("CameraToolbarHeighPercent", 0, 0.5f, s.CameraToolbarHeighPercent);
@@ -213,7 +202,7 @@ void ReadRecord(JsonFields& f, std::vector<std::string>&, LevelSettings& s) {
 void ReadRecord(JsonFields& f, std::vector<std::string>&, SceneSettings& s) {
     f.Bool("Disabled", s.Disabled);
     f.Bool("UseDebugLevel", s.UseDebugLevel);
-    TextUpTo(f, "DebugLevelName", 64, s.DebugLevelName);
+    f.StringUpTo("DebugLevelName", 64, s.DebugLevelName);
 }
 
 void ReadRecord(JsonFields& f, std::vector<std::string>&, ColorSettings& s) {

@@ -15,6 +15,8 @@
 #include <exception>
 #include <typeinfo>
 
+#include "platform/storage/FileRead.h"
+
 namespace Engine::Analytics {
 
 namespace {
@@ -331,19 +333,18 @@ bool CrashHandler::Install(const std::filesystem::path& crashLog, const std::str
     if (g_installed.load()) Uninstall();
     std::error_code ec;
     std::filesystem::create_directories(crashLog.parent_path(), ec);
-    int fd = open(crashLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A regular file only, opened without blocking: a FIFO put in its place would otherwise
+    // hold the start until something reads it.
+    int fd = Storage::OpenRegularFile(crashLog, O_RDWR | O_CREAT | O_APPEND, error);
     if (fd < 0) {
-        error = crashLog.string() + ": can't open the crash log for writing: " + std::strerror(errno);
+        error += "; crashes are not recorded in this run";
         return false;
     }
     // A last line cut short by an earlier crash must not swallow the next record.
-    int reader = open(crashLog.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader >= 0) {
-        off_t size = lseek(reader, 0, SEEK_END);
-        char last = '\n';
-        if (size > 0 && pread(reader, &last, 1, size - 1) == 1 && last != '\n') (void)!write(fd, "\n", 1);
-        close(reader);
-    }
+    struct stat info {};
+    char last = '\n';
+    if (fstat(fd, &info) == 0 && info.st_size > 0 && pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        (void)!write(fd, "\n", 1);
     g_fd = fd;
     std::strncpy(g_version, version.c_str(), sizeof(g_version) - 1);
     g_moduleCount = 0;

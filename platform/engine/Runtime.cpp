@@ -527,7 +527,7 @@ void Runtime::Step(double realDelta) {
     ++frameCount;
     unscaledDeltaTime = realDelta;
     unscaledTime += realDelta;
-    deltaTime = realDelta * timeScale;
+    deltaTime = realDelta * EffectiveTimeScale();
     time += deltaTime;
 
     // Tasks that yielded during the previous frame resume in this one.
@@ -617,6 +617,38 @@ void Runtime::SendApplicationPause(bool paused) {
     }
 }
 
+const char* TimeStopName(TimeStop reason) {
+    switch (reason) {
+        case TimeStop::OfflineCard: return "OfflineCard";
+        case TimeStop::FullScreenAd: return "FullScreenAd";
+        case TimeStop::AppPaused: return "AppPaused";
+        case TimeStop::AdLandingPage: return "AdLandingPage";
+    }
+    return "?";
+}
+
+void Runtime::SetTimeStops(unsigned stops) {
+    if (stops == _timeStops) return;
+    _timeStops = stops;
+    TimeStopsChanged.Invoke();
+}
+
+std::vector<TimeStop> Runtime::TimeStops() const {
+    std::vector<TimeStop> out;
+    for (unsigned i = 0; i < 8 * sizeof _timeStops; ++i)
+        if (_timeStops & (1u << i)) out.push_back(static_cast<TimeStop>(i));
+    return out;
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == IsTimeStoppedBy(TimeStop::AppPaused)) return;
+    if (paused)
+        StopTime(TimeStop::AppPaused);
+    else
+        ResumeTime(TimeStop::AppPaused);
+    SendApplicationPause(paused);
+}
+
 void Runtime::Shutdown() {
     // Work posted from now on is dropped, and work still queued never runs.
     _dispatchGate->Close();
@@ -678,7 +710,7 @@ float Time::deltaTime() { return static_cast<float>(R().deltaTime); }
 float Time::unscaledTime() { return static_cast<float>(R().unscaledTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(R().unscaledDeltaTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(R().unscaledTime); }
-float Time::timeScale() { return static_cast<float>(R().timeScale); }
+float Time::timeScale() { return static_cast<float>(R().EffectiveTimeScale()); }
 void Time::SetTimeScale(float scale) { R().timeScale = scale < 0 ? 0 : scale; }
 long long Time::frameCount() { return R().frameCount; }
 

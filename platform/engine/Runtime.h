@@ -16,7 +16,10 @@
 //  10. Resume routines waiting for the end of the frame; apply deferred destroys; apply a
 //      pending single-mode scene load (which destroys every object not marked to survive).
 //
-// Time: game time and delta are scaled by the time scale; real time is not.
+// Time: game time and delta are scaled by the time scale; real time is not. Game time also
+// stands still while any stop reason is held (the offline card, a full-screen ad, the app's
+// pause): each holder stops and resumes only its own reason, so time runs again only when the
+// last one lets go, whatever order they come and go in.
 #pragma once
 
 #include <coroutine>
@@ -31,6 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -57,6 +61,17 @@ struct PointerEvent {
 };
 
 enum class RuntimePlatform { Android, IPhonePlayer, Other };
+
+// Why game time stands still. A new reason takes the next value; the set is a bit mask.
+enum class TimeStop : unsigned {
+    OfflineCard = 0,     // the connection card covers the game
+    FullScreenAd = 1,    // a full-screen ad covers the game
+    AppPaused = 2,       // the app is in the background (window minimised, script's pause)
+    AdLandingPage = 3,   // the player is on a banner's landing page, away from the game
+};
+
+// "OfflineCard", "FullScreenAd", "AppPaused", "AdLandingPage".
+const char* TimeStopName(TimeStop reason);
 
 // A rendering configuration per graphics quality level.
 struct QualityLevel {
@@ -191,8 +206,24 @@ public:
     double deltaTime = 0;
     double unscaledTime = 0;      // real time since start
     double unscaledDeltaTime = 0;
-    double timeScale = 1.0;
+    double timeScale = 1.0;       // the designer's scale; see EffectiveTimeScale
     long long frameCount = 0;
+
+    // Holds (or, with Resume, lets go of) one reason for game time to stand still; holding a
+    // reason twice is holding it once. Time runs only while no reason is held.
+    void StopTime(TimeStop reason) { SetTimeStops(_timeStops | TimeStopBit(reason)); }
+    void ResumeTime(TimeStop reason) { SetTimeStops(_timeStops & ~TimeStopBit(reason)); }
+    bool IsTimeStopped() const { return _timeStops != 0; }
+    bool IsTimeStoppedBy(TimeStop reason) const { return (_timeStops & TimeStopBit(reason)) != 0; }
+    // The reasons held now, in the order of their values.
+    std::vector<TimeStop> TimeStops() const;
+    // Raised whenever a reason is held or let go of (not when one is held again).
+    Event<> TimeStopsChanged;
+    // The scale game time runs at this frame: 0 while stopped, else timeScale.
+    double EffectiveTimeScale() const { return IsTimeStopped() ? 0.0 : timeScale; }
+    // The app goes to the background or comes back: holds or lets go of TimeStop::AppPaused and
+    // sends the pause notification when the state changes.
+    void SetApplicationPaused(bool paused);
 
     // ---- Screen, app, quality, pointer -------------------------------------------------------
     int screenWidth = 1080;
@@ -288,6 +319,10 @@ private:
     std::unique_ptr<PendingLoad> _pendingSingle;
     bool _ranFrame = false;
 
+    static unsigned TimeStopBit(TimeStop reason) { return 1u << static_cast<unsigned>(reason); }
+    void SetTimeStops(unsigned stops);
+    unsigned _timeStops = 0;
+
     std::vector<Hook> _hooks;
     int _nextHookId = 1;
     std::vector<PointerEvent> _queuedPointerEvents;
@@ -311,7 +346,9 @@ struct Time {
     static float unscaledTime();
     static float unscaledDeltaTime();
     static float realtimeSinceStartup();
+    // The scale in force: 0 while a stop reason holds game time (see Runtime::StopTime).
     static float timeScale();
+    // Sets the designer's scale; it applies whenever no stop reason is held.
     static void SetTimeScale(float scale);
     static long long frameCount();
 };

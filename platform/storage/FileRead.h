@@ -42,33 +42,66 @@ inline const char* FileTypeName(mode_t mode) {
 
 } // namespace Detail
 
-// Reads the regular file at `path` (links followed) into `out`. On failure `error` gets one line
-// that starts with the path: "<path>: cannot open: ...", "<path>: is a pipe, not a regular file",
-// "<path>: is a link to a missing file", "<path>: larger than N bytes".
-inline bool ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& out,
-                            std::string& error) {
+// Opens the regular file at `path` (links followed) with `flags` (O_RDONLY, O_WRONLY or O_RDWR,
+// with O_CREAT, O_APPEND, ... as needed; `mode` for a created file) and returns its descriptor.
+// The open does not block (a FIFO answers at once) and anything other than a regular file is
+// refused. On failure -1, and `error` gets one line that starts with the path:
+// "<path>: cannot open: ...", "<path>: is a pipe, not a regular file", "<path>: is a link to a
+// missing file", "<path>: is a loop of links".
+inline int OpenRegularFile(const std::filesystem::path& path, int flags, std::string& error, mode_t mode = 0644) {
     auto fail = [&](const std::string& what) {
         error = Printable(path.string()) + ": " + what;
-        return false;
+        return -1;
     };
-    // Non-blocking, so that opening a FIFO returns at once; regular files ignore the flag.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) {
         int code = errno;
         struct stat link {};
         if (code == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
             return fail("is a link to a missing file");
         if (code == ELOOP) return fail("is a loop of links");
+        if (code == ENXIO) return fail("is a pipe, not a regular file");  // a FIFO nobody reads
+        if (code == EISDIR) return fail("is a folder, not a regular file");
         return fail(std::string("cannot open: ") + std::strerror(code));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int code = errno;
+        ::close(fd);
+        return fail(std::string("cannot read: ") + std::strerror(code));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(std::string("is ") + Detail::FileTypeName(info.st_mode) + ", not a regular file");
+    }
+    return fd;
+}
+
+// Closes a file descriptor at the end of its scope.
+struct ClosedAtEnd {
+    int fd;
+    explicit ClosedAtEnd(int descriptor) : fd(descriptor) {}
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads the regular file at `path` (links followed) into `out`. On failure `error` gets one line
+// that starts with the path: those of OpenRegularFile and "<path>: larger than N bytes".
+inline bool ReadRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& out,
+                            std::string& error) {
+    auto fail = [&](const std::string& what) {
+        error = Printable(path.string()) + ": " + what;
+        return false;
+    };
+    int fd = OpenRegularFile(path, O_RDONLY, error);
+    if (fd < 0) return false;
+    ClosedAtEnd closer(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return fail(std::string("is ") + Detail::FileTypeName(info.st_mode) + ", not a regular file");
     const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) return fail(tooLarge);
 

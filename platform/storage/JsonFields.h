@@ -157,6 +157,19 @@ public:
         return true;
     }
 
+    // A text shown on screen or used as a name: at most `most` bytes, or
+    // "<field>: must be at most N bytes long, got M".
+    bool StringUpTo(std::string_view field, size_t most, std::string& out) {
+        std::string value;
+        if (!String(field, value)) return false;
+        if (value.size() > most) {
+            Error(field, "must be at most " + std::to_string(most) + " bytes long, got " + std::to_string(value.size()));
+            return false;
+        }
+        out = std::move(value);
+        return true;
+    }
+
     bool Int32List(std::string_view field, std::vector<int32_t>& out) {
         const nlohmann::json* value = Take(field);
         if (value == nullptr) return false;

@@ -1,28 +1,55 @@
-// Appends JSON records as lines to a file under a lock.
+// Appends JSON records as lines to a file under a lock, starting the file anew when it is full.
 #include "platform/storage/JsonLines.h"
 
-#include "platform/engine/Log.h"
-#include "platform/storage/Storage.h"
-
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#include "platform/engine/Log.h"
+#include "platform/storage/JsonParse.h"
+#include "platform/storage/Storage.h"
 
 namespace Engine::Storage {
 
-namespace {
+JsonLinesFile::JsonLinesFile(std::filesystem::path path, size_t maxBytes)
+    : _path(std::move(path)), _maxBytes(maxBytes) {}
 
-// True when the file exists, is not empty and its last byte is not a line break.
-bool EndsInUnfinishedLine(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0) return false;
-    in.seekg(-1, std::ios::end);
-    char last = 0;
-    return in.get(last) && last != '\n';
+JsonLinesFile::~JsonLinesFile() {
+    if (_fd >= 0) ::close(_fd);
 }
 
-} // namespace
+std::filesystem::path JsonLinesFile::RotatedPath() const {
+    std::filesystem::path rotated = _path;
+    rotated += ".1";
+    return rotated;
+}
 
-JsonLinesFile::JsonLinesFile(std::filesystem::path path) : _path(std::move(path)) {}
+void JsonLinesFile::Fail(const std::string& error) {
+    _failed = true;
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    Log::Error(error);
+}
+
+// Opens the file for appending; a last line left unfinished gets its line break in front of `line`.
+bool JsonLinesFile::Open(std::string& line) {
+    std::string error;
+    _fd = OpenRegularFile(_path, O_RDWR | O_CREAT | O_APPEND, error);
+    if (_fd < 0) {
+        Fail(error + "; its records are not written");
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(_fd, &info) != 0) {
+        Fail(Printable(_path.string()) + ": cannot read: " + std::strerror(errno) + "; its records are not written");
+        return false;
+    }
+    _size = static_cast<unsigned long long>(info.st_size);
+    char last = '\n';
+    if (_size > 0 && ::pread(_fd, &last, 1, info.st_size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
+    return true;
+}
 
 void JsonLinesFile::Append(const nlohmann::json& record) {
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -33,25 +60,36 @@ void JsonLinesFile::Append(const nlohmann::json& record) {
     if (!_opened) {
         _opened = true;
         if (Status made = CreateFolders(_path.parent_path()); !made) {
-            _failed = true;
-            Log::Error(made.Error());
+            Fail(made.Error());
             return;
         }
-        bool unfinished = EndsInUnfinishedLine(_path);
-        _out.open(_path, std::ios::out | std::ios::app | std::ios::binary);
-        if (!_out) {
-            _failed = true;
-            Log::Error(_path.string() + ": cannot open for appending records");
+        if (!Open(line)) return;
+    }
+    if (_size > 0 && _size + line.size() > _maxBytes) {
+        // Full: the older records move aside, replacing the ones moved there before.
+        ::close(_fd);
+        _fd = -1;
+        std::error_code ec;
+        std::filesystem::rename(_path, RotatedPath(), ec);
+        if (ec) {
+            Fail(Printable(_path.string()) + ": cannot move its older records to " + Printable(RotatedPath().string()) +
+                 ": " + ec.message() + "; later records are not written");
             return;
         }
-        if (unfinished) line.insert(line.begin(), '\n');
+        if (line.front() == '\n') line.erase(line.begin());
+        if (!Open(line)) return;
     }
-    _out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    _out.flush();
-    if (!_out) {
-        _failed = true;
-        Log::Error(_path.string() + ": cannot write a record; later records are not written");
+    size_t written = 0;
+    while (written < line.size()) {
+        ssize_t n = ::write(_fd, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail(Printable(_path.string()) + ": cannot write a record; later records are not written");
+            return;
+        }
+        written += static_cast<size_t>(n);
     }
+    _size += line.size();
 }
 
 std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path& path) {
@@ -62,12 +100,10 @@ std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path& path) {
     while (!rest.empty()) {
         size_t end = rest.find('\n');
         if (end == std::string_view::npos) break;  // unfinished: the writer was stopped mid-line
-        try {
-            nlohmann::json record = nlohmann::json::parse(rest.substr(0, end), nullptr, false);
-            if (!record.is_discarded()) records.push_back(std::move(record));
-        } catch (const nlohmann::json::exception&) {
-            // Not a record this program wrote; skipped like an unfinished line.
-        }
+        nlohmann::json record;
+        JsonParseProblem problem;
+        // A line that is not a record this program wrote is skipped like an unfinished line.
+        if (ParseJsonChecked(rest.substr(0, end), record, problem)) records.push_back(std::move(record));
         rest.remove_prefix(end + 1);
     }
     return records;

@@ -7,6 +7,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/UILayout.h"
 #include "presentation/performance/FPSDisplayer.h"
+#include "presentation/ui/CardEntrance.h"
 #include "presentation/ui/CoinGain.h"
 #include "presentation/ui/CoinOffer.h"
 #include "presentation/ui/DeadEndMessage.h"
@@ -123,6 +124,7 @@ UI* BuildScreens(Runtime& r) {
                                    "icon_next");
     w.levelCompleted = completed.root;
     completed.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    completed.safe->AddComponent<CardEntrance>()->Wire(completed.safe->AddComponent<Engine::CanvasGroup>());
 
     // The failed screen.
     Layer failed = MakeLayer(r, "LevelFailed", 10);

@@ -15,7 +15,7 @@ std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Load(const std::file
                                                                  std::string& error) {
     auto loaded = Engine::Storage::LoadFieldsFile<NuvraGameKitSettings>(
         file, [](Engine::Storage::JsonFields& fields, std::vector<std::string>&, NuvraGameKitSettings& settings) {
-            fields.String("version", settings.version);
+            fields.StringUpTo("version", MAX_VERSION_BYTES, settings.version);
         });
     if (!loaded) {
         error = loaded.Error();
@@ -30,8 +30,8 @@ std::shared_ptr<NuvraGameKitSettings> NuvraGameKitSettings::Instance() {
     if (!runtime || runtime->app.contentPath.empty()) return nullptr;
     std::filesystem::path file =
         std::filesystem::path(runtime->app.contentPath) / "settings" / (std::string(SETTINGS_NAME) + ".json");
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return nullptr;
+    // A link to nothing or a loop of links is there and fails to load with its reason.
+    if (!Engine::Storage::PathPresent(file)) return nullptr;
     std::string error;
     instance = Load(file, error);
     if (!instance) Engine::Log::Error(error);

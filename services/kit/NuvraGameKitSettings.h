@@ -23,6 +23,9 @@ public:
     // Reads one settings file; the error names the file and the member.
     static std::shared_ptr<NuvraGameKitSettings> Load(const std::filesystem::path& file, std::string& error);
 
+    // Longer versions are refused: the version is shown on screen and written in crash records.
+    static constexpr size_t MAX_VERSION_BYTES = 64;
+
     static std::string DefaultVersion() { return "unknown"; }
     // The stored version unchanged, or DefaultVersion() when it is empty, only white space, or
     // there is no asset.

@@ -26,10 +26,9 @@ void OfflineKit::Update() {
     if (changed) _lastConnectionValue = connected;
 
     // A pop-up destroyed behind the kit's back must not leave the game stopped without one.
-    if (_timeStopped && !_popUp) {
+    if (runtime().IsTimeStoppedBy(Engine::TimeStop::OfflineCard) && !_popUp) {
         if (connected) {
-            Engine::Time::SetTimeScale(1);
-            _timeStopped = false;
+            runtime().ResumeTime(Engine::TimeStop::OfflineCard);
         } else {
             ShowPopUp();
         }
@@ -39,8 +38,7 @@ void OfflineKit::Update() {
 void OfflineKit::ShowPopUp() {
     if (_popUp) {
         // Still waiting for retry from the last loss: that card stays the one on screen.
-        Engine::Time::SetTimeScale(0);
-        _timeStopped = true;
+        runtime().StopTime(Engine::TimeStop::OfflineCard);
         return;
     }
     if (!_offlinePopupTemplate.IsValid()) {
@@ -50,16 +48,15 @@ void OfflineKit::ShowPopUp() {
     Engine::GameObject* popUp = Engine::Instantiate(_offlinePopupTemplate, {0, 0, 0}, {0, 0, 0}, nullptr);
     if (!popUp) return;
     _popUp = popUp;
-    Engine::Time::SetTimeScale(0);
-    _timeStopped = true;
+    runtime().StopTime(Engine::TimeStop::OfflineCard);
     runtime().DontDestroyOnLoad(popUp);
     Engine::Log::Info("OfflineKit: offline, game time stopped");
 }
 
 void OfflineKit::Close() {
     runtime().Destroy(_popUp.Get());
-    Engine::Time::SetTimeScale(1);
-    _timeStopped = false;
+    // Only the card's own stop: a full-screen ad or the app's pause may still hold game time.
+    runtime().ResumeTime(Engine::TimeStop::OfflineCard);
     _popUp.Reset();
     Engine::Log::Info("OfflineKit: back online, game time runs");
 }

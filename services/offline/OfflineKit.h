@@ -1,5 +1,7 @@
 // The connectivity watch: when the device goes offline an offline pop-up covers everything and
-// game time stops; back online it closes by itself (auto-close) or by its retry button.
+// game time stops; back online it closes by itself (auto-close) or by its retry button. The card
+// holds its own stop reason of the runtime's game time, so closing it lets time run only when
+// nothing else (a full-screen ad, the app's pause) still holds it.
 //
 // Contract, beyond the plain watch:
 // - Reachability lost again while a pop-up still waits for retry keeps that pop-up as the one
@@ -45,7 +47,6 @@ private:
     bool _autoClose = false;
     Core::Option<bool> _lastConnectionValue;
     Engine::Ref<Engine::GameObject> _popUp;
-    bool _timeStopped = false;
 };
 
 // Wires the pop-up's retry button to OfflineKit.ClosePopUp on its first frame.

@@ -40,9 +40,9 @@ Engine::Storage::Result<OfflinePopUpText> LoadOfflinePopUpText(const std::filesy
         file, [](Engine::Storage::JsonFields& fields, std::vector<std::string>&, OfflinePopUpText& text) {
             std::string notes;
             fields.String("Notes", notes);
-            fields.String("Title", text.Title);
-            fields.String("Message", text.Message);
-            fields.String("Retry", text.Retry);
+            fields.StringUpTo("Title", MAX_TITLE_BYTES, text.Title);
+            fields.StringUpTo("Message", MAX_MESSAGE_BYTES, text.Message);
+            fields.StringUpTo("Retry", MAX_BUTTON_BYTES, text.Retry);
         });
 }
 

@@ -13,6 +13,12 @@ namespace NuvraGameKit::Offline {
 // The playtest name of the pop-up's retry button.
 inline constexpr const char* BUTTON_OFFLINE_RETRY = "offline_retry";
 
+// The longest texts the card shows (a few lines of the message, one of the title and button);
+// a longer one is an error naming the member and the limit.
+inline constexpr size_t MAX_TITLE_BYTES = 80;
+inline constexpr size_t MAX_MESSAGE_BYTES = 600;
+inline constexpr size_t MAX_BUTTON_BYTES = 32;
+
 // The template file's members, all optional strings:
 //   {"Title": "...", "Message": "...", "Retry": "..."}
 struct OfflinePopUpText {

@@ -121,6 +121,55 @@ TEST(AdsKitSettingsTest, TheShippedAssetLoadsAndADamagedOneIsNoneWithItsPlace) {
     AdsKitSettings::SetResourceFolder(SUSHI_CONTENT_DIR);
 }
 
+// A miss is looked at again once the file changes, and only then: before, the first miss was
+// kept for ever, so settings that appeared later were never found.
+TEST(AdsKitSettingsTest, AMissIsLookedAtAgainWhenTheFileChanges) {
+    TempFolder folder("adssettings");
+    std::filesystem::create_directories(folder.Path() / "settings");
+    std::filesystem::path file = folder.Path() / "settings" / "AdsKitSettings.json";
+    Engine::LogCapture log;
+    AdsKitSettings::SetResourceFolder(folder.Path());
+    EXPECT_EQ(AdsKitSettings::Instance(), nullptr);
+    EXPECT_EQ(AdsKitSettings::LastLookup(), AdsKitSettings::Lookup::Absent);
+    EXPECT_TRUE(log.Errors().empty()) << "an absent asset is none without a line";
+
+    WriteText(file, R"({"RewardedVideoUnits": "Coins"})");
+    EXPECT_EQ(AdsKitSettings::Instance(), nullptr);
+    EXPECT_EQ(AdsKitSettings::Instance(), nullptr);
+    EXPECT_EQ(AdsKitSettings::LastLookup(), AdsKitSettings::Lookup::Damaged);
+    EXPECT_EQ(log.Errors().size(), 1u) << "an unchanged damaged file is read (and reported) once";
+
+    WriteText(file, R"({"RewardedVideoUnits": [{"Id": "Coins", "AndroidAdUnitId": "a", "IOSAdUnitId": "b"}, {"Id": "Test"}]})");
+    ASSERT_NE(AdsKitSettings::Instance(), nullptr);
+    EXPECT_EQ(AdsKitSettings::Instance()->RewardedVideoUnits.size(), 2u);
+    EXPECT_EQ(AdsKitSettings::LastLookup(), AdsKitSettings::Lookup::Loaded);
+    AdsKitSettings::SetResourceFolder(SUSHI_CONTENT_DIR);
+}
+
+TEST(AdsKitSettingsTest, ASetterWithNoSettingsSaysSoAndAReaderGetsEmpty) {
+    TempFolder folder("adssettings");
+    AdsKitSettings::SetResourceFolder(folder.Path());
+    Engine::LogCapture log;
+    AdsKitSettings::SetAdMobAndroidBannerAdUnitId("ca-app-pub-1/2");
+    EXPECT_TRUE(log.ContainsError("AdMobAndroidBannerAdUnitId is not set")) << (log.Errors().empty() ? "" : log.Errors()[0]);
+    EXPECT_EQ(AdsKitSettings::AdMobAndroidBannerAdUnitId(), "");
+    AdsKitSettings::SetResourceFolder(SUSHI_CONTENT_DIR);
+}
+
+// The kit's start says why it set up no rewarded units: missing only when there is no file.
+TEST_F(AdsTest, AFileThatDoesNotLoadIsNotCalledMissing) {
+    TempFolder content("adssettings");
+    std::filesystem::create_directories(content.Path() / "settings");
+    WriteText(content.Path() / "settings" / "AdsKitSettings.json", R"({"adMobAndroidBanerAdUnitId": ""})");
+    AdsKitSettings::SetResourceFolder(content.Path());
+    Engine::LogCapture log;
+    StartReady();
+    EXPECT_TRUE(log.ContainsError("adMobAndroidBanerAdUnitId"));
+    EXPECT_TRUE(log.ContainsError("the settings asset could not be read"));
+    EXPECT_FALSE(log.ContainsError("missing"));
+    EXPECT_TRUE(kit->RewardedAds()->empty());
+}
+
 TEST(AdRecordsTest, PrecisionCodes) {
     for (auto [code, expected] : std::vector<std::pair<int, PrecisionType>>{{0, PrecisionType::Unknown},
                                                                            {1, PrecisionType::Estimated},

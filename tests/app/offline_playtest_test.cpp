@@ -121,3 +121,60 @@ TEST_F(OfflinePlaytest, ABadNetworkLineNamesItsLine) {
 }
 
 } // namespace
+
+namespace {
+
+struct CoverOrder {
+    const char* name;
+    const char* whileCovered;  // the two script lines after the network goes off under the ad
+};
+void PrintTo(const CoverOrder& c, std::ostream* os) { *os << c.name; }
+
+class CoverOrderPlaytest : public OfflinePlaytest, public ::testing::WithParamInterface<CoverOrder> {};
+
+// The first level won, then the interstitial of the next-level button, under which the network
+// goes off; the ad and the card then close in the order of the case.
+TEST_P(CoverOrderPlaytest, GameTimeStandsFromTheFirstStopToTheLastResumeAndPlayResumesOnce) {
+    Played p = Run(std::string("until WAITING_INPUT\nswipe 2 0 up\nuntil WAITING_INPUT\nswipe 2 2 left\n"
+                               "until LEVEL_COMPLETED\nwait 1\ntap next\nad wait\nnetwork off\nwait 1\n") +
+                   GetParam().whileCovered + "until WAITING_INPUT\nwait 1\n");
+    ASSERT_EQ(p.status, 0);
+    std::vector<json> stops = p.Of("time");
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_EQ(stops.front()["stopped"], true);
+    EXPECT_EQ(stops.front()["reasons"], json::array({"FullScreenAd"}));
+    std::vector<json> resumes;
+    for (const json& l : stops)
+        if (l["stopped"] == false) resumes.push_back(l);
+    ASSERT_EQ(resumes.size(), 1u) << "play resumes once, when both covers have gone";
+    EXPECT_EQ(stops.back(), resumes.front());
+    long long first = stops.front()["frame"], last = resumes.front()["frame"];
+    bool bothHeld = false;
+    for (const json& l : stops) bothHeld = bothHeld || l["reasons"].size() == 2;
+    EXPECT_TRUE(bothHeld) << "the card came up under the ad";
+
+    double t = stops.front()["t"];
+    for (const json& l : p.trace) {
+        long long f = l["frame"];
+        if (f < first || f > last) continue;
+        EXPECT_EQ(l["t"], t) << l.dump();
+        // The new main scene starts LOADING under the covers and goes no further.
+        if (l["event"] == "state") {
+            EXPECT_EQ(l["value"], "LOADING") << l.dump();
+        }
+    }
+    EXPECT_GE(last - first, 120) << "two seconds of frames went by under the covers";
+    int plays = 0;
+    for (const json& l : p.Of("state")) {
+        if (l["frame"].get<long long>() > last && l["value"] == "WAITING_INPUT") ++plays;
+    }
+    EXPECT_EQ(plays, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CoverOrderPlaytest,
+    ::testing::Values(CoverOrder{"ad_closes_first", "ad close\nwait 1\nnetwork on\n"},
+                      CoverOrder{"card_closes_first", "network on\nwait 1\nad close\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -2,6 +2,7 @@
 // the crash-report test screen doing so in a real headless run, and the next start sending it
 // exactly once.
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -143,6 +144,106 @@ not json
     EXPECT_EQ(crashes, 3);
 }
 
+// A record as the handler writes it, with its type and message.
+std::string RecordLine(const std::string& type, const std::string& message = "m") {
+    return json{{"type", "crash"}, {"error_type", type}, {"message", message}, {"fatal", true},
+                {"signal", nullptr}, {"time", "t"}, {"version", "1"}, {"stack", json::array()}}.dump() + "\n";
+}
+
+struct BadLogCase {
+    const char* name;
+    std::string log;   // the crash log
+    const char* sent;  // the sent count file, null for none
+    const char* error; // what the one error line says
+};
+void PrintTo(const BadLogCase& c, std::ostream* os) { *os << c.name; }
+
+class BadCrashLog : public CrashHandlerTest, public ::testing::WithParamInterface<BadLogCase> {};
+
+// Before, a line whose type was not text, or a count that was not a number, threw out of the
+// reader: nothing was sent, at any start, and UBSan flagged {"Sent":1e300}.
+TEST_P(BadCrashLog, TheGoodRecordIsSentOnceAndTheBadPartNamedOnce) {
+    const BadLogCase& c = GetParam();
+    WriteText(LogFile(), c.log);
+    if (c.sent) WriteText(temp.Path() / CRASH_SENT_FILE, c.sent);
+    Client client({}, temp.Path());
+    {
+        Engine::LogCapture log;
+        std::vector<CrashRecord> sent;
+        ASSERT_NO_THROW(sent = SendPendingCrashes(client, temp.Path()));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].ErrorType, "Good");
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
+    }
+    Engine::LogCapture log;
+    EXPECT_TRUE(SendPendingCrashes(client, temp.Path()).empty()) << "sent once";
+    EXPECT_TRUE(log.Errors().empty()) << "named once: " << log.Errors().front();
+    EXPECT_EQ(ReadText(LogFile()), "") << "what was sent is dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crash, BadCrashLog,
+    ::testing::Values(
+        BadLogCase{"TypeIsANumber", RecordLine("Good") + R"({"type":5})" "\n", nullptr, "line 2: not a crash record"},
+        BadLogCase{"TypeIsNull", R"({"type":null})" "\n" + RecordLine("Good"), nullptr, "line 1: not a crash record"},
+        BadLogCase{"MessageIsAnArray", RecordLine("Good") + R"({"type":"crash","error_type":"E","message":[1]})" "\n",
+                   nullptr, "line 2: message: expected a string, got an array"},
+        BadLogCase{"StackOfNumbers", R"({"type":"crash","error_type":"E","stack":[1]})" "\n" + RecordLine("Good"),
+                   nullptr, "line 1: stack: expected strings, got an integer"},
+        BadLogCase{"SentIsText", RecordLine("Good"), R"({"Sent":"1"})", "Sent: expected a whole number of at least 0, got a string"},
+        BadLogCase{"SentIsNull", RecordLine("Good"), R"({"Sent":null})", "got null"},
+        BadLogCase{"SentIsHuge", RecordLine("Good"), R"({"Sent":1e300})", "got 1e+300"},
+        BadLogCase{"SentIsNegative", RecordLine("Good"), R"({"Sent":-1})", "got -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Before, every record went at the first start (300,000 at once) and stayed on disk for ever.
+TEST_F(CrashHandlerTest, CrashesGoInBatchesAndTheLogIsEmptiedOnceAllAreSent) {
+    std::string log;
+    for (int i = 0; i < 45; ++i) log += RecordLine("E" + std::to_string(i));
+    WriteText(LogFile(), log);
+    Client client({}, temp.Path());
+    std::vector<std::string> order;
+    for (size_t expected : {CRASH_BATCH, CRASH_BATCH, size_t{5}, size_t{0}}) {
+        std::vector<CrashRecord> sent = SendPendingCrashes(client, temp.Path());
+        ASSERT_EQ(sent.size(), expected);
+        for (const CrashRecord& r : sent) order.push_back(r.ErrorType);
+    }
+    ASSERT_EQ(order.size(), 45u);
+    for (int i = 0; i < 45; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], "E" + std::to_string(i)) << "each once, in order";
+    EXPECT_EQ(ReadText(LogFile()), "");
+    EXPECT_EQ(ReadText(temp.Path() / CRASH_SENT_FILE), R"({"Sent":0})");
+}
+
+// Before, a million unreadable lines gave a million error lines, at every start.
+TEST_F(CrashHandlerTest, AnOversizedLogIsCutToItsNewestRecordsAndItsBadLinesSummed) {
+    std::string log;
+    while (log.size() < 2 * MAX_CRASH_LOG_BYTES) log += "not a record\n";
+    log += RecordLine("Newest");
+    WriteText(LogFile(), log);
+    Client client({}, temp.Path());
+    Engine::LogCapture capture;
+    std::vector<CrashRecord> sent = SendPendingCrashes(client, temp.Path());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].ErrorType, "Newest");
+    EXPECT_TRUE(capture.ContainsError("only its newest records are kept"));
+    EXPECT_TRUE(capture.ContainsError("more lines that are not crash records"));
+    EXPECT_LE(capture.Errors().size(), MAX_NAMED_LINES + 2);
+    EXPECT_EQ(fs::file_size(LogFile()), 0u);
+}
+
+// A FIFO in place of the crash log held the start until something read it.
+TEST_F(CrashHandlerTest, AnythingButARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(LogFile().c_str(), 0644), 0);
+    std::string error;
+    EXPECT_FALSE(CrashHandler::Install(LogFile(), "1.0.0", error));
+    EXPECT_NE(error.find("is a pipe, not a regular file"), std::string::npos) << error;
+    Client client({}, temp.Path());
+    Engine::LogCapture capture;
+    EXPECT_TRUE(SendPendingCrashes(client, temp.Path()).empty());
+    EXPECT_TRUE(capture.ContainsError("is a pipe, not a regular file"));
+}
+
 // The real game: the crash-report screen's button in one headless run, its report in the next.
 class CrashScreenTest : public CrashHandlerTest {
 protected:
@@ -201,6 +302,23 @@ TEST_F(CrashScreenTest, TheTestButtonEndsTheRunWithARecordThatTheNextRunSends) {
 
     ASSERT_EQ(RunHeadless(Options("wait 1\n", "")), 0);
     EXPECT_TRUE(TraceOf("crash").empty()) << "sent once";
+}
+
+// Before, the second line's number type threw in the background task: no crash line, ever.
+TEST_F(CrashScreenTest, ARecordBeforeAnUnreadableLineIsSentAtTheNextStart) {
+    Engine::Log::SetEcho(false);
+    WriteText(temp.Path() / "data" / CRASH_LOG_FILE,
+              "{\"type\":\"crash\",\"error_type\":\"E\",\"message\":\"m\"}\n{\"type\":5}\n");
+    ASSERT_EQ(RunHeadless(Options("wait 1\n", "")), 0);
+    std::vector<json> reports = TraceOf("crash");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["error_type"], "E");
+    int named = 0;
+    for (const json& l : TraceOf("log")) named += l["text"].get<std::string>().find("line 2: not a crash record") != std::string::npos;
+    EXPECT_EQ(named, 1);
+    ASSERT_EQ(RunHeadless(Options("wait 1\n", "")), 0);
+    EXPECT_TRUE(TraceOf("crash").empty()) << "sent once";
+    for (const json& l : TraceOf("log")) EXPECT_EQ(l["text"].get<std::string>().find("not a crash record"), std::string::npos);
 }
 
 TEST_F(CrashScreenTest, TheAnalyticsScreenSendsItsTwoEvents) {

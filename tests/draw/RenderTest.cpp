@@ -95,7 +95,7 @@ struct RenderScene : ::testing::Test {
         std::string path = (dir / "frame.png").string();
         EXPECT_TRUE(backend.Screenshot(rt, path));
         std::string error;
-        auto png = test::ReadStoredPng(path, error);
+        auto png = test::ReadPng(path, error);
         EXPECT_TRUE(png.has_value()) << error;
         return png.value_or(test::DecodedPng{});
     }

@@ -10,17 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "tests/durability/GameProgram.h"
 #include "tests/game/LevelText.h"
 #include "tests/support/TempFolder.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -65,25 +59,10 @@ protected:
 
     // Starts the game program headless on `script`, its output discarded.
     pid_t Start(const std::string& script, const fs::path& trace) {
-        std::vector<std::string> args = {SUSHI_GAME_PROGRAM, "--headless", "--content", Content().string(),
-                                         "--data-dir", Data().string(), "--script", (temp.Path() / script).string(),
-                                         "--trace", trace.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&quiet);
-        return pid;
+        return StartGame({"--headless", "--content", Content().string(), "--data-dir", Data().string(), "--script",
+                          (temp.Path() / script).string(), "--trace", trace.string()});
     }
-    static int Wait(pid_t pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, 0) == pid ? status : -1;
-    }
+    static int Wait(pid_t pid) { return WaitGame(pid); }
 
     // The level the save holds, 0 when there is none yet; fails the test when it is not whole.
     int SavedLevel() {

@@ -8,6 +8,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/PlayerControls.h"
 #include "platform/tween/Tweens.h"
+#include "tests/soak/HeapBytes.h"
 
 namespace {
 
@@ -91,6 +92,26 @@ TEST_F(InputTest, EachCallbackReadsThePointerOfItsOwnEventWithinOneFrame) {
     EXPECT_EQ(heard[1].pointer, (Vector2{50, 60}));
     EXPECT_DOUBLE_EQ(heard[1].time - heard[1].startTime, 0.002);
     EXPECT_EQ(pointerWhenMoved, (Vector2{50, 60}));
+}
+
+// Before, a drag scheduled all its moves up front: an hour's drag took 216,000 events at once,
+// and a script's drag of 1e6 s took 1.47 GB.
+TEST_F(InputTest, ALongDragMovesEveryFrameAndHoldsOnlyItself) {
+    controls.Enable();
+    int moves = 0;
+    controls.Touch.PrimaryPosition.performed.Add([&](const CallbackContext&) { ++moves; });
+    backend.Advance(1);
+    size_t before = HeapBytes();
+    backend.Drag({0, 0}, {3600, 0}, 3600, 0.5);
+    EXPECT_LT(HeapBytes() - before, 64u * 1024u) << "the drag's events were made at once";
+    backend.AdvanceSeconds(1.5);
+    EXPECT_NEAR(moves, 60, 2) << "one move a frame";
+    EXPECT_NEAR(Engine::Pointer::position().x, 1, 0.1);
+    backend.AdvanceSeconds(3600);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].what, "canceled");
+    EXPECT_DOUBLE_EQ(heard[1].time, 3600.5);
+    EXPECT_EQ(heard[1].pointer, (Vector2{3600, 0}));
 }
 
 struct EnableCase {

@@ -42,7 +42,7 @@ TEST_F(OfflineTest, StartingOfflineShowsThePopUpOnTheFirstFrame) {
     driver.Frame();
     ASSERT_NE(Kit().PopUp(), nullptr);
     EXPECT_TRUE(RetryShown());
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
     EXPECT_FALSE(Kit().IsConnected());
 }
 
@@ -52,7 +52,7 @@ TEST_F(OfflineTest, StayingOnlineNeverCreatesOne) {
     driver.AdvanceSeconds(3);
     EXPECT_TRUE(Kit().IsConnected());
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, ShippedSceneClosesThePopUpByItself) {
@@ -79,21 +79,21 @@ TEST_P(OfflineCloseTest, RetryWhileOfflineDoesNothingAndBackOnlineFollowsAutoClo
 
     driver.Tap(BUTTON_OFFLINE_RETRY);  // still offline
     EXPECT_TRUE(RetryShown());
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
 
     Network(true);
     driver.Frame();
     if (GetParam().autoClose) {
         EXPECT_EQ(Kit().PopUp(), nullptr);
-        EXPECT_EQ(runtime.timeScale, 1);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
     } else {
         // Waits for the player: nothing moves until retry.
         driver.AdvanceSeconds(2);
         EXPECT_TRUE(RetryShown());
-        EXPECT_EQ(runtime.timeScale, 0);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
         driver.Tap(BUTTON_OFFLINE_RETRY);
         EXPECT_EQ(Kit().PopUp(), nullptr);
-        EXPECT_EQ(runtime.timeScale, 1);
+        EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
     }
     driver.Frame();  // the destroy is applied at the end of a frame
     EXPECT_EQ(PopUpsInScene(), 0u);
@@ -121,7 +121,7 @@ TEST_F(OfflineTest, LostAgainWhileWaitingForRetryKeepsOneTrackedPopUp) {
     driver.Tap(BUTTON_OFFLINE_RETRY);
     driver.Frame();
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
@@ -140,7 +140,7 @@ TEST_F(OfflineTest, PopUpSurvivesAReloadOfTheMainSceneAndStaysOnTop) {
     EXPECT_NE(driver.Manager(), nullptr);
     EXPECT_EQ(Kit().PopUp(), popUp);
     EXPECT_EQ(PopUpsInScene(), 1u);
-    EXPECT_EQ(runtime.timeScale, 0);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 0);
     auto* layer = popUp->GetComponent<Engine::Canvas>();
     for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>()) {
         if (c != layer && c->IsRootLayer()) {
@@ -201,7 +201,7 @@ TEST_F(OfflineTest, WithoutATemplateTheGameKeepsRunningOffline) {
     driver.AdvanceSeconds(0.5);
     EXPECT_TRUE(log.ContainsError("no pop-up template to show"));
     EXPECT_EQ(PopUpsInScene(), 0u);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 TEST_F(OfflineTest, APopUpDestroyedBehindTheKitsBackNeverLeavesTimeStopped) {
@@ -217,7 +217,7 @@ TEST_F(OfflineTest, APopUpDestroyedBehindTheKitsBackNeverLeavesTimeStopped) {
     Network(true);
     driver.AdvanceSeconds(0.2);
     EXPECT_EQ(Kit().PopUp(), nullptr);
-    EXPECT_EQ(runtime.timeScale, 1);
+    EXPECT_EQ(runtime.EffectiveTimeScale(), 1);
 }
 
 } // namespace

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelCase{"MostNegativeLevel", R"({"Level":-2147483648,"Coins":7})", 0, 7, true},
                     LevelCase{"UnsignedLevelDoesNotWrap", R"({"Level":18446744073709551615,"Coins":2})", 0, 0, true},
                     LevelCase{"LargestLevelIsHeld", R"({"Level":2147483647,"Coins":1})", MAX_LEVEL_INDEX, 1, true},
-                    LevelCase{"LastPlayableLevel", R"({"Level":999999,"Coins":1})", MAX_LEVEL_INDEX, 1, false}),
+                    LevelCase{"LastPlayableLevel", R"({"Level":999999,"Coins":1})", MAX_LEVEL_INDEX, 1, false},
+                    LevelCase{"NegativeCoinsStartAtZeroKeepingTheLevel", R"({"Level":2,"Coins":-5})", 2, 0, true},
+                    LevelCase{"MostNegativeCoins", R"({"Level":1,"Coins":-2147483648})", 1, 0, true},
+                    LevelCase{"BothBelowZero", R"({"Level":-3,"Coins":-1})", 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveHardeningTest, CompletingTheLastPlayableLevelNeverOverflows) {

@@ -7,6 +7,7 @@
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/UI.h"
 #include "presentation/camera/CameraFraming.h"
+#include "presentation/ui/CardEntrance.h"
 #include "presentation/ui/NoticeBar.h"
 #include "presentation/ui/CoinFormat.h"
 #include "presentation/ui/GameUI.h"
@@ -59,6 +60,27 @@ TEST_F(ScreensTest, LayersFollowTheStateAndFadeBetweenLoadingAndPlay) {
 
     Game().LevelCompleted();
     EXPECT_EQ(Shown(), "LevelCompleted");
+}
+
+// The completed screen shows with the winning merge, but its card waits a beat while the win
+// burst plays, so the served order is seen; Next can be pressed once the card is in.
+TEST_F(ScreensTest, TheCompletedCardComesInAfterABeat) {
+    LevelText level;
+    level.game = {"....", "r..s"};
+    level.target = {"....", "w..."};
+    Boot({{"Level_01", level.Text()}});
+    UntilPlay();
+    driver.AdvanceSeconds(1.2);
+    driver.Swipe(3, 0, SwipeDirection::LEFT);
+    driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
+    EXPECT_EQ(Shown(), "LevelCompleted") << "the screen changes at once";
+    Engine::Button* next = Engine::FindButton("next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->CanBePressed()) << "the card is not in yet";
+    driver.AdvanceSeconds(CardEntrance::BEAT_SECONDS * 0.8);
+    EXPECT_FALSE(next->CanBePressed());
+    driver.AdvanceSeconds(CardEntrance::BEAT_SECONDS * 0.2 + CardEntrance::FADE_SECONDS + 0.05);
+    EXPECT_TRUE(next->CanBePressed());
 }
 
 TEST_F(ScreensTest, GivingUpShowsTheFailedScreenForGood) {

@@ -41,7 +41,7 @@ TEST(ShippedLevels, EveryLevelValidates) {
             EXPECT_FALSE(level.Value->Tutorial.empty()) << files[i] << " teaches with a tutorial";
         }
         const int par = level.Value->Par.value_or(0);
-        EXPECT_GE(par + 2, previousPar) << files[i] << ": the par does not fall back sharply";
+        EXPECT_FALSE(CheckParStep(previousPar, par)) << files[i] << ": " << ParRuleText();
         previousPar = par;
     }
 }

@@ -163,7 +163,7 @@ TEST(AppIcon, IsTheArtOnTheTableColourWithRoundCornersUnlessMaskable) {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         std::string error;
-        auto png = Engine::test::DecodeStoredPng(bytes, error);
+        auto png = Engine::test::DecodePng(bytes, error);
         ASSERT_TRUE(png) << error;
         ASSERT_EQ(png->width, 192);
         EXPECT_EQ(png->AtScreen(0, 0)[3], maskable ? 255 : 0) << "corner";

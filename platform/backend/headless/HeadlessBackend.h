@@ -38,7 +38,8 @@ public:
     void PointerDown(Vector2 pixels, double at = -1);
     void PointerMove(Vector2 pixels, double at = -1);
     void PointerUp(Vector2 pixels, double at = -1);
-    // A straight drag from a to b over `seconds`, with a move every frame.
+    // A straight drag from a to b over `seconds`, with a move every frame. The moves are made as
+    // the frames come, so a long drag holds no more than itself in memory.
     void Drag(Vector2 a, Vector2 b, double seconds, double at = -1);
 
     // A renderer for screenshots may be plugged in by a front-end that can draw off-screen.

@@ -128,7 +128,7 @@ void SdlBackend::Resize(Runtime& runtime, int ww, int wh) {
 void SdlBackend::Pause(Runtime& runtime, bool paused) {
     if (paused == _paused) return;
     _paused = paused;
-    runtime.SendApplicationPause(paused);
+    runtime.SetApplicationPaused(paused);
 }
 
 bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {

@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#ifdef SUSHI_WITH_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "platform/audio/EffectSynth.h"
 #include "platform/engine/Log.h"
 
@@ -14,7 +18,19 @@ namespace Engine {
 namespace {
 constexpr int SAMPLE_RATE = 44100;
 constexpr int CHANNELS = 8;  // effects that may sound at once
+
+#ifdef SUSHI_WITH_ALSA
+// ALSA prints a line to stderr for every step of a failed device search; what matters to the
+// player is the one line the game writes when it plays silently.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietSoundLibraries() {
+#ifdef SUSHI_WITH_ALSA
+    snd_lib_error_set_handler(QuietAlsa);
+#endif
 }
+} // namespace
 
 struct SdlMixerAudio::Chunks {
     std::map<std::string, Mix_Chunk*, std::less<>> byName;
@@ -24,6 +40,7 @@ struct SdlMixerAudio::Chunks {
 };
 
 SdlMixerAudio::SdlMixerAudio() : _chunks(std::make_unique<Chunks>()) {
+    QuietSoundLibraries();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Info(std::string("Sound: no audio device (") + SDL_GetError() + "); playing silently");
