@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with; skips what is already there.
+# Packages named as arguments are installed with them (the browser build's own: npm, chromium).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-ttf-dev libstb-dev nlohmann-json3-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-mixer-dev libasound2-dev libpng-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick)
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -46,6 +46,8 @@ case "$mode" in
     SUSHI_WEB_TARGETS=all bash scripts/web.sh
     ctest --test-dir build-web --output-on-failure -j "$(nproc)"
     if [ -f web/test/page-test.mjs ]; then
+      # The page test drives Debian's chromium (installed for this mode only).
+      bash scripts/install-deps.sh chromium
       node web/test/page-test.mjs build-web/site
     fi
     exit 0

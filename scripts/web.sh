@@ -21,6 +21,7 @@ optimized=$build/sushi-web.opt.wasm
 wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
 
 if [ ! -d web/node_modules/@bjorn3/browser_wasi_shim ] || [ web/package-lock.json -nt web/node_modules ]; then
+  command -v npm >/dev/null || bash scripts/install-deps.sh npm
   (cd web && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
   touch web/node_modules
 fi

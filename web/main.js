@@ -11,7 +11,13 @@ import { unpackContent } from "./pack.js";
 
 const params = new URLSearchParams(location.search);
 const tracing = params.get("trace") === "1";
+// ?script=URL: a playtest script from the site drives the game frame by frame, in a fresh data
+// folder the page does not keep (the player's progress is left alone).
+const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
+// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and what
+// each frame that changed pixels cost), in window.sushiBench.
+const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [] }) : null;
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
 const decoder = new TextDecoder();
@@ -23,16 +29,29 @@ function text(at, length) {
   return decoder.decode(new Uint8Array(page.memory.buffer, at, length));
 }
 
+function cString(at) {
+  const bytes = new Uint8Array(page.memory.buffer, at);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The error that escaped the game, as the module kept it.
+function moduleError() {
+  const error = new Error(cString(page.exports.sushi_crash_message()));
+  error.name = cString(page.exports.sushi_crash_type());
+  return error;
+}
+
 // ---- Crash records: a trap of the module or an error nothing caught ends the game as a crash
 // does on the desktop; the record (the crash log's line format) is sent at the next start.
 function recordCrash(error, fallbackMessage) {
   if (page.stopped) return;
   page.stopped = true;
-  const name = (error && error.name) || "Error";
+  const name = (error instanceof Error && error.name) || "Error";
   const record = {
     type: "crash",
     error_type: error instanceof WebAssembly.RuntimeError ? `WebAssembly.RuntimeError` : name,
-    message: String((error && error.message) || fallbackMessage || "unknown error"),
+    // A thrown value need not be an Error (the WASI shim throws strings).
+    message: String(error instanceof Error ? error.message || fallbackMessage : error ?? fallbackMessage ?? "unknown error"),
     fatal: true,
     signal: "",
     time: new Date().toISOString().replace(/\.\d+Z$/, "Z"),
@@ -54,8 +73,8 @@ function recordCrash(error, fallbackMessage) {
   note.textContent = "The game stopped. Reload the page to play on.";
   document.body.appendChild(note);
 }
-addEventListener("error", (e) => recordCrash(e.error, e.message));
-addEventListener("unhandledrejection", (e) => recordCrash(e.reason, "unhandled rejection"));
+addEventListener("error", (e) => recordCrash(e.error, `${e.message} (${e.filename}:${e.lineno})`));
+addEventListener("unhandledrejection", (e) => recordCrash(e.reason, `unhandled rejection: ${String(e.reason)}`));
 
 // ---- The page's functions the module imports -------------------------------------------------
 const imports = {
@@ -111,9 +130,18 @@ function present(info) {
 
 function frame(time) {
   if (page.stopped) return;
+  const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
+  if (at === 0) return recordCrash(moduleError());
   const info = new Int32Array(page.memory.buffer, at, 8);
-  if (info[0]) present(info);
+  if (info[0]) {
+    present(info);
+    if (bench) {
+      const now = performance.now();
+      if (!bench.first) bench.first = now;
+      else bench.frames.push(now - started);
+    }
+  }
   if (page.onFrame) page.onFrame(time);
   requestAnimationFrame(frame);
 }
@@ -158,36 +186,61 @@ function enterFullScreen() {
     .catch(() => {});
 }
 
+// A playtest script from this site only: a path on the same origin, never another site's file.
+async function fetchScript(path) {
+  const url = new URL(path, location.href);
+  if (url.origin !== location.origin) throw new Error(`script: '${path}' is not on this site`);
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`script: '${path}': ${response.status} ${response.statusText}`);
+  return response.text();
+}
+
 // ---- Start -----------------------------------------------------------------------------------------
 async function start() {
   const [content, module] = await Promise.all([
     fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
     WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
   ]);
+  const script = scriptUrl ? await fetchScript(scriptUrl) : null;
   const data = new PreopenDirectory("/data", new Map());
+  const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
-  await page.store.load();
-  page.readFile = (path) => (path.startsWith("/data/") ? page.store.read(path.slice(6)) : null);
+  if (!script) await page.store.load();
+  page.readFile = (path) => {
+    if (path.startsWith("/data/")) return page.store.read(path.slice(6));
+    const file = path.startsWith("/tmp/") ? scratch.dir.contents.get(path.slice(5)) : null;
+    return file instanceof File ? file.data : null;
+  };
 
   const fds = [
     new OpenFile(new File([])),
-    ConsoleStdout.lineBuffered((line) => console.log(line)),
-    ConsoleStdout.lineBuffered((line) => console.error(line)),
+    ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
+    ConsoleStdout.lineBuffered((line) => { console.error(line); if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true; }),
     new PreopenDirectory("/content", unpackContent(content)),
     data,
+    scratch,
   ];
-  const wasi = new WASI(["sushi"], [], fds);
+  // The game's fonts ship in the content pack.
+  const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
   wasi.initialize(instance);
   page.exports = instance.exports;
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
-  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0));
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
+  if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
-  const v = page.exports.sushi_version();
-  page.version = decoder.decode(new Uint8Array(page.memory.buffer, v, new Uint8Array(page.memory.buffer, v).indexOf(0)));
+  if (script) {
+    const bytes = encoder.encode(script);
+    const at = page.exports.sushi_alloc(bytes.length);
+    new Uint8Array(page.memory.buffer, at, bytes.length).set(bytes);
+    const parsed = page.exports.sushi_script(at, bytes.length);
+    page.exports.sushi_free(at);
+    if (parsed !== 0) console.error(`script: ${scriptUrl} was not run`);
+  }
+  page.version = cString(page.exports.sushi_version());
 
   resize();
   page.exports.sushi_online(navigator.onLine ? 1 : 0);
@@ -225,10 +278,6 @@ async function start() {
     return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
   };
 
-  if (params.get("script")) {
-    const { runScript } = await import("./script.js");
-    await runScript(page, params.get("script"));
-  }
   requestAnimationFrame(frame);
 }
 

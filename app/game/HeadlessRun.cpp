@@ -61,12 +61,7 @@ private:
                 else
                     _driver.Ad(c.text);
                 break;
-            case ScriptCommand::Kind::Network:
-                Engine::Network::Reachability::SetOverride(
-                    c.on ? Engine::Network::NetworkReachability::ReachableViaLocalAreaNetwork
-                         : Engine::Network::NetworkReachability::NotReachable,
-                    "script");
-                break;
+            case ScriptCommand::Kind::Network: PlaytestDriver::SetNetwork(c.on); break;
             case ScriptCommand::Kind::Quit: break;
         }
     }

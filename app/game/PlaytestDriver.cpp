@@ -7,6 +7,7 @@
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIEvents.h"
+#include "platform/network/Reachability.h"
 #include "platform/storage/EchoText.h"
 
 namespace {
@@ -48,24 +49,31 @@ void PlaytestDriver::Until(GameState s, const std::string& what) {
     }
 }
 
-void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
-    Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
-    Engine::Vector3 world{x, 0, z};
-    BoardPoint cell = StepOf(direction);
-    Engine::Vector3 step{cell.x, 0, cell.z};
-    DragWorld(world, world + step, SWIPE_SECONDS, "swipe");
-}
-
-void PlaytestDriver::DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds) {
-    DragWorld(from, to, seconds, "dragw");
-}
-
-void PlaytestDriver::DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds, const char* what) {
+std::pair<Engine::Vector2, Engine::Vector2> PlaytestDriver::WorldPoints(Engine::Vector3 from, Engine::Vector3 to,
+                                                                       const char* what) {
     Engine::Camera* cam = Engine::Camera::Main();
     if (!cam) throw PlaytestStop(2, std::string(what) + ": there is no main camera");
     Engine::Vector3 a = cam->WorldToScreenPoint(from);
     Engine::Vector3 b = cam->WorldToScreenPoint(to);
-    Drag({a.x, a.y}, {b.x, b.y}, seconds);
+    return {{a.x, a.y}, {b.x, b.y}};
+}
+
+std::pair<Engine::Vector2, Engine::Vector2> PlaytestDriver::SwipePoints(float x, float z, SwipeDirection direction) {
+    Engine::Vector3 world{x, 0, z};
+    BoardPoint cell = StepOf(direction);
+    Engine::Vector3 step{cell.x, 0, cell.z};
+    return WorldPoints(world, world + step, "swipe");
+}
+
+void PlaytestDriver::Swipe(float x, float z, SwipeDirection direction) {
+    Until(GameState::WAITING_INPUT, "swipe (waiting for the board to take input)");
+    auto [a, b] = SwipePoints(x, z, direction);
+    Drag(a, b, SWIPE_SECONDS);
+}
+
+void PlaytestDriver::DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds) {
+    auto [a, b] = WorldPoints(from, to, "dragw");
+    Drag(a, b, seconds);
 }
 
 void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double seconds) {
@@ -74,21 +82,28 @@ void PlaytestDriver::Drag(Engine::Vector2 from, Engine::Vector2 to, double secon
     AdvanceSeconds(seconds + 2 * _backend.Step());
 }
 
-void PlaytestDriver::Tap(const std::string& buttonName) {
+std::optional<Engine::Vector2> PlaytestDriver::PressablePoint(const Engine::Runtime& runtime, const std::string& buttonName,
+                                                              std::string& why) {
     // A button can be pressed once it is shown, takes input and nothing covers its centre (the
     // loading cover fades out over the first moments of play).
+    Engine::Button* button = Engine::FindButton(buttonName);
+    std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
+    if (!button || !centre)
+        why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');
+    else if (!button->CanBePressed())
+        why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is shown but takes no input";
+    else if (Engine::EventSystem::HitTest(runtime, *centre).button != button)
+        why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is covered by another layer";
+    else
+        return centre;
+    return std::nullopt;
+}
+
+void PlaytestDriver::Tap(const std::string& buttonName) {
     double end = _runtime.unscaledTime + TAP_TIMEOUT;
     while (true) {
-        Engine::Button* button = Engine::FindButton(buttonName);
-        std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
         std::string why;
-        if (!button || !centre)
-            why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');
-        else if (!button->CanBePressed())
-            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is shown but takes no input";
-        else if (Engine::EventSystem::HitTest(_runtime, *centre).button != button)
-            why = "the button " + Engine::Storage::Quoted(buttonName, '\'') + " is covered by another layer";
-        if (why.empty()) {
+        if (std::optional<Engine::Vector2> centre = PressablePoint(_runtime, buttonName, why)) {
             Drag(*centre, *centre, 2 * _backend.Step());
             return;
         }
@@ -118,11 +133,16 @@ void PlaytestDriver::Ad(const std::string& action) {
         }
         return;
     }
+    ActOnAd(action);
+    Frame();
+}
+
+void PlaytestDriver::ActOnAd(const std::string& action) {
+    auto sdk = Engine::Ads::Sdk::Shared();
     if (action == "click banner") {
         if (!sdk->ClickBanner())
             throw PlaytestStop(2, sdk->LandingPage() ? "ad click banner: the banner's landing page is open already"
                                                      : "ad click banner: no banner is shown");
-        Frame();
         return;
     }
     bool done = action == "close" ? sdk->CloseShowing() || (!sdk->Showing() && sdk->ReturnFromLandingPage())
@@ -133,7 +153,12 @@ void PlaytestDriver::Ad(const std::string& action) {
                                   (sdk->Showing() ? std::string("the showing ad has no reward to give now")
                                                   : std::string("no full-screen ad is showing")));
     }
-    Frame();
+}
+
+void PlaytestDriver::SetNetwork(bool on) {
+    Engine::Network::Reachability::SetOverride(on ? Engine::Network::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                  : Engine::Network::NetworkReachability::NotReachable,
+                                               "script");
 }
 
 void PlaytestDriver::AdNext(const std::string& format, const std::string& answer, int code) {

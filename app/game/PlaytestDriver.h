@@ -2,7 +2,9 @@
 // at board points, raw drags. The headless playtest and the game's tests share it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 
 #include "board/SwipeDirection.h"
@@ -46,16 +48,33 @@ public:
     // when none is showing or it can't. "wait" advances until one shows (status 1 after 30 s).
     void Ad(const std::string& action);
     // The network's answer to the next load of a format: "fill", "nofill" (with `code`), "failshow".
-    void AdNext(const std::string& format, const std::string& answer, int code);
+    static void AdNext(const std::string& format, const std::string& answer, int code);
     // Renders the current frame to a PNG; throws (status 2) when it can't.
     void Shot(const std::string& file);
+
+    // The pieces of those commands that take no frames, shared with a run stepped by a page's
+    // frame loop. The screen points of a swipe (throws, status 2, without a main camera):
+    static std::pair<Engine::Vector2, Engine::Vector2> SwipePoints(float x, float z, SwipeDirection direction);
+    // The named button's centre when it can be pressed now; otherwise nullopt and `why` says
+    // what stops it (not shown, taking no input, covered).
+    static std::optional<Engine::Vector2> PressablePoint(const Engine::Runtime& runtime, const std::string& buttonName,
+                                                         std::string& why);
+    // "close", "click" or "reward" on the showing ad, or "click banner"; "close" also brings the
+    // player back from a banner's landing page. Throws (status 2) when it can't.
+    static void ActOnAd(const std::string& action);
+    // The device loses (false) or regains its network, as a script says.
+    static void SetNetwork(bool on);
 
     // The game manager of the main scene now loaded, or none.
     GameManager* Manager() const;
     bool InState(GameState state) const;
 
+    // The screen points of a drag between two world points (throws, status 2, naming `what`,
+    // without a main camera).
+    static std::pair<Engine::Vector2, Engine::Vector2> WorldPoints(Engine::Vector3 from, Engine::Vector3 to,
+                                                                   const char* what);
+
 private:
-    void DragWorld(Engine::Vector3 from, Engine::Vector3 to, double seconds, const char* what);
 
     Engine::Runtime& _runtime;
     Engine::HeadlessBackend& _backend;

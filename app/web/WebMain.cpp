@@ -8,6 +8,8 @@
 // sushi_frame on every animation frame and copies the changed rectangle (sushi_frame_info) to
 // the canvas. Every file the game replaces or moves in /data is reported through
 // page_file_changed, which writes it through to the database.
+#include <cxxabi.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
+#include "app/game/Script.h"
+#include "app/game/SteppedScript.h"
 #include "app/game/Trace.h"
 #include "app/web/AppIcon.h"
+#include "board/DeadEndCheck.h"
 #include "composition/GameBootstrap.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
@@ -59,6 +65,9 @@ namespace {
 constexpr const char* CONTENT_DIR = "/content";
 constexpr const char* DATA_DIR = "/data";
 constexpr int VIBRATION_MS = 400;
+constexpr double SCRIPT_STEP = 1.0 / 60.0;
+// A playtest's `shot` files go to the page's scratch folder, which it offers for download.
+constexpr const char* SHOT_DIR = "/tmp";
 
 class PageSound : public Engine::Audio::Output {
 public:
@@ -73,6 +82,7 @@ struct Game {
     Engine::Runtime runtime;
     std::unique_ptr<Engine::WebBackend> backend;
     std::unique_ptr<Trace> trace;
+    std::unique_ptr<SteppedScript> script;
     PageSound sound;
     std::unique_ptr<Engine::Audio::ScopedOutput> soundInstalled;
 };
@@ -90,16 +100,46 @@ FrameInfo g_info{};
 std::vector<int16_t> g_samples;
 std::string g_text;
 
+// The error that ended the game, when one escaped it: the page reads it (sushi_crash) and keeps
+// it as a crash record, as the terminate handler does on the desktop.
+std::string g_crashType, g_crashMessage;
+
+// Runs `body`; an exception nothing in the game caught stops the game here instead of crossing
+// into the page, and is kept for sushi_crash. Returns false then.
+template <class Body>
+bool Guarded(Body&& body) {
+    if (!g_crashType.empty()) return false;
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        g_crashType = typeid(e).name();
+        g_crashMessage = e.what();
+    } catch (...) {
+        g_crashType = "unknown";
+        g_crashMessage = "an exception of an unknown type";
+    }
+    int status = 0;
+    if (char* readable = abi::__cxa_demangle(g_crashType.c_str(), nullptr, nullptr, &status)) {
+        if (status == 0) g_crashType = readable;
+        std::free(readable);
+    }
+    std::cerr << "error: uncaught " << g_crashType << ": " << g_crashMessage << std::endl;
+    return false;
+}
+
 } // namespace
 
 // Space the page writes texts into (key names); freed with sushi_free.
 SUSHI_EXPORT(sushi_alloc) void* sushi_alloc(int bytes) { return std::malloc(static_cast<size_t>(bytes)); }
 SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
 
-// Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console.
-// 0 on success, 2 when the content is bad (the errors are on the console).
-SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
-    if (g_game) return 0;
+// Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console,
+// bit 2: a playtest script will drive it (sushi_script): services answer on the frame loop and
+// frames advance a fixed step, as in a headless run, and the data folder is a fresh one that
+// the page does not keep. 0 on success, 2 when the content is bad (the errors are on the console),
+// 3 when an error ended it (sushi_crash_type says which).
+static int Boot(int flags) {
     g_game = new Game;
     Game& game = *g_game;
     game.backend = std::make_unique<Engine::WebBackend>(game.runtime);
@@ -107,9 +147,14 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
         std::string text = path.string();
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
+    const bool scripted = (flags & 4) != 0;
     GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
     config.workerThreads = false;       // the module has no threads
     config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
+    if (scripted) {
+        game.backend->SetFixedStep(SCRIPT_STEP);
+        DeadEndCheck::SetWaitForAnswers(true);
+    }
     if (flags & 2) {
         // As a headless run writes its trace file: lines on standard output (the console),
         // errors echoed on standard error.
@@ -118,7 +163,7 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
             if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << std::endl;
         });
         game.trace = std::make_unique<Trace>(game.runtime, &std::cout);
-        game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", false}});
+        game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", scripted}});
     }
     BootResult boot = BootGame(game.runtime, config);
     if (!boot.Ok()) {
@@ -131,15 +176,56 @@ SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
     return 0;
 }
 
-// One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo.
-SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
-    if (!g_game) return &g_info;
+SUSHI_EXPORT(sushi_boot) int sushi_boot(int flags) {
+    if (g_game) return 0;
+    int status = 0;
+    return Guarded([&] { status = Boot(flags); }) ? status : 3;
+}
+
+static void Frame(double timeMs) {
     Engine::WebBackend& b = *g_game->backend;
+    if (g_game->script && !g_game->script->BeforeFrame()) {
+        // Over: the game plays on by touch, on the clock.
+        if (g_game->script->Status() == 0) std::cout << "playtest: the script ran to its end" << std::endl;
+        else std::cerr << (g_game->script->Status() == 2 ? "error: " : "stopped: ") << g_game->script->Message() << std::endl;
+        g_game->script.reset();
+        b.SetFixedStep(0);
+    }
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels()))};
-    return &g_info;
+}
+
+// One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo, or null
+// once an error has ended the game.
+SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
+    if (!g_game) return &g_info;
+    return Guarded([&] { Frame(timeMs); }) ? &g_info : nullptr;
+}
+
+// What ended the game (the error's type and message), empty while it runs.
+SUSHI_EXPORT(sushi_crash_type) const char* sushi_crash_type() { return g_crashType.c_str(); }
+SUSHI_EXPORT(sushi_crash_message) const char* sushi_crash_message() { return g_crashMessage.c_str(); }
+
+// A playtest script (`length` bytes of its text) to run from the next frame on, after a boot
+// with flag bit 2. 0 when it parsed, 2 (with the error on the console) when it did not.
+SUSHI_EXPORT(sushi_script) int sushi_script(const char* text, int length) {
+    if (!g_game || !text || length < 0) return 2;
+    ParsedScript parsed = ParseScript(std::string(text, static_cast<size_t>(length)));
+    if (!parsed.error.empty()) {
+        std::cerr << "error: script: " << parsed.error << std::endl;
+        return 2;
+    }
+    Game& game = *g_game;
+    game.script = std::make_unique<SteppedScript>(
+        game.runtime, game.backend->Scheduled(), SCRIPT_STEP, std::move(parsed.commands), [&game](const std::string& file) {
+            std::string path = std::string(SHOT_DIR) + "/" + std::filesystem::path(file).filename().string();
+            if (!game.backend->Screenshot(game.runtime, path)) return false;
+            page_shot(path.data(), static_cast<int>(path.size()));
+            return true;
+        });
+    return 0;
 }
 
 // The canvas's box in CSS pixels, the device pixel ratio and the safe-area insets (CSS px).

@@ -18,14 +18,7 @@ void HeadlessBackend::Init(Runtime&) {}
 
 bool HeadlessBackend::BeginFrame(Runtime& runtime, double& realDelta) {
     realDelta = _step;
-    double frameTime = runtime.unscaledTime + _step;
-    ScheduleDragsUntil(frameTime + 1e-9);
-    while (!_scheduled.empty() && _scheduled.front().time <= frameTime + 1e-9) {
-        PointerEvent e = _scheduled.front();
-        _scheduled.pop_front();
-        e.time = std::max(e.time, runtime.unscaledTime);
-        runtime.QueuePointerEvent(e);
-    }
+    _scheduled.DeliverDue(runtime, runtime.unscaledTime + _step);
     return true;
 }
 
@@ -67,11 +60,7 @@ void HeadlessBackend::SetScreen(int width, int height) { _runtime.SetScreen(widt
 void HeadlessBackend::SetSafeArea(Rect area) { _runtime.safeArea = area; }
 
 void HeadlessBackend::Schedule(PointerPhase phase, Vector2 pixels, double at) {
-    double when = at < 0 ? _runtime.unscaledTime + _step : at;
-    PointerEvent e{phase, pixels, when};
-    auto pos = std::upper_bound(_scheduled.begin(), _scheduled.end(), e,
-                                [](const PointerEvent& a, const PointerEvent& b) { return a.time < b.time; });
-    _scheduled.insert(pos, e);
+    _scheduled.Add(phase, pixels, at < 0 ? _runtime.unscaledTime + _step : at);
 }
 
 void HeadlessBackend::PointerDown(Vector2 p, double at) { Schedule(PointerPhase::Down, p, at); }
@@ -79,33 +68,7 @@ void HeadlessBackend::PointerMove(Vector2 p, double at) { Schedule(PointerPhase:
 void HeadlessBackend::PointerUp(Vector2 p, double at) { Schedule(PointerPhase::Up, p, at); }
 
 void HeadlessBackend::Drag(Vector2 a, Vector2 b, double seconds, double at) {
-    double start = at < 0 ? _runtime.unscaledTime + _step : at;
-    PointerDown(a, start);
-    ActiveDrag drag;
-    drag.from = a;
-    drag.to = b;
-    drag.start = start;
-    drag.seconds = std::max(0.0, seconds);
-    drag.steps = std::max(1LL, static_cast<long long>(drag.seconds / _step + 0.5));
-    _drags.push_back(drag);
-}
-
-void HeadlessBackend::ScheduleDragsUntil(double until) {
-    for (auto it = _drags.begin(); it != _drags.end();) {
-        ActiveDrag& d = *it;
-        for (; d.next <= d.steps; ++d.next) {
-            float t = static_cast<float>(d.next) / static_cast<float>(d.steps);
-            double when = d.start + d.seconds * t;
-            if (when > until) break;
-            PointerMove(d.from + (d.to - d.from) * t, when);
-        }
-        if (d.next > d.steps && d.start + d.seconds <= until) {
-            PointerUp(d.to, d.start + d.seconds);
-            it = _drags.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    _scheduled.Drag(a, b, at < 0 ? _runtime.unscaledTime + _step : at, seconds, _step);
 }
 
 } // namespace Engine

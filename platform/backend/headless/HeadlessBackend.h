@@ -2,10 +2,10 @@
 // Tests, CI and the playtest runner drive the real game through it.
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/PointerSchedule.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Runtime.h"
 
@@ -48,20 +48,10 @@ public:
 
 private:
     void Schedule(PointerPhase phase, Vector2 pixels, double at);
-    // Schedules the moves (and at the end the release) of the drags that fall before `until`.
-    void ScheduleDragsUntil(double until);
-
-    struct ActiveDrag {
-        Vector2 from, to;
-        double start = 0, seconds = 0;
-        long long steps = 1;
-        long long next = 1;  // the next move to schedule, 1..steps; then the release
-    };
 
     Runtime& _runtime;
     double _step;
-    std::deque<PointerEvent> _scheduled;
-    std::deque<ActiveDrag> _drags;
+    PointerSchedule _scheduled;
     ScreenshotFn _screenshot;
     int _renderHook = 0;
 };

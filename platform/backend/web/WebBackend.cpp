@@ -122,7 +122,7 @@ void WebBackend::Deliver(const Queued& q) {
     case Queued::Kind::Visibility:
         if (q.hidden == _paused) return;
         _paused = q.hidden;
-        _runtime.SendApplicationPause(_paused);
+        _runtime.SetApplicationPaused(_paused);
         break;
     }
 }
@@ -135,6 +135,7 @@ void WebBackend::Frame(double timeMs) {
     std::vector<Queued> queue;
     queue.swap(_queue);
     for (const Queued& q : queue) Deliver(q);
+    _scheduled.DeliverDue(_runtime, _runtime.unscaledTime + delta);
     _lastMs = timeMs;
     _runtime.Step(delta);
 }

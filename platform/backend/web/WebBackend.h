@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/PointerSchedule.h"
 #include "platform/draw/Pixels.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Runtime.h"
@@ -56,6 +57,9 @@ public:
     // frame advances that step whatever the clock says (a scripted run replays as headless).
     void Frame(double timeMs);
     void SetFixedStep(double seconds) { _fixedStep = seconds; }
+    // Pointer events a script lays out ahead (screen pixels, the runtime's clock), delivered
+    // with the page's own.
+    PointerSchedule& Scheduled() { return _scheduled; }
 
     void Init(Runtime& runtime) override;
     bool BeginFrame(Runtime& runtime, double& realDelta) override;
@@ -96,6 +100,7 @@ private:
     Runtime& _runtime;
     std::unique_ptr<Frame::Compositor> _compositor;
     std::vector<Queued> _queue;
+    PointerSchedule _scheduled;
     std::vector<uint32_t> _rgba;  // the frame in the page's byte order
     WebViewport _viewport;
     int _renderHook = 0;

@@ -1,0 +1,105 @@
+// Figures of the browser build in headless Chromium, each beside a yardstick from the same run:
+//   - the first frame after navigation (the page's first present, on the navigation's clock),
+//     beside a bare page's first animation frame; as is and with the CPU slowed 4x;
+//   - frames that change pixels while Level_27 (6 x 6) is played by its stored solution (the
+//     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; beside
+//     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
+//   node bench/web/page_bench.mjs [build-web/site]
+// Goals: first frame <= 0.5 s (<= 1.0 s slowed); p95 <= 8 ms (<= 16 ms slowed).
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const { default: puppeteer } = await import(join(root, "web", "node_modules", "puppeteer-core", "lib", "esm", "puppeteer", "puppeteer-core.js"));
+const { serve } = await import(join(root, "web", "tools", "serve.mjs"));
+
+const site = resolve(process.argv[2] || join(root, "build-web", "site"));
+const profile = mkdtempSync(join(tmpdir(), "sushi-page-bench-"));
+const yardDir = mkdtempSync(join(tmpdir(), "sushi-page-yardstick-"));
+writeFileSync(join(yardDir, "index.html"),
+  "<!doctype html><canvas id=c width=1080 height=2400 style='width:100vw;height:100vh'></canvas><script>" +
+  "requestAnimationFrame(()=>{const x=document.getElementById('c').getContext('2d');x.fillRect(0,0,1080,2400);" +
+  "requestAnimationFrame(()=>{window.firstFrame=performance.now();});});</script>");
+
+// The play: the development menu's level button, then the stored solution.
+const level = JSON.parse(readFileSync(join(root, "content", "scenes", "Level_27.scene"), "utf8"));
+const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT",
+  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1"].join("\n") + "\n";
+const scriptFile = join(site, "bench-level27.script");
+writeFileSync(scriptFile, script);
+
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args, userDataDir: profile });
+const game = await serve(site);
+const yard = await serve(yardDir);
+
+const percentile = (values, p) => {
+  if (!values.length) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+};
+const ms = (v) => `${v.toFixed(2)} ms`;
+
+// A fresh context per measure: no cache, no service worker, no database from before.
+async function open(url, rate, waitFor) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  await page.goto(url);
+  await page.waitForFunction(waitFor, { timeout: 300000, polling: 100 });
+  return { context, page, lines };
+}
+
+try {
+  for (const rate of [1, 4]) {
+    const label = rate === 1 ? "as is" : "CPU slowed 4x";
+    const firsts = [], yards = [];
+    for (let i = 0; i < 3; i++) {
+      const g = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0`, rate, "window.sushiBench && window.sushiBench.first > 0");
+      firsts.push(await g.page.evaluate(() => window.sushiBench.first));
+      await g.context.close();
+      const y = await open(`http://127.0.0.1:${yard.port}/`, rate, "window.firstFrame > 0");
+      yards.push(await y.page.evaluate(() => window.firstFrame));
+      await y.context.close();
+    }
+    console.log(`first frame after navigation (${label}): median ${ms(percentile(firsts, 0.5))} ` +
+      `(goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ${ms(percentile(yards, 0.5))}`);
+
+    const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&script=bench-level27.script`, rate,
+      "window.sushiBench && document.readyState === 'complete'");
+    await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
+      .catch(() => {});
+    const frames = await play.page.evaluate(() => window.sushiBench.frames);
+    const ended = play.lines.find((l) => l.startsWith("playtest:") || l.startsWith("error:") || l.startsWith("stopped:"));
+    await play.context.close();
+    console.log(`frames that change pixels, Level_27 played (${label}): ${frames.length} frames, median ` +
+      `${ms(percentile(frames, 0.5))}, p95 ${ms(percentile(frames, 0.95))} (goal ${rate === 1 ? 8 : 16} ms), ` +
+      `p99 ${ms(percentile(frames, 0.99))}${ended ? ` [${ended}]` : ""}`);
+  }
+  const desktop = join(root, "build", "bench", "frames", "bench_frames");
+  if (existsSync(desktop)) {
+    const out = JSON.parse(execFileSync(desktop, ["--benchmark_format=json", "--benchmark_filter=BM_FramesLevel27"], { encoding: "utf8" }));
+    for (const b of out.benchmarks || []) {
+      if (b.median_ms !== undefined)
+        console.log(`desktop, the same play (${b.name}): median ${ms(b.median_ms)}, p99 ${ms(b.p99_ms)}; its yardstick ${ms(b.yardstick_ms)}`);
+    }
+  } else {
+    console.log("desktop figure: build/bench/frames/bench_frames is not built (cmake --build build --target bench_frames)");
+  }
+} finally {
+  await browser.close();
+  game.server.close();
+  yard.server.close();
+  rmSync(scriptFile, { force: true });
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(yardDir, { recursive: true, force: true });
+}
