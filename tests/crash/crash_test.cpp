@@ -1,6 +1,7 @@
 // Crash reports: the record an unhandled error leaves in the crash log before the process ends,
 // the crash-report test screen doing so in a real headless run, and the next start sending it
 // exactly once.
+#include <csignal>
 #include <signal.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -102,6 +103,8 @@ TEST_F(CrashHandlerTest, AnUncaughtExceptionLeavesOneRecordAndAborts) {
 TEST_F(CrashHandlerTest, WithoutSignalHandlersAFatalSignalEndsTheProcessUnrecorded) {
     EXPECT_EXIT(
         {
+            // The default action first: a sanitizer's own handler would otherwise catch it.
+            std::signal(SIGSEGV, SIG_DFL);
             std::string error;
             CrashHandler::Install(LogFile(), "1.0.0", error, false);
             raise(SIGSEGV);
