@@ -85,7 +85,7 @@ protected:
     std::optional<TempFolder> content;
     bool developmentBuild = false;
     bool deterministicServices = true;  // false: the services as the window and the page boot them
-    bool workerThreads = true;
+    bool workerThreads = GameConfig{}.workerThreads;  // as the build boots the game
     // Tuning values a test pins, over the shipped GameSettings (for a test's own content only).
     std::map<std::string, nlohmann::json> gameSettings;
     BootResult booted;  // of the last Boot()
