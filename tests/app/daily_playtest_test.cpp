@@ -12,6 +12,7 @@
 #include "board/level/MergeTableFile.h"
 #include "board/level/TemplateFile.h"
 #include "platform/engine/Log.h"
+#include "tests/app/TraceFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -34,20 +35,8 @@ protected:
         o.daily = daily;
         return RunHeadless(o);
     }
-    std::vector<json> Of(const std::string& event) const {
-        std::vector<json> out;
-        std::istringstream in(ReadText(temp.Path() / "trace.jsonl"));
-        for (std::string line; std::getline(in, line);) {
-            json l = json::parse(line);
-            if (l["event"] == event) out.push_back(l);
-        }
-        return out;
-    }
-    bool Logged(const std::string& text) const {
-        for (const json& l : Of("log"))
-            if (l["text"].get<std::string>().find(text) != std::string::npos) return true;
-        return false;
-    }
+    std::vector<json> Of(const std::string& event) const { return TraceEvents(temp.Path() / "trace.jsonl", event); }
+    bool Logged(const std::string& part) const { return TraceLogged(temp.Path() / "trace.jsonl", part); }
     // The date's level as the game draws it, its stored solution as script lines.
     static std::string SolutionOf(const std::string& date) {
         const fs::path content = SUSHI_CONTENT_DIR;

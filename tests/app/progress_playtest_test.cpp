@@ -10,6 +10,7 @@
 #include "app/game/Options.h"
 #include "platform/engine/Log.h"
 #include "tests/game/LevelText.h"
+#include "tests/app/TraceFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -34,20 +35,8 @@ protected:
         o.trace = (temp.Path() / "trace.jsonl").string();
         return RunHeadless(o);
     }
-    std::vector<json> Of(const std::string& event) const {
-        std::vector<json> out;
-        std::istringstream in(ReadText(temp.Path() / "trace.jsonl"));
-        for (std::string line; std::getline(in, line);) {
-            json l = json::parse(line);
-            if (l["event"] == event) out.push_back(l);
-        }
-        return out;
-    }
-    bool Logged(const std::string& part) const {
-        for (const json& l : Of("log"))
-            if (l["text"].get<std::string>().find(part) != std::string::npos) return true;
-        return false;
-    }
+    std::vector<json> Of(const std::string& event) const { return TraceEvents(temp.Path() / "trace.jsonl", event); }
+    bool Logged(const std::string& part) const { return TraceLogged(temp.Path() / "trace.jsonl", part); }
     // A content folder of the shipped settings whose build has one level of these boards.
     fs::path OneLevelContent(std::vector<std::string> game, std::vector<std::string> target) const {
         LevelText level;
