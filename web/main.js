@@ -186,6 +186,41 @@ function enterFullScreen() {
     .catch(() => {});
 }
 
+// ---- Network -------------------------------------------------------------------------------------
+// What the game sees: navigator.onLine, and while that says online, whether this site answers.
+// A phone on a network that reaches nothing (or a site served by its worker alone) still says
+// online; a small request that no cache answers tells. While the site does not answer it is
+// asked again every few seconds; an offline event says offline at once.
+const PROBE_MS = 5000;
+const network = { timer: 0, asking: false };
+function watchNetwork() {
+  page.exports.sushi_online(navigator.onLine ? 1 : 0);
+  addEventListener("offline", () => {
+    clearTimeout(network.timer);
+    page.exports.sushi_online(0);
+  });
+  addEventListener("online", askSite);
+  if (navigator.onLine) askSite();
+}
+
+async function askSite() {
+  if (network.asking) return;
+  network.asking = true;
+  clearTimeout(network.timer);
+  let answered = false;
+  try {
+    // HEAD: the service worker answers only GET, and no-store keeps the browser's cache out.
+    await fetch("manifest.webmanifest", { method: "HEAD", cache: "no-store", signal: AbortSignal.timeout(PROBE_MS) });
+    answered = true;
+  } catch {
+    answered = false;
+  }
+  network.asking = false;
+  if (!navigator.onLine) return;  // an offline event came meanwhile and said so
+  page.exports.sushi_online(answered ? 1 : 0);
+  if (!answered) network.timer = setTimeout(askSite, PROBE_MS);
+}
+
 // A playtest script from this site only: a path on the same origin, never another site's file.
 async function fetchScript(path) {
   const url = new URL(path, location.href);
@@ -243,12 +278,12 @@ async function start() {
   page.version = cString(page.exports.sushi_version());
 
   resize();
-  page.exports.sushi_online(navigator.onLine ? 1 : 0);
+  // A playtest is reachable until its script says otherwise, as a headless run is.
+  if (script) page.exports.sushi_online(1);
+  else watchNetwork();
   addEventListener("resize", resize);
   if (window.visualViewport) visualViewport.addEventListener("resize", resize);
   if (screen.orientation) screen.orientation.addEventListener("change", resize);
-  addEventListener("online", () => page.exports.sushi_online(1));
-  addEventListener("offline", () => page.exports.sushi_online(0));
   for (const type of Object.keys(PHASES)) canvas.addEventListener(type, pointer);
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   addEventListener("keydown", key);

@@ -3,8 +3,8 @@
 // (?trace=1 writes the playtest's trace lines to the console):
 //   Level 1 played by touch to its completed screen; the ad after it shows and is closed by touch;
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
-//   card and coming back closes it; a rotation reframes; with the server stopped the service
-//   worker still serves the game.
+//   card and coming back closes it; a rotation reframes; with no network and the server stopped
+//   the service worker still serves the game, with the offline card over it.
 //   node web/test/page-test.mjs build-web/site
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -17,10 +17,12 @@ const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const TIMEOUT = 30000;
 let passed = 0, failed = 0;
 
+const began = Date.now();
 function check(name, ok, detail = "") {
   if (ok) passed++;
   else failed++;
-  console.log(`${ok ? "ok" : "FAILED"}: ${name}${ok || !detail ? "" : ` (${detail})`}`);
+  const at = ((Date.now() - began) / 1000).toFixed(1);
+  console.log(`${ok ? "ok" : "FAILED"}: ${name}${ok || !detail ? "" : ` (${detail})`} [${at} s]`);
   return ok;
 }
 
@@ -42,9 +44,11 @@ try {
   // Every trace line of the page, parsed, in order; errors kept apart.
   let lines = [];
   const errors = [];
+  let networkOff = false;
   page.on("console", (m) => {
     const text = m.text();
-    if (m.type() === "error") errors.push(text);
+    // With the network off, what the page cannot fetch is the browser's own note, not an error.
+    if (m.type() === "error" && !(networkOff && /^Failed to load resource: net::/.test(text))) errors.push(text);
     if (text.startsWith("{")) {
       try { lines.push(JSON.parse(text)); } catch { /* not a trace line */ }
     }
@@ -59,8 +63,20 @@ try {
       await new Promise((r) => setTimeout(r, 50));
     }
   };
-  const state = (name) => (l) => l.event === "state" && JSON.stringify(l).includes(`"${name}"`);
+  const state = (name) => (l) => l.event === "state" && l.value === name;
   const since = (n, test) => (l, i) => i >= n && test(l);
+  // The game's state now: the value of the last state line.
+  const current = () => {
+    for (let i = lines.length - 1; i >= 0; i--) if (lines[i].event === "state") return lines[i].value;
+    return null;
+  };
+  const waitState = async (name, timeout = TIMEOUT) => {
+    const end = Date.now() + timeout;
+    while (current() !== name) {
+      if (Date.now() > end) throw new Error(`timed out waiting for the state ${name} (it is ${current()}); errors: ${errors.slice(-3).join(" | ")}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  };
 
   // A touch that presses, moves in steps and lifts, at canvas CSS pixels.
   const touch = async (from, to, steps = 6) => {
@@ -83,18 +99,17 @@ try {
     }
   };
   const swipe = async (x, z, dx, dz) => {
-    await waitLine("the board to take input", since(lines.length - 1, state("WAITING_INPUT")));
+    await waitState("WAITING_INPUT");
+    const n = lines.length;
     const a = await point("board", x, z), b = await point("board", x + dx, z + dz);
     await touch(a, b);
-    await waitLine("the swipe's board line", since(lines.length, (l) => l.event === "board"));
+    await waitLine("the swipe's board line", since(n, (l) => l.event === "board"));
   };
 
   // ---- Level 1 by touch, and the ad after it ----------------------------------------------------
-  const navigated = Date.now();
   await page.goto(`${origin}?trace=1`);
   await waitLine("the data line", (l) => l.event === "data");
   await waitLine("WAITING_INPUT", state("WAITING_INPUT"));
-  console.log(`first playable state ${Date.now() - navigated} ms after navigation`);
   const screen = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
   check("the canvas is the phone's 1080 x 2400 pixels", screen[0] === 1080 && screen[1] === 2400, screen.join("x"));
   await swipe(2, 0, 0, 1);
@@ -115,42 +130,55 @@ try {
   check("a reload continues at Level 2 from the browser's database", board.level === 1, `level ${board.level}`);
 
   // ---- The network goes off and comes back ---------------------------------------------------------
-  let n = lines.length;
-  await page.setOfflineMode(true);
-  const off = await waitLine("the network going off", since(n, (l) => l.event === "network"));
-  const shownWithin = async (name, want, ms) => {
-    const end = Date.now() + ms;
-    for (;;) {
-      if (!!(await point("button", name)) === want) return true;
+  // The card's retry button takes input while the card shows, and only then.
+  const shown = async (name, want) => {
+    const end = Date.now() + TIMEOUT;
+    while (!!(await point("button", name)) !== want) {
       if (Date.now() > end) return false;
       await new Promise((r) => setTimeout(r, 100));
     }
+    return true;
   };
-  // The card's retry button takes input while the card shows.
-  const card = await shownWithin("offline_retry", true, 5000);
-  check("the network going off shows the card", off.reachable === false && !!card, JSON.stringify(off));
+  let n = lines.length;
+  networkOff = true;
+  await page.setOfflineMode(true);
+  const off = await waitLine("the network going off", since(n, (l) => l.event === "network"));
+  check("the network going off shows the card", off.reachable === false && (await shown("offline_retry", true)), JSON.stringify(off));
   n = lines.length;
   await page.setOfflineMode(false);
   const on = await waitLine("the network coming back", since(n, (l) => l.event === "network"));
-  const closed = await shownWithin("offline_retry", false, 5000);
-  check("the network coming back closes the card", on.reachable === true && !!closed, JSON.stringify(on));
+  check("the network coming back closes the card", on.reachable === true && (await shown("offline_retry", false)), JSON.stringify(on));
 
   // ---- A rotation reframes ----------------------------------------------------------------------------
+  // The canvas takes the turned screen's pixels and the camera frames the board inside it again.
   n = lines.length;
   await page.setViewport({ width: 800, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  const camera = await waitLine("the camera reframing", since(n, (l) => l.event === "camera"), 5000).catch(() => null);
+  const camera = await waitLine("the camera reframing", since(n, (l) => l.event === "camera")).catch(() => null);
   const turned = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
-  check("a rotation reframes the game", !!camera && turned[0] === 2400 && turned[1] === 1080, `${turned.join("x")}, camera ${!!camera}`);
+  const corners = [await point("board", 0, 0), await point("board", 2, 2)];
+  const inside = corners.every((p) => p && p.x > 0 && p.x < 800 && p.y > 0 && p.y < 360);
+  check("a rotation reframes the game", !!camera && turned[0] === 2400 && turned[1] === 1080 && inside,
+    `${turned.join("x")}, camera ${!!camera}, board corners ${JSON.stringify(corners)}`);
   await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 
-  // ---- The service worker serves the game with the server stopped ------------------------------------
+  // ---- With no network and the server stopped, the service worker serves the game --------------------
+  // The game loads with the offline card over it; when the network and the site are back the card
+  // closes and the level takes input.
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-  await new Promise((r) => server.close(r));
+  const stopped = new Promise((r) => server.close(r));
+  server.closeAllConnections();
+  await stopped;
   server = null;
+  await page.setOfflineMode(true);
   lines = [];
   await page.reload();
-  check("with the server stopped the service worker serves the game",
-    !!(await waitLine("WAITING_INPUT offline", state("WAITING_INPUT"))));
+  await waitLine("Level 2's scene", (l) => l.event === "scene" && l.name === "Level_02");
+  check("with no network and the server stopped, the service worker serves the game with the card over it",
+    await shown("offline_retry", true));
+  ({ server } = await serve(site, port));
+  await page.setOfflineMode(false);
+  await waitState("WAITING_INPUT");
+  check("the network and the site back, the card closes and Level 2 takes input", await shown("offline_retry", false));
   check("the page wrote no error", errors.length === 0, errors.slice(0, 3).join(" | "));
 } catch (e) {
   check("the page test ran to its end", false, e.message);
