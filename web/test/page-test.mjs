@@ -1,6 +1,7 @@
 // The page test: the real site in headless Chromium (Debian's, driven by puppeteer-core) at
 // 360 x 800 CSS px x3 with touch and a safe area, observed through the page's own trace
 // (?trace=1 writes the playtest's trace lines to the console):
+//   the manifest is installable and its icons decode;
 //   Level 1 played by touch to its completed screen; the ad after it shows and is closed by touch;
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
 //   card and coming back closes it; a rotation reframes; with no network and the server stopped
@@ -112,6 +113,22 @@ try {
   await waitLine("WAITING_INPUT", state("WAITING_INPUT"));
   const screen = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
   check("the canvas is the phone's 1080 x 2400 pixels", screen[0] === 1080 && screen[1] === 2400, screen.join("x"));
+  // Installable: Chromium finds nothing missing in the manifest, and every icon the module drew
+  // decodes to its stated size.
+  const installable = await cdp.send("Page.getInstallabilityErrors").catch((e) => ({ failed: e.message }));
+  check("the manifest makes the game installable", !installable.failed && installable.installabilityErrors.length === 0,
+    JSON.stringify(installable));
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch("manifest.webmanifest")).json();
+    return Promise.all(manifest.icons.map((icon) => new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve({ src: icon.src, sizes: icon.sizes, drawn: `${image.naturalWidth}x${image.naturalHeight}` });
+      image.onerror = () => resolve({ src: icon.src, sizes: icon.sizes, drawn: "not an image" });
+      image.src = icon.src;
+    })));
+  });
+  check("the manifest's icons are PNGs of their stated sizes", icons.length > 0 && icons.every((i) => i.sizes === i.drawn),
+    JSON.stringify(icons));
   await swipe(2, 0, 0, 1);
   await swipe(2, 2, -1, 0);
   check("Level 1 played by touch reaches its completed screen",
