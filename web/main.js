@@ -15,8 +15,9 @@ const tracing = params.get("trace") === "1";
 // folder the page does not keep (the player's progress is left alone).
 const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
-// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and what
-// each frame that changed pixels cost), in window.sushiBench.
+// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and for
+// each frame that changed pixels: its cost, the module's part, the pixels copied, the game's
+// state and the compose's part), in window.sushiBench.
 const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [] }) : null;
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
@@ -133,14 +134,15 @@ function frame(time) {
   const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
   if (at === 0) return recordCrash(moduleError());
-  const info = new Int32Array(page.memory.buffer, at, 8);
-  if (info[0]) {
-    present(info);
-    if (bench) {
-      const now = performance.now();
-      if (!bench.first) bench.first = now;
-      else bench.frames.push(now - started);
-    }
+  const info = new Int32Array(page.memory.buffer, at, 10);
+  const stepped = bench ? performance.now() : 0;
+  if (info[0]) present(info);
+  if (bench) {
+    const now = performance.now();
+    if (info[0] && !bench.first) bench.first = now;
+    // Every frame after the first: what it cost, the module's part of it, the pixels it copied
+    // (0 when nothing changed), the game's state and the compose's part of the module's.
+    else if (bench.first) bench.frames.push([now - started, stepped - started, info[0] ? (info[5] - info[3]) * (info[6] - info[4]) : 0, info[8], info[9] / 1000]);
   }
   if (page.onFrame) page.onFrame(time);
   requestAnimationFrame(frame);
@@ -264,7 +266,7 @@ async function start() {
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
-  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0) | (bench ? 8 : 0));
   if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
   if (script) {

@@ -10,6 +10,7 @@
 // page_file_changed, which writes it through to the database.
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "app/web/AppIcon.h"
 #include "board/DeadEndCheck.h"
 #include "composition/GameBootstrap.h"
+#include "game/GameManager.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
 #include "platform/backend/web/WebBackend.h"
@@ -90,11 +92,15 @@ struct Game {
 Game* g_game = nullptr;
 
 // What the page reads after each frame: changed (0 or 1), the frame's width and height, the
-// changed rectangle (x0, y0, x1, y1) and the pixels' address.
+// changed rectangle (x0, y0, x1, y1) and the pixels' address; for the page's figures (boot flag
+// bit 3) also the game's state (GameState, -1 without a game manager) and what composing the
+// frame cost in microseconds.
 struct FrameInfo {
     int32_t changed, width, height, x0, y0, x1, y1;
     uint32_t pixels;
+    int32_t state, composeUs;
 };
+bool g_figures = false;
 FrameInfo g_info{};
 
 std::vector<int16_t> g_samples;
@@ -137,7 +143,7 @@ SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
 // Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console,
 // bit 2: a playtest script will drive it (sushi_script): services answer on the frame loop and
 // frames advance a fixed step, as in a headless run, and the data folder is a fresh one that
-// the page does not keep. 0 on success, 2 when the content is bad (the errors are on the console),
+// the page does not keep; bit 3: the frame info carries the page's figures (see FrameInfo). 0 on success, 2 when the content is bad (the errors are on the console),
 // 3 when an error ended it (sushi_crash_type says which).
 static int Boot(int flags) {
     g_game = new Game;
@@ -148,6 +154,7 @@ static int Boot(int flags) {
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
     const bool scripted = (flags & 4) != 0;
+    g_figures = (flags & 8) != 0;
     GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
     config.workerThreads = false;       // the module has no threads
     config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
@@ -194,7 +201,12 @@ static void Frame(double timeMs) {
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels()))};
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())), -1, 0};
+    if (g_figures) {
+        auto managers = g_game->runtime.FindObjectsOfType<GameManager>();
+        if (!managers.empty()) g_info.state = static_cast<int32_t>(managers.front()->State().Value());
+        g_info.composeUs = static_cast<int32_t>(std::lround(b.RenderMs() * 1000.0));
+    }
 }
 
 // One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo, or null

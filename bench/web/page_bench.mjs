@@ -26,8 +26,25 @@ writeFileSync(join(yardDir, "index.html"),
 
 // The play: the development menu's level button, then the stored solution.
 const level = JSON.parse(readFileSync(join(root, "content", "scenes", "Level_27.scene"), "utf8"));
-const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT",
-  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1"].join("\n") + "\n";
+// As the desktop's figure is taken: from 2 s after the level takes input (the cover has faded)
+// to 1.5 s after it is completed.
+const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT", "wait 2",
+  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1.5"].join("\n") + "\n";
+const STEP_FRAMES = { settle: 120, after: 90 };  // 2 s and 1.5 s at the script's 1/60 s step
+const LOADING = 0, WAITING_INPUT = 1, LEVEL_COMPLETED = 3;
+
+// The frames of the play itself out of every frame of the run (one per 1/60 s step): from 2 s
+// after Level_27 first takes input to 1.5 s after it is completed; then only those that changed
+// pixels.
+function playedFrames(all) {
+  const done = all.findIndex((f) => f[3] === LEVEL_COMPLETED);
+  if (done < 0) return [];
+  let loading = done;
+  while (loading >= 0 && all[loading][3] !== LOADING) loading--;
+  let ready = loading + 1;
+  while (ready < done && all[ready][3] !== WAITING_INPUT) ready++;
+  return all.slice(ready + STEP_FRAMES.settle, done + STEP_FRAMES.after).filter((f) => f[2] > 0);
+}
 const scriptFile = join(site, "bench-level27.script");
 writeFileSync(scriptFile, script);
 
@@ -78,19 +95,44 @@ try {
       "window.sushiBench && document.readyState === 'complete'");
     await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
       .catch(() => {});
-    const frames = await play.page.evaluate(() => window.sushiBench.frames);
+    const record = playedFrames(await play.page.evaluate(() => window.sushiBench.frames));
+    // The yardstick in the same page: putImageData of the whole frame, as the page copies it.
+    const copy = await play.page.evaluate(() => {
+      const canvas = document.getElementById("game");
+      const context = canvas.getContext("2d");
+      const image = new ImageData(canvas.width, canvas.height);
+      const times = [];
+      for (let i = 0; i < 30; i++) {
+        const t0 = performance.now();
+        context.putImageData(image, 0, 0);
+        context.getImageData(0, 0, 1, 1);  // waits for the copy to land
+        times.push(performance.now() - t0);
+      }
+      return times;
+    });
     const ended = play.lines.find((l) => l.startsWith("playtest:") || l.startsWith("error:") || l.startsWith("stopped:"));
     await play.context.close();
+    const frames = record.map((f) => f[0]);
     console.log(`frames that change pixels, Level_27 played (${label}): ${frames.length} frames, median ` +
       `${ms(percentile(frames, 0.5))}, p95 ${ms(percentile(frames, 0.95))} (goal ${rate === 1 ? 8 : 16} ms), ` +
       `p99 ${ms(percentile(frames, 0.99))}${ended ? ` [${ended}]` : ""}`);
+    const step = record.map((f) => f[1] - f[4]), compose = record.map((f) => f[4]), copied = record.map((f) => f[0] - f[1]);
+    const whole = record.filter((f) => f[2] >= 1080 * 2400).length;
+    console.log(`  its parts: the game's step median ${ms(percentile(step, 0.5))}, p95 ${ms(percentile(step, 0.95))}; ` +
+      `composing median ${ms(percentile(compose, 0.5))}, p95 ${ms(percentile(compose, 0.95))}; ` +
+      `the copy to the canvas median ${ms(percentile(copied, 0.5))}, p95 ${ms(percentile(copied, 0.95))}; ${whole} frames copied whole`);
+    console.log(`  yardstick, putImageData of a whole ${1080}x${2400} frame in the same page: median ${ms(percentile(copy, 0.5))}`);
+    if (process.env.SUSHI_BENCH_DETAIL) {
+      const worst = record.map((f, i) => [i, ...f]).sort((a, b) => b[1] - a[1]).slice(0, 25);
+      for (const [i, total, mod, area, , comp] of worst) console.log(`    frame ${i}: ${ms(total)} (module ${ms(mod)}, compose ${ms(comp)}), ${area} px`);
+    }
   }
   const desktop = join(root, "build", "bench", "frames", "bench_frames");
   if (existsSync(desktop)) {
     const out = JSON.parse(execFileSync(desktop, ["--benchmark_format=json", "--benchmark_filter=BM_FramesLevel27"], { encoding: "utf8" }));
     for (const b of out.benchmarks || []) {
       if (b.median_ms !== undefined)
-        console.log(`desktop, the same play (${b.name}): median ${ms(b.median_ms)}, p99 ${ms(b.p99_ms)}; its yardstick ${ms(b.yardstick_ms)}`);
+        console.log(`desktop, the same play composed by the renderer alone (${b.name}, every frame): median ${ms(b.median_ms)}, p99 ${ms(b.p99_ms)}; its yardstick ${ms(b.yardstick_ms)}`);
     }
   } else {
     console.log("desktop figure: build/bench/frames/bench_frames is not built (cmake --build build --target bench_frames)");

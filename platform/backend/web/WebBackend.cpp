@@ -2,6 +2,7 @@
 #include "platform/backend/web/WebBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/draw/Compositor.h"
@@ -146,6 +147,13 @@ bool WebBackend::BeginFrame(Runtime&, double& realDelta) {
 }
 
 void WebBackend::Render(Runtime& runtime) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started = Clock::now();
+    struct Timed {
+        Clock::time_point started;
+        double& ms;
+        ~Timed() { ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
+    } timed{started, _renderMs};
     bool changed = _compositor->Compose(runtime, runtime.screenWidth, runtime.screenHeight);
     const Frame::PixelBuffer& buffer = _compositor->Pixels();
     size_t size = static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height);

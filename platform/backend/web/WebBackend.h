@@ -80,6 +80,10 @@ public:
     // The frame must be copied whole at the next frame (the page lost its canvas).
     void InvalidatePage() { _wholeNext = true; }
 
+    // What the last Render cost (composing the frame and putting it in the canvas's byte order),
+    // in milliseconds: the page's figures tell it from the game's own step.
+    double RenderMs() const { return _renderMs; }
+
     const WebViewport& Viewport() const { return _viewport; }
     bool Paused() const { return _paused; }
 
@@ -109,6 +113,7 @@ private:
     double _originMs = -1;     // the first frame's time stamp
     double _lastMs = 0;
     double _fixedStep = 0;
+    double _renderMs = 0;
     bool _paused = false;
     bool _changed = false;
     bool _wholeNext = true;
