@@ -253,7 +253,12 @@ async function start() {
   const fds = [
     new OpenFile(new File([])),
     ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
-    ConsoleStdout.lineBuffered((line) => { console.error(line); if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true; }),
+    // The game's standard error: its errors, and the log's other lines as the desktop echoes them.
+    ConsoleStdout.lineBuffered((line) => {
+      if (/^(error|stopped):/.test(line)) console.error(line);
+      else console.info(line);
+      if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true;
+    }),
     new PreopenDirectory("/content", unpackContent(content)),
     data,
     scratch,

@@ -16,22 +16,11 @@ namespace {
 // leap, as the window's does after a stall.
 constexpr double LONGEST_FRAME = 0.25;
 
-// The compositor's 0xAARRGGBB words as the canvas's R, G, B, A bytes (a little-endian word
-// 0xAABBGGRR), opaque: the frame is, and the canvas keeps no alpha.
-void ToCanvasOrder(const Frame::PixelBuffer& from, std::vector<uint32_t>& to, const Frame::IntRect& area) {
-    for (int y = area.y0; y < area.y1; ++y) {
-        const uint32_t* src = from.Row(y) + area.x0;
-        uint32_t* dst = to.data() + static_cast<size_t>(y) * static_cast<size_t>(from.width) + area.x0;
-        for (int x = 0, n = area.Width(); x < n; ++x) {
-            uint32_t p = src[x];
-            dst[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        }
-    }
-}
-
 } // namespace
 
 WebBackend::WebBackend(Runtime& runtime) : _runtime(runtime), _compositor(std::make_unique<Frame::Compositor>()) {
+    // The canvas's own byte order, so the page copies the frame as it is and converts nothing.
+    _compositor->SetPixelOrder(Frame::PixelOrder::RGBA32);
     _renderHook = runtime.AddFrameHook(FrameStage::Render, [this] { Render(_runtime); });
     Init(runtime);
 }
@@ -156,9 +145,9 @@ void WebBackend::Render(Runtime& runtime) {
     } timed{started, _renderMs};
     bool changed = _compositor->Compose(runtime, runtime.screenWidth, runtime.screenHeight);
     const Frame::PixelBuffer& buffer = _compositor->Pixels();
-    size_t size = static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height);
-    if (_rgba.size() != size) {
-        _rgba.assign(size, 0xFF000000u);
+    if (buffer.width != _width || buffer.height != _height) {
+        _width = buffer.width;
+        _height = buffer.height;
         _wholeNext = true;
     }
     if (_wholeNext) {
@@ -170,7 +159,6 @@ void WebBackend::Render(Runtime& runtime) {
     } else {
         return;
     }
-    ToCanvasOrder(buffer, _rgba, _dirty);
     _changed = true;
 }
 
@@ -181,7 +169,7 @@ bool WebBackend::Screenshot(Runtime& runtime, const std::string& path) {
     return offscreen.Screenshot(runtime, path);
 }
 
-const uint8_t* WebBackend::Pixels() const { return reinterpret_cast<const uint8_t*>(_rgba.data()); }
+const uint8_t* WebBackend::Pixels() const { return reinterpret_cast<const uint8_t*>(_compositor->Pixels().Row(0)); }
 int WebBackend::Width() const { return _compositor->Pixels().width; }
 int WebBackend::Height() const { return _compositor->Pixels().height; }
 

@@ -105,7 +105,7 @@ private:
     std::unique_ptr<Frame::Compositor> _compositor;
     std::vector<Queued> _queue;
     PointerSchedule _scheduled;
-    std::vector<uint32_t> _rgba;  // the frame in the page's byte order
+    int _width = 0, _height = 0;  // the frame's size when last copied
     WebViewport _viewport;
     int _renderHook = 0;
     int _primary = -1;         // the primary pointer's id, -1 when none is down
