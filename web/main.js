@@ -18,7 +18,9 @@ const development = params.get("dev") === "1";
 // ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and for
 // each frame that changed pixels: its cost, the module's part, the pixels copied, the game's
 // state and the compose's part), in window.sushiBench.
-const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [] }) : null;
+const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [], at: {} }) : null;
+// The moments of the start-up's steps, for the figures.
+const mark = (step) => { if (bench) bench.at[step] = performance.now(); };
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
 const decoder = new TextDecoder();
@@ -121,12 +123,17 @@ function present(info) {
     canvas.width = width;
     canvas.height = height;
   }
-  // The module's frame itself, seen as image data: putImageData copies only the changed part.
+  // The module's frame itself, seen as image data: putImageData copies only the changed parts.
   if (!page.image || page.image.data.buffer !== buffer || page.image.data.byteOffset !== pixels ||
       page.image.width !== width || page.image.height !== height) {
     page.image = new ImageData(new Uint8ClampedArray(buffer, pixels, width * height * 4), width, height);
   }
-  context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  const count = info[10];
+  if (count <= 0) return context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  const rects = new Int32Array(buffer, info[11], count * 4);
+  for (let i = 0; i < count * 4; i += 4) {
+    context.putImageData(page.image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i], rects[i + 3] - rects[i + 1]);
+  }
 }
 
 function frame(time) {
@@ -134,11 +141,12 @@ function frame(time) {
   const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
   if (at === 0) return recordCrash(moduleError());
-  const info = new Int32Array(page.memory.buffer, at, 10);
+  const info = new Int32Array(page.memory.buffer, at, 12);
   const stepped = bench ? performance.now() : 0;
   if (info[0]) present(info);
   if (bench) {
     const now = performance.now();
+    if (!bench.first) bench.at.framed = started;  // the first frame's own start
     if (info[0] && !bench.first) bench.first = now;
     // Every frame after the first: what it cost, the module's part of it, the pixels it copied
     // (0 when nothing changed), the game's state and the compose's part of the module's.
@@ -238,12 +246,14 @@ async function start() {
     fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
     WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
   ]);
+  mark("fetched");
   const script = scriptUrl ? await fetchScript(scriptUrl) : null;
   const data = new PreopenDirectory("/data", new Map());
   const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
   if (!script) await page.store.load();
+  mark("stored");
   page.readFile = (path) => {
     if (path.startsWith("/data/")) return page.store.read(path.slice(6));
     const file = path.startsWith("/tmp/") ? scratch.dir.contents.get(path.slice(5)) : null;
@@ -266,12 +276,14 @@ async function start() {
   // The game's fonts ship in the content pack.
   const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
+  mark("instantiated");
   wasi.initialize(instance);
   page.exports = instance.exports;
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
   const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0) | (bench ? 8 : 0));
+  mark("booted");
   if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
   if (script) {

@@ -93,13 +93,17 @@ Game* g_game = nullptr;
 
 // What the page reads after each frame: changed (0 or 1), the frame's width and height, the
 // changed rectangle (x0, y0, x1, y1) and the pixels' address; for the page's figures (boot flag
-// bit 3) also the game's state (GameState, -1 without a game manager) and what composing the
-// frame cost in microseconds.
+// bit 3) the game's state (GameState, -1 without a game manager) and what composing the frame
+// cost in microseconds; and the rectangles to copy, inside the changed one (their count and
+// the address of their x0, y0, x1, y1 words).
 struct FrameInfo {
     int32_t changed, width, height, x0, y0, x1, y1;
     uint32_t pixels;
     int32_t state, composeUs;
+    int32_t rectCount;
+    uint32_t rects;
 };
+static_assert(sizeof(Engine::Frame::IntRect) == 4 * sizeof(int32_t), "the page reads rectangles as four words");
 bool g_figures = false;
 FrameInfo g_info{};
 
@@ -201,7 +205,8 @@ static void Frame(double timeMs) {
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())), -1, 0};
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())), -1, 0,
+              static_cast<int32_t>(b.Rects().size()), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Rects().data()))};
     if (g_figures) {
         auto managers = g_game->runtime.FindObjectsOfType<GameManager>();
         if (!managers.empty()) g_info.state = static_cast<int32_t>(managers.front()->State().Value());

@@ -77,12 +77,14 @@ async function open(url, rate, waitFor) {
 }
 
 try {
-  for (const rate of [1, 4]) {
+  for (const rate of (process.env.SUSHI_BENCH_RATES || "1,4").split(",").map(Number)) {
     const label = rate === 1 ? "as is" : "CPU slowed 4x";
-    const firsts = [], yards = [];
+    const firsts = [], yards = [], steps = [];
     for (let i = 0; i < 3; i++) {
       const g = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0`, rate, "window.sushiBench && window.sushiBench.first > 0");
-      firsts.push(await g.page.evaluate(() => window.sushiBench.first));
+      const at = await g.page.evaluate(() => ({ ...window.sushiBench.at, first: window.sushiBench.first }));
+      firsts.push(at.first);
+      steps.push(at);
       await g.context.close();
       const y = await open(`http://127.0.0.1:${yard.port}/`, rate, "window.firstFrame > 0");
       yards.push(await y.page.evaluate(() => window.firstFrame));
@@ -90,6 +92,10 @@ try {
     }
     console.log(`first frame after navigation (${label}): median ${ms(percentile(firsts, 0.5))} ` +
       `(goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ${ms(percentile(yards, 0.5))}`);
+    // Where the time goes, each step's median moment after navigation.
+    const moment = (step) => ms(percentile(steps.map((a) => a[step]), 0.5));
+    console.log(`  the module and content fetched and compiled at ${moment("fetched")}, the saved game read at ${moment("stored")}, ` +
+      `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
 
     const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");

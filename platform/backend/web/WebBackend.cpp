@@ -15,6 +15,8 @@ namespace {
 // A frame after the page was hidden (no animation frames came) counts as one slow frame, not a
 // leap, as the window's does after a stall.
 constexpr double LONGEST_FRAME = 0.25;
+// More rectangles than this are copied as the one holding them all: each copy has its own cost.
+constexpr size_t MOST_RECTS = 16;
 
 } // namespace
 
@@ -150,15 +152,26 @@ void WebBackend::Render(Runtime& runtime) {
         _height = buffer.height;
         _wholeNext = true;
     }
+    _rects.clear();
     if (_wholeNext) {
         _dirty = buffer.Bounds();
         _wholeNext = false;
     } else if (changed) {
         _dirty = _compositor->DirtyBounds().Intersect(buffer.Bounds());
         if (_dirty.Empty()) return;
+        const std::vector<Frame::IntRect>& rects = _compositor->DirtyRects();
+        long long area = 0;
+        for (const Frame::IntRect& r : rects) area += r.Intersect(_dirty).Area();
+        if (rects.size() <= MOST_RECTS && area * 2 < _dirty.Area()) {
+            for (const Frame::IntRect& r : rects) {
+                Frame::IntRect inside = r.Intersect(_dirty);
+                if (!inside.Empty()) _rects.push_back(inside);
+            }
+        }
     } else {
         return;
     }
+    if (_rects.empty()) _rects.push_back(_dirty);
     _changed = true;
 }
 

@@ -77,6 +77,9 @@ public:
     int Height() const;
     bool Changed() const { return _changed; }
     Frame::IntRect Dirty() const { return _dirty; }
+    // What the page copies, inside Dirty(): the changed rectangles themselves when they are few
+    // and cover much less than Dirty() (a sliding piece and a counter far apart), else Dirty().
+    const std::vector<Frame::IntRect>& Rects() const { return _rects; }
     // The frame must be copied whole at the next frame (the page lost its canvas).
     void InvalidatePage() { _wholeNext = true; }
 
@@ -118,6 +121,7 @@ private:
     bool _changed = false;
     bool _wholeNext = true;
     Frame::IntRect _dirty;
+    std::vector<Frame::IntRect> _rects;
 };
 
 } // namespace Engine
