@@ -141,8 +141,14 @@ try {
   await waitLine("Level 2", (l) => l.event === "board" && l.level === 1);
 
   // ---- A reload continues at Level 2 from the database ------------------------------------------
-  lines = [];
-  await page.reload();
+  // A reload: the trace from the new page's data line on (a late line of the old page is not its).
+  const reload = async () => {
+    lines = [];
+    await page.reload();
+    const data = await waitLine("the reloaded page's data line", (l) => l.event === "data");
+    lines = lines.slice(lines.indexOf(data));
+  };
+  await reload();
   const board = await waitLine("the board after the reload", (l) => l.event === "board");
   check("a reload continues at Level 2 from the browser's database", board.level === 1, `level ${board.level}`);
 
@@ -187,8 +193,7 @@ try {
   await stopped;
   server = null;
   await page.setOfflineMode(true);
-  lines = [];
-  await page.reload();
+  await reload();
   await waitLine("Level 2's scene", (l) => l.event === "scene" && l.name === "Level_02");
   check("with no network and the server stopped, the service worker serves the game with the card over it",
     await shown("offline_retry", true));
