@@ -332,7 +332,8 @@ async function start() {
     return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
   };
 
-  requestAnimationFrame(frame);
+  // The first frame at once (its pixels show at the next paint), the others on animation frames.
+  frame(performance.now());
 }
 
 if ("serviceWorker" in navigator && params.get("sw") !== "0") {
