@@ -1,6 +1,7 @@
 // Figures of the browser build in headless Chromium, each beside a yardstick from the same run:
 //   - the first frame after navigation (the page's first present, on the navigation's clock),
-//     beside a bare page's first animation frame; as is and with the CPU slowed 4x;
+//     beside a bare page's first animation frame; as is and with the CPU slowed 4x; with the
+//     desktop's start-up to its first frame (build/bench/startup/bench_startup, when built);
 //   - frames that change pixels while Level_27 (6 x 6) is played by its stored solution (the
 //     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
@@ -131,6 +132,15 @@ try {
     if (process.env.SUSHI_BENCH_DETAIL) {
       const worst = record.map((f, i) => [i, ...f]).sort((a, b) => b[1] - a[1]).slice(0, 25);
       for (const [i, total, mod, area, , comp] of worst) console.log(`    frame ${i}: ${ms(total)} (module ${ms(mod)}, compose ${ms(comp)}), ${area} px`);
+    }
+  }
+  const startup = join(root, "build", "bench", "startup", "bench_startup");
+  if (existsSync(startup)) {
+    const out = JSON.parse(execFileSync(startup, ["--benchmark_format=json", "--benchmark_filter=BM_StartupToFirstFrame"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+    for (const b of out.benchmarks || []) {
+      if (b.game_ms !== undefined)
+        console.log(`desktop, start-up to the window's first frame (${b.name}): ${ms(b.game_ms)}; its yardstick, a bare SDL2 window: ${ms(b.bare_ms)}`);
     }
   }
   const desktop = join(root, "build", "bench", "frames", "bench_frames");
