@@ -1,6 +1,7 @@
 // The page test: the real site in headless Chromium (Debian's, driven by puppeteer-core) at
 // 360 x 800 CSS px x3 with touch and a safe area, observed through the page's own trace
 // (?trace=1 writes the playtest's trace lines to the console):
+//   a playtest script from the site plays the page, which writes the trace and a shot;
 //   the manifest is installable and its icons decode;
 //   Level 1 played by touch to its completed screen; the ad after it shows and is closed by touch;
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
@@ -32,10 +33,41 @@ const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
   "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, userDataDir: profile });
-let { server, port } = await serve(site);
+// A playtest script on the site, for the page run as a playtest.
+const scriptName = "page-test.script";
+const served = { [`/${scriptName}`]: "until WAITING_INPUT\nswipe 2 0 up\nswipe 2 2 left\nuntil LEVEL_COMPLETED\nshot done.png\n" };
+let { server, port } = await serve(site, 0, served);
 const origin = `http://127.0.0.1:${port}/`;
 
 try {
+  // ---- The page as a playtest: ?script= plays the script, ?trace=1 writes the trace and the shot --
+  {
+    const context = await browser.createBrowserContext();
+    const run = await context.newPage();
+    await run.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const out = [];
+    let ended;
+    const end = new Promise((resolve) => (ended = resolve));
+    run.on("console", (m) => {
+      out.push(m.text());
+      if (/^(playtest|stopped|error):/.test(m.text())) ended(m.text());
+    });
+    await run.goto(`${origin}?trace=1&sw=0&script=${scriptName}`);
+    const last = await Promise.race([end, new Promise((r) => setTimeout(() => r("no end within the timeout"), 2 * TIMEOUT))]);
+    const trace = out.filter((t) => t.startsWith("{")).map((t) => { try { return JSON.parse(t); } catch { return {}; } });
+    const data = trace.find((l) => l.event === "data");
+    check("a script from the site plays the page to the completed screen in a fresh data folder",
+      last === "playtest: the script ran to its end" && !!data && data.temporary === true &&
+      trace.some((l) => l.event === "state" && l.value === "LEVEL_COMPLETED"), `${last}; data ${JSON.stringify(data)}`);
+    const shot = out.find((t) => t.startsWith("shot "));
+    const png = shot ? Buffer.from(shot.split(" ")[2] || "", "base64") : Buffer.alloc(0);
+    const size = png.length >= 24 ? `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}` : "none";
+    check("the script's shot is on the console as a PNG of the phone's screen",
+      png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) && size === "1080x2400",
+      `${png.length} bytes, ${size}`);
+    await context.close();
+  }
+
   const page = await browser.newPage();
   const cdp = await page.createCDPSession();
   await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -197,7 +229,7 @@ try {
   await waitLine("Level 2's scene", (l) => l.event === "scene" && l.name === "Level_02");
   check("with no network and the server stopped, the service worker serves the game with the card over it",
     await shown("offline_retry", true));
-  ({ server } = await serve(site, port));
+  ({ server } = await serve(site, port, served));
   await page.setOfflineMode(false);
   await waitState("WAITING_INPUT");
   check("the network and the site back, the card closes and Level 2 takes input", await shown("offline_retry", false));
