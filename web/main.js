@@ -128,9 +128,9 @@ function present(info) {
       page.image.width !== width || page.image.height !== height) {
     page.image = new ImageData(new Uint8ClampedArray(buffer, pixels, width * height * 4), width, height);
   }
-  const count = info[10];
+  const count = info[9];
   if (count <= 0) return context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
-  const rects = new Int32Array(buffer, info[11], count * 4);
+  const rects = new Int32Array(buffer, info[10], count * 4);
   for (let i = 0; i < count * 4; i += 4) {
     context.putImageData(page.image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i], rects[i + 3] - rects[i + 1]);
   }
@@ -141,7 +141,7 @@ function frame(time) {
   const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
   if (at === 0) return recordCrash(moduleError());
-  const info = new Int32Array(page.memory.buffer, at, 12);
+  const info = new Int32Array(page.memory.buffer, at, 11);
   const stepped = bench ? performance.now() : 0;
   if (info[0]) present(info);
   if (bench) {
@@ -150,7 +150,10 @@ function frame(time) {
     if (info[0] && !bench.first) bench.first = now;
     // Every frame after the first: what it cost, the module's part of it, the pixels it copied
     // (0 when nothing changed), the game's state and the compose's part of the module's.
-    else if (bench.first) bench.frames.push([now - started, stepped - started, info[0] ? (info[5] - info[3]) * (info[6] - info[4]) : 0, info[8], info[9] / 1000]);
+    else if (bench.first) {
+      const area = info[0] ? (info[5] - info[3]) * (info[6] - info[4]) : 0;
+      bench.frames.push([now - started, stepped - started, area, page.exports.sushi_state(), info[8] / 1000]);
+    }
   }
   if (page.onFrame) page.onFrame(time);
   requestAnimationFrame(frame);
@@ -282,7 +285,7 @@ async function start() {
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
-  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0) | (bench ? 8 : 0));
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
   mark("booted");
   if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);

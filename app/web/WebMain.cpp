@@ -92,19 +92,17 @@ struct Game {
 Game* g_game = nullptr;
 
 // What the page reads after each frame: changed (0 or 1), the frame's width and height, the
-// changed rectangle (x0, y0, x1, y1) and the pixels' address; for the page's figures (boot flag
-// bit 3) the game's state (GameState, -1 without a game manager) and what composing the frame
-// cost in microseconds; and the rectangles to copy, inside the changed one (their count and
-// the address of their x0, y0, x1, y1 words).
+// changed rectangle (x0, y0, x1, y1) and the pixels' address; what composing the frame cost in
+// microseconds, for the page's figures; and the rectangles to copy, inside the changed one
+// (their count and the address of their x0, y0, x1, y1 words).
 struct FrameInfo {
     int32_t changed, width, height, x0, y0, x1, y1;
     uint32_t pixels;
-    int32_t state, composeUs;
+    int32_t composeUs;
     int32_t rectCount;
     uint32_t rects;
 };
 static_assert(sizeof(Engine::Frame::IntRect) == 4 * sizeof(int32_t), "the page reads rectangles as four words");
-bool g_figures = false;
 FrameInfo g_info{};
 
 std::vector<int16_t> g_samples;
@@ -147,7 +145,7 @@ SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
 // Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console,
 // bit 2: a playtest script will drive it (sushi_script): services answer on the frame loop and
 // frames advance a fixed step, as in a headless run, and the data folder is a fresh one that
-// the page does not keep; bit 3: the frame info carries the page's figures (see FrameInfo). 0 on success, 2 when the content is bad (the errors are on the console),
+// the page does not keep. 0 on success, 2 when the content is bad (the errors are on the console),
 // 3 when an error ended it (sushi_crash_type says which).
 static int Boot(int flags) {
     g_game = new Game;
@@ -158,7 +156,6 @@ static int Boot(int flags) {
         page_file_changed(text.data(), static_cast<int>(text.size()));
     });
     const bool scripted = (flags & 4) != 0;
-    g_figures = (flags & 8) != 0;
     GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
     config.workerThreads = false;       // the module has no threads
     config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
@@ -205,13 +202,9 @@ static void Frame(double timeMs) {
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())), -1, 0,
-              static_cast<int32_t>(b.Rects().size()), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Rects().data()))};
-    if (g_figures) {
-        auto managers = g_game->runtime.FindObjectsOfType<GameManager>();
-        if (!managers.empty()) g_info.state = static_cast<int32_t>(managers.front()->State().Value());
-        g_info.composeUs = static_cast<int32_t>(std::lround(b.RenderMs() * 1000.0));
-    }
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())),
+              static_cast<int32_t>(std::lround(b.RenderMs() * 1000.0)), static_cast<int32_t>(b.Rects().size()),
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Rects().data()))};
 }
 
 // One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo, or null
@@ -219,6 +212,13 @@ static void Frame(double timeMs) {
 SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
     if (!g_game) return &g_info;
     return Guarded([&] { Frame(timeMs); }) ? &g_info : nullptr;
+}
+
+// The game's state (GameState's value), -1 without a game manager: for the page's figures.
+SUSHI_EXPORT(sushi_state) int sushi_state() {
+    if (!g_game) return -1;
+    auto managers = g_game->runtime.FindObjectsOfType<GameManager>();
+    return managers.empty() ? -1 : static_cast<int>(managers.front()->State().Value());
 }
 
 // What ended the game (the error's type and message), empty while it runs.
