@@ -15,9 +15,9 @@ const tracing = params.get("trace") === "1";
 // folder the page does not keep (the player's progress is left alone).
 const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
-// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and for
-// each frame that changed pixels: its cost, the module's part, the pixels copied, the game's
-// state and the compose's part), in window.sushiBench.
+// ?bench=1: the page keeps its own figures for bench/web (the start-up's moments, the first
+// frame's, and each later frame's cost, parts, pixels copied and game state), in
+// window.sushiBench.
 const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [], at: {} }) : null;
 // The moments of the start-up's steps, for the figures.
 const mark = (step) => { if (bench) bench.at[step] = performance.now(); };
