@@ -5,7 +5,7 @@
 //   the manifest is installable and its icons decode;
 //   Level 1 played by touch to its completed screen; the ad after it shows and is closed by touch;
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
-//   card and coming back closes it; a rotation reframes; with no network and the server stopped
+//   card and coming back closes it; a rotation reframes; the toolbar keeps clear of the safe area; with no network and the server stopped
 //   the service worker still serves the game, with the offline card over it.
 //   node web/test/page-test.mjs build-web/site
 import { mkdtempSync, rmSync } from "node:fs";
@@ -122,14 +122,19 @@ try {
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   };
   const point = (kind, ...a) => page.evaluate((kind, a) => window.sushiPoint(kind, ...a), kind, a);
-  const tapButton = async (name) => {
+  // Where the named button is once it takes input.
+  const pressable = async (name) => {
     const end = Date.now() + TIMEOUT;
     for (;;) {
       const p = await point("button", name);
-      if (p) return touch(p, p, 1);
+      if (p) return p;
       if (Date.now() > end) throw new Error(`the button '${name}' never took input`);
       await new Promise((r) => setTimeout(r, 100));
     }
+  };
+  const tapButton = async (name) => {
+    const p = await pressable(name);
+    return touch(p, p, 1);
   };
   const swipe = async (x, z, dx, dz) => {
     await waitState("WAITING_INPUT");
@@ -204,6 +209,8 @@ try {
   const on = await waitLine("the network coming back", since(n, (l) => l.event === "network"));
   check("the network coming back closes the card", on.reachable === true && (await shown("offline_retry", false)), JSON.stringify(on));
 
+  const inset = await pressable("giveup");
+
   // ---- A rotation reframes ----------------------------------------------------------------------------
   // The canvas takes the turned screen's pixels and the camera frames the board inside it again.
   n = lines.length;
@@ -214,7 +221,14 @@ try {
   const inside = corners.every((p) => p && p.x > 0 && p.x < 800 && p.y > 0 && p.y < 360);
   check("a rotation reframes the game", !!camera && turned[0] === 2400 && turned[1] === 1080 && inside,
     `${turned.join("x")}, camera ${!!camera}, board corners ${JSON.stringify(corners)}`);
+  // Back in portrait without the safe area: the toolbar moves up by the inset it kept clear.
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 0, bottom: 0, left: 0, right: 0 } }).catch(() => {});
+  n = lines.length;
   await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await waitLine("the camera framing portrait again", since(n, (l) => l.event === "camera"));
+  const unsafe = await pressable("giveup");
+  check("the toolbar keeps clear of the safe area's top inset", !!inset && !!unsafe && Math.abs(inset.y - unsafe.y - 24) < 1.5,
+    `with the inset ${JSON.stringify(inset)}, without ${JSON.stringify(unsafe)}`);
 
   // ---- With no network and the server stopped, the service worker serves the game --------------------
   // The game loads with the offline card over it; when the network and the site are back the card
