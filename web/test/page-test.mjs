@@ -5,8 +5,9 @@
 //   the manifest is installable and its icons decode;
 //   Level 1 played by touch to its completed screen; the ad after it shows and is closed by touch;
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
-//   card and coming back closes it; a rotation reframes; the toolbar keeps clear of the safe area; with no network and the server stopped
-//   the service worker still serves the game, with the offline card over it.
+//   card and coming back closes it; a rotation reframes; the toolbar keeps clear of the safe
+//   area; with no network and the server stopped the service worker still serves the game, with
+//   the offline card over it.
 //   node web/test/page-test.mjs build-web/site
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
