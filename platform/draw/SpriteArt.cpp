@@ -242,6 +242,12 @@ void AddInterfaceSprites(SpriteRegistry& reg) {
         }
         r.Fill(Subtract(gear, Circle(c, 0.11f)), Color::White());
     }});
+    // A padlock for a level not reached yet.
+    reg.Add({"icon_lock", {1, 1}, 0, [](Raster& r, V2) {
+        r.Fill(Subtract(Outline(Circle({0.5f, 0.6f}, 0.19f), 0.07f), RoundBox({0.5f, 0.3f}, {0.3f, 0.3f}, 0)),
+               Color::White());
+        r.Fill(Subtract(RoundBox({0.5f, 0.36f}, {0.3f, 0.22f}, 0.05f), Circle({0.5f, 0.39f}, 0.05f)), Color::White());
+    }});
     reg.Add({"icon_close", {1, 1}, 0, [](Raster& r, V2) {
         r.Fill(Union(Capsule({0.25f, 0.25f}, {0.75f, 0.75f}, 0.07f), Capsule({0.25f, 0.75f}, {0.75f, 0.25f}, 0.07f)),
                Color::White());
