@@ -1,6 +1,7 @@
 // The screens' building blocks.
 #include "presentation/ui/UiParts.h"
 
+#include "presentation/ui/HudLayout.h"
 #include "presentation/ui/SafeArea.h"
 
 namespace UiParts {
@@ -15,14 +16,14 @@ Layer MakeLayer(Runtime& r, const std::string& name, int order) {
     GameObject* root = r.CreateObject(name);
     auto* canvas = root->AddComponent<Engine::Canvas>();
     canvas->sortingOrder = order;
-    canvas->referenceResolution = REFERENCE;
-    // Phones in portrait differ mostly in height: the layout follows the width, so rows made for
-    // the reference width fit every screen, and taller screens get more room between them.
-    canvas->matchWidthOrHeight = 0.0f;
     auto* group = root->AddComponent<Engine::CanvasGroup>();
     GameObject* safe = r.CreateObject("SafeArea", root);
-    safe->AddComponent<RectTransform>();
+    auto* safeRect = safe->AddComponent<RectTransform>();
     safe->AddComponent<SafeArea>();
+    // The scale follows a phone's width (a tablet's height); see ScreenFit.
+    auto* fit = root->AddComponent<ScreenFit>();
+    fit->Wire(safeRect);
+    fit->Update();
     return {root, group, safe};
 }
 

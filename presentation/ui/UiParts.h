@@ -10,7 +10,6 @@
 
 namespace UiParts {
 
-inline constexpr Engine::Vector2 REFERENCE{1080, 2400};
 inline const Engine::Color CREAM{1.0f, 0.97f, 0.90f, 1};
 inline const Engine::Color INK{0.20f, 0.12f, 0.10f, 1};
 inline const Engine::Color SALMON{0.93f, 0.45f, 0.33f, 1};
