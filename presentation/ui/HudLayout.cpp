@@ -38,17 +38,25 @@ void HudLayout::Resize(Engine::Text* text, float compactSize) {
     if (text) _resized.push_back({text, text->fontSize, compactSize});
 }
 
-void HudLayout::Start() { Update(); }
 
-void HudLayout::Update() {
+bool HudLayout::Arrange() {
     // The safe area's height in the layer's units, as the play layer lays it out.
     auto* canvas = gameObject().GetComponent<Engine::Canvas>();
     float scale = canvas ? std::max(1e-3f, canvas->ScaleFactor()) : 1.0f;
     bool compact = Engine::Screen::safeArea().height / scale < COMPACT_BELOW_UNITS;
-    if (_applied && compact == _compact) return;
+    if (_applied && compact == _compact) return false;
     _compact = compact;
     _applied = true;
     Apply();
+    return true;
+}
+
+void HudLayout::Update() {
+    bool changed = Arrange();
+    auto* group = gameObject().GetComponent<Engine::CanvasGroup>();
+    bool full = !group || group->alpha >= 0.999f;
+    if (full && (!_settled || changed) && gameObject().ActiveInHierarchy()) OnSettled.Invoke();
+    _settled = full;
 }
 
 void HudLayout::Apply() {
@@ -63,6 +71,34 @@ void HudLayout::Apply() {
         if (Engine::Text* t = r.text.Get()) t->fontSize = _compact ? r.compact : r.regular;
     }
     if (PlayBar* bar = _playBar.Get()) bar->SetCompact(_compact);
+}
+
+HudLayout::Measure HudLayout::MeasureShown() {
+    Measure m;
+    m.density = Engine::Screen::density();
+    Engine::Runtime* r = Engine::Runtime::Current();
+    if (!r) return m;
+    Engine::Rect safe = Engine::Screen::safeArea();
+    m.hudBottom = safe.y + safe.height;
+    r->ForEachObjectOfType<HudLayout>([&m](const HudLayout& hud) { m.compact = hud.Compact(); }, true);
+    for (const Engine::UILayerDraw& layer : Engine::CollectUILayers(*r)) {
+        for (const Engine::UIDrawItem& item : layer.items) {
+            // A text counts by its own colour: one fading in with its layer is read a moment later.
+            if (!item.text || item.text->text.empty() || item.text->color.a <= 0.01f) continue;
+            float sp = item.text->fontSize * item.scale / m.density;
+            if (m.smallestTextSp == 0 || sp < m.smallestTextSp) {
+                m.smallestTextSp = sp;
+                m.smallestText = item.text->text;
+            }
+        }
+        for (Engine::RectTransform* bar : layer.canvas->gameObject().GetComponentsInChildren<Engine::RectTransform>()) {
+            const std::string& name = bar->gameObject().Name();
+            if (name != "Toolbar" && name != "PlayBar" && name != "Counter") continue;
+            Engine::Rect rect = bar->ScreenRect();
+            if (rect.height > 0) m.hudBottom = std::min(m.hudBottom, rect.y);
+        }
+    }
+    return m;
 }
 
 void ScreenFit::Update() {

@@ -5,6 +5,7 @@
 // screens wider than a phone's (tablets), and their content is kept to a centred column there.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -34,7 +35,23 @@ public:
     static constexpr float COMPACT_BELOW_UNITS = 2100;
     bool Compact() const { return _compact; }
 
-    void Start() override;
+    // What the shown layers look like now, for traces and tests: the smallest text drawn (in sp
+    // at the screen's density) and the lowest edge of the bars at the top, in pixels from the
+    // bottom (the safe area's top when none shows).
+    struct Measure {
+        bool compact = false;
+        float density = 1;
+        float smallestTextSp = 0;  // 0 when no text shows
+        std::string smallestText;
+        float hudBottom = 0;
+    };
+    static Measure MeasureShown();
+    // Raised when the play display has faded in fully, and when its arrangement changes while
+    // it shows: a moment to measure it.
+    static inline Engine::Event<> OnSettled;
+
+    // Takes the arrangement the screen asks for; true when it changed.
+    bool Arrange();
     void Update() override;
 
 private:
@@ -59,6 +76,7 @@ private:
     Engine::Ref<PlayBar> _playBar;
     bool _compact = false;
     bool _applied = false;
+    bool _settled = false;
 };
 
 // Scales its screen layer for the screen it is on and keeps the layer's safe-area child to a

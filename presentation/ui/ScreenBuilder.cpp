@@ -170,7 +170,7 @@ UI* BuildScreens(Runtime& r) {
         MakeButton(r, pillOffer, BUTTON_COINS_VIDEO_HINT, "", {0.5f, 0.5f}, {64, 64}, {0, 0}, SALMON, "icon_next"));
     hud->ShowOnly(pillOffer, true);
     // Arranged for this screen before the first framing, so the boards never move when play shows.
-    hud->Update();
+    hud->Arrange();
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);

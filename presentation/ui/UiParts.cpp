@@ -1,6 +1,8 @@
 // The screens' building blocks.
 #include "presentation/ui/UiParts.h"
 
+#include <algorithm>
+
 #include "presentation/ui/HudLayout.h"
 #include "presentation/ui/SafeArea.h"
 
@@ -68,7 +70,8 @@ Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& na
         Fill(i, CREAM, icon);
     }
     if (!caption.empty()) {
-        Engine::Text* t = Label(r, o, caption, size.y * 0.34f, CREAM);
+        // Never under 12 sp on a phone, whose width is 360 sp across 1080 units.
+        Engine::Text* t = Label(r, o, caption, std::max(size.y * 0.34f, MIN_TEXT_UNITS), CREAM);
         // Leave the icon its own room at the left.
         if (!icon.empty()) t->gameObject().GetComponent<RectTransform>()->Stretch(size.y * 0.8f, 0, size.y * 0.15f, 0);
     }

@@ -109,8 +109,6 @@ void WebBackend::Deliver(const Queued& q) {
         int h = std::max(1, static_cast<int>(std::lround(v.cssHeight * ratio)));
         _viewport = v;
         _runtime.SetScreen(w, h);
-        // A CSS pixel is the browser's density-independent unit.
-        _runtime.screenDensity = static_cast<float>(ratio);
         // The engine's safe area is measured from the lower-left corner.
         float left = static_cast<float>(std::max(0.0, v.insetLeft) * ratio);
         float bottom = static_cast<float>(std::max(0.0, v.insetBottom) * ratio);
