@@ -103,8 +103,8 @@ void LevelScreen::Build() {
         int first = chapters[c].first - 1;
         int end = c + 1 < chapters.size() ? std::min(total, chapters[c + 1].first - 1) : total;
         Engine::GameObject* heading = Box(r, content, "Chapter", {0.5f, 1}, {0, 0});
-        Engine::GameObject* title = Box(r, heading, "Title", {0, 0.5f}, {640, 80}, {340, -6});
-        Label(r, title, "Chapter " + std::to_string(c + 1) + " \xC2\xB7 " + chapters[c].title, 42, INK, true,
+        Engine::GameObject* title = Box(r, heading, "Title", {0, 0.5f}, {740, 80}, {390, -6});
+        Label(r, title, "Chapter " + std::to_string(c + 1) + " \xC2\xB7 " + chapters[c].title, 40, INK, true,
               Engine::TextAnchor::MiddleLeft);
         Engine::GameObject* starsBox = Box(r, heading, "Stars", {1, 0.5f}, {220, 80}, {-170, -6});
         _chapterStars.emplace_back(static_cast<int>(c),
@@ -184,7 +184,7 @@ void LevelScreen::Refresh() {
         int end = static_cast<size_t>(c) + 1 < LevelChapters().size() ? LevelChapters()[static_cast<size_t>(c) + 1].first - 1
                                                                       : static_cast<int>(_levels.size());
         end = std::min(end, static_cast<int>(_levels.size()));
-        t->text = std::to_string(chapterEarned[static_cast<size_t>(c)]) + " / " + std::to_string(3 * (end - first + 1));
+        t->text = std::to_string(chapterEarned[static_cast<size_t>(c)]) + "/" + std::to_string(3 * (end - first + 1));
     }
     if (Engine::Text* total = _starTotal.Get())
         total->text = std::to_string(earned) + " / " + std::to_string(3 * _levels.size()) + " stars";

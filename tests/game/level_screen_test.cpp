@@ -50,7 +50,7 @@ TEST_F(LevelScreenTest, LevelsPastTheFurthestReachedAreLockedAndTheFrontierIsMar
     EXPECT_TRUE(Engine::FindButton("daily")) << "the daily order heads the list";
     EXPECT_TRUE(TextShown("Chapter 1 \xC2\xB7 First orders"));
     EXPECT_TRUE(TextShown("5 / 297 stars")) << "the star total over all 99 levels";
-    EXPECT_TRUE(TextShown("5 / 90")) << "the first chapter's stars";
+    EXPECT_TRUE(TextShown("5/90")) << "the first chapter's stars";
     for (int n : {1, 2, 3, 4}) {
         EXPECT_TRUE(Pressable(n)) << n;
         EXPECT_FALSE(ChildShown(n, "Lock")) << n;
