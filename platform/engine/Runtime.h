@@ -48,7 +48,7 @@ enum class FrameStage { Input, Tweens, Render, EndOfFrame };
 enum class PointerPhase { Down, Move, Up };
 
 // A key pressed on a desktop keyboard, by name: "Left", "Right", "Up", "Down", "Tab", "Space",
-// "Return", "Escape" and letters as upper-case "A" to "Z".
+// "Return", "Escape", "PageUp", "PageDown", "Home", "End" and letters as upper-case "A" to "Z".
 struct KeyEvent {
     std::string key;
     bool shift = false;

@@ -42,6 +42,12 @@ protected:
         return false;
     }
     void Settle() { driver.AdvanceSeconds(1.5); }
+    // What a frame draws of the level screen: a screenful, however long the list.
+    size_t ScreenItems() {
+        for (const Engine::UILayerDraw& layer : Engine::CollectUILayers(runtime))
+            if (layer.canvas->gameObject().Name() == "LevelScreen") return layer.items.size();
+        return 0;
+    }
     LevelScreen* screen = nullptr;
 };
 
@@ -63,6 +69,13 @@ TEST_F(LevelScreenTest, LevelsPastTheFurthestReachedAreLockedAndTheFrontierIsMar
         EXPECT_TRUE(ChildShown(n, "Lock")) << n;
     }
     EXPECT_FALSE(Shown(99)) << "rows far out of view are switched off";
+    // Every level has its button, and a frame draws about a screenful of them wherever it is.
+    size_t atTop = ScreenItems();
+    driver.Key("End");
+    Settle();
+    EXPECT_TRUE(Shown(99));
+    EXPECT_GT(atTop, 0u);
+    EXPECT_LT(std::max(atTop, ScreenItems()), 99u * 6 / 3) << "a third of the list's items at most";
 }
 
 // Each key glides the list to its place; Home and End reach the ends.
