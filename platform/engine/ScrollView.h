@@ -11,7 +11,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/UILayout.h"
@@ -41,6 +43,10 @@ public:
     // True once the press has become a drag.
     bool PointerMove(Vector2 screen, double time);
     void PointerUp(Vector2 screen, double time);
+
+    // Asks the owners of lists for a button by name that a row switched off out of view holds:
+    // the owner scrolls it into view (a playtest presses buttons by name).
+    static inline Event<const std::string&> RevealAsked;
 
     // The topmost scroll view on `layer` whose rectangle holds the screen point, or null.
     static ScrollView* At(const class Canvas* layer, Vector2 screen);

@@ -49,6 +49,10 @@ void LevelScreen::Wire(const Parts& parts) {
 
 void LevelScreen::Start() {
     Build();
+    Engine::Ref<LevelScreen> self(this);
+    _revealListener = Engine::ScrollView::RevealAsked.Add([self](const std::string& name) {
+        if (self) self->Reveal(name);
+    });
     if (auto* close = _close.Get()) {
         Engine::Ref<LevelScreen> self(this);
         close->onClick.Add([self] {
@@ -92,7 +96,7 @@ void LevelScreen::Build() {
     float top = 20;
 
     Engine::GameObject* dailyRow = Box(r, content, "DailyRow", {0.5f, 1}, {0, 0});
-    Engine::Button* daily = MakeButton(r, dailyRow, DailyOrder::BUTTON, "", {0.5f, 0.5f}, {800, 116}, {0, 0}, SALMON);
+    Engine::Button* daily = MakeButton(r, dailyRow, DailyOrder::BUTTON, "", {0.5f, 0.5f}, {900, 116}, {0, 0}, SALMON);
     _dailyCaption = Label(r, &daily->gameObject(), "Daily order", 40, CREAM);
     daily->onClick.Add([] { Dependencies::GameManager().PlayDailyOrder(DailyOrder::Today()); });
     top = AddRow(dailyRow, top, DAILY_HEIGHT);
@@ -212,6 +216,23 @@ void LevelScreen::Open() {
     }
     LateUpdate();
     OnOpened.Invoke();
+}
+
+void LevelScreen::OnDestroy() { Engine::ScrollView::RevealAsked.Remove(_revealListener); }
+
+void LevelScreen::Reveal(const std::string& buttonName) {
+    Engine::ScrollView* list = _list.Get();
+    if (!IsOpen() || !list) return;
+    for (const Row& row : _rows) {
+        Engine::GameObject* o = row.object.Get();
+        if (!o) continue;
+        for (Engine::Button* b : o->GetComponentsInChildren<Engine::Button>(true)) {
+            if (b->Name() != buttonName) continue;
+            list->JumpTo(row.top + row.height * 0.5f - list->ViewHeight() * 0.5f);
+            LateUpdate();
+            return;
+        }
+    }
 }
 
 void LevelScreen::Close() {

@@ -43,6 +43,7 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
     // Shows the screen with every level's state as it is now, the frontier's row in view.
     void Open();
@@ -71,6 +72,8 @@ private:
     void UpdateDailyEntry();
     void FitPanel();
     float AddRow(Engine::GameObject* row, float top, float height);
+    // Scrolls the row holding the named button into view.
+    void Reveal(const std::string& buttonName);
 
     Engine::Ref<Engine::GameObject> _layer, _panel, _content;
     Engine::Ref<Engine::ScrollView> _list;
@@ -81,6 +84,7 @@ private:
     std::vector<std::pair<int, Engine::Ref<Engine::Text>>> _chapterStars;  // chapter index, its read-out
     float _frontierTop = 0;
     int _fittedWidth = 0, _fittedHeight = 0;
+    int _revealListener = 0;
 };
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r);

@@ -147,3 +147,17 @@ TEST_F(LevelScreenTest, ADragScrollsTheListFlingsOnAndPlaysNoLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// A playtest presses a level by name wherever the list stands: its row scrolls into view.
+TEST_F(LevelScreenTest, APlaytestPressesALevelScrolledOutOfView) {
+    OpenAt(60);
+    ASSERT_FALSE(Shown(2)) << "the list opens at the frontier, far below the first levels";
+    driver.Tap("level_2");
+    UntilPlay();
+    EXPECT_EQ(Game().PlayedLevel(), 1);
+    EXPECT_EQ(Game().SavedLevel(), 60) << "a replay keeps the frontier";
+}
+
+} // namespace
