@@ -73,6 +73,8 @@ void LevelScreen::Start() {
         });
     }
     Close();
+    Refresh();
+    ShowFrontier();
 }
 
 int LevelScreen::ListedLevels() {
@@ -192,7 +194,7 @@ void LevelScreen::Refresh() {
     }
     if (Engine::Text* total = _starTotal.Get())
         total->text = std::to_string(earned) + " / " + std::to_string(3 * _levels.size()) + " stars";
-    Engine::Log::Info("Level screen: " + std::to_string(listed) + " orders reached, best stars" + stars);
+    _reachedLog = "Level screen: " + std::to_string(listed) + " orders reached, best stars" + stars;
     // The frontier's row (the last reached one when every level is done), for the first view.
     int shown = std::min(std::max(0, frontier), static_cast<int>(_levels.size()) - 1);
     _frontierTop = 0;
@@ -207,15 +209,20 @@ void LevelScreen::Refresh() {
 
 void LevelScreen::Open() {
     Refresh();
+    Engine::Log::Info(_reachedLog);
     UpdateDailyEntry();
     if (Engine::GameObject* layer = _layer.Get()) layer->SetActive(true);
-    FitPanel();
-    if (Engine::ScrollView* list = _list.Get()) {
-        // The frontier's row a little above the middle; the first rows when it is near the top.
-        list->JumpTo(_frontierTop + ROW_HEIGHT * 0.5f - list->ViewHeight() * 0.4f);
-    }
-    LateUpdate();
+    ShowFrontier();
     OnOpened.Invoke();
+}
+
+// The frontier's row a little above the middle (the first rows when it is near the top), and
+// only the rows in view switched on: also while the screen is closed, so it stands ready as it
+// will first show.
+void LevelScreen::ShowFrontier() {
+    FitPanel();
+    if (Engine::ScrollView* list = _list.Get()) list->JumpTo(_frontierTop + ROW_HEIGHT * 0.5f - list->ViewHeight() * 0.4f);
+    ShowRowsInView();
 }
 
 void LevelScreen::OnDestroy() { Engine::ScrollView::RevealAsked.Remove(_revealListener); }
@@ -229,7 +236,7 @@ void LevelScreen::Reveal(const std::string& buttonName) {
         for (Engine::Button* b : o->GetComponentsInChildren<Engine::Button>(true)) {
             if (b->Name() != buttonName) continue;
             list->JumpTo(row.top + row.height * 0.5f - list->ViewHeight() * 0.5f);
-            LateUpdate();
+            ShowRowsInView();
             return;
         }
     }
@@ -278,8 +285,12 @@ void LevelScreen::Update() {
 // Only the rows in or near the view are on: a frame walks and draws a screenful, whatever the
 // list's length.
 void LevelScreen::LateUpdate() {
+    if (IsOpen()) ShowRowsInView();
+}
+
+void LevelScreen::ShowRowsInView() {
     Engine::ScrollView* list = _list.Get();
-    if (!list || !IsOpen()) return;
+    if (!list) return;
     // A row that reaches into the view is on; the header and the footer, each taller than a
     // row, cover what of it lies outside.
     float from = list->Offset(), to = list->Offset() + list->ViewHeight();

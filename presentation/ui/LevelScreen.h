@@ -71,6 +71,8 @@ private:
     void Refresh();
     void UpdateDailyEntry();
     void FitPanel();
+    void ShowFrontier();
+    void ShowRowsInView();
     float AddRow(Engine::GameObject* row, float top, float height);
     // Scrolls the row holding the named button into view.
     void Reveal(const std::string& buttonName);
@@ -85,6 +87,7 @@ private:
     float _frontierTop = 0;
     int _fittedWidth = 0, _fittedHeight = 0;
     int _revealListener = 0;
+    std::string _reachedLog;
 };
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r);
