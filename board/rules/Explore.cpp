@@ -7,17 +7,22 @@
 
 using namespace SolverDetail;
 
-ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
+namespace {
+
+template <class Keys>
+ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
     const BoardLayout& layout = start.Layout();
+    const Keys keys(layout);
     ReachableGraph graph;
-    StateStore store(layout.Squares());
+    StateStore<Keys> store(true);
     SlideMemo memo(merges, MEMO_NODES_MAX / 8);
     bool added = false;
-    store.FindOrAdd(start.Bytes(), store.TagOf(start.Bytes()), NONE, 0, SwipeDirection::LEFT, added);
+    const typename Keys::Key first = keys.Encode(start.Bytes());
+    store.FindOrAdd(first, Keys::Hash(first), NONE, 0, SwipeDirection::LEFT, added);
     graph.Depth.push_back(0);
     constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
     Bytes squares{};
-    Bytes child{};
+    typename Keys::Parent parent{};
     graph.Complete = true;
     for (uint32_t id = 0; id < store.Size(); ++id) {
         graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
@@ -25,22 +30,14 @@ ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merg
             graph.Complete = false;
             continue;
         }
-        store.Load(id, squares);
+        keys.Expand(store.KeyOf(id), squares, parent);
         const ValueBoard board(layout, squares);
-        const uint32_t tag = store.TagOf(squares);
         for (auto block : board.Blocks()) {
             for (SwipeDirection dir : DIRECTIONS) {
                 const SlideMemo::Leaf& leaf = memo.Slide(board, block, dir);
                 if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                child = squares;
-                uint32_t childTag = tag;
-                const SlideMemo::Write* writes = memo.Writes(leaf);
-                for (std::size_t i = 0; i < leaf.WriteCount; ++i) {
-                    const auto [square, value] = writes[i];
-                    childTag = store.Rekeyed(childTag, square, squares[square], value);
-                    child[square] = value;
-                }
-                const uint32_t c = store.FindOrAdd(child, childTag, id, block, dir, added);
+                const typename Keys::Key child = keys.Child(parent, leaf.Blocks, memo.Writes(leaf), leaf.WriteCount);
+                const uint32_t c = store.FindOrAdd(child, Keys::Hash(child), id, block, dir, added);
                 if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
                 graph.Edges.push_back({c, block, dir});
             }
@@ -48,6 +45,13 @@ ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merg
     }
     graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
     graph.Boards.resize(store.Size());
-    for (uint32_t id = 0; id < store.Size(); ++id) store.Load(id, graph.Boards[id]);
+    for (uint32_t id = 0; id < store.Size(); ++id) keys.Decode(store.KeyOf(id), graph.Boards[id]);
     return graph;
+}
+
+}  // namespace
+
+ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
+    if (PackedKeys(start.Layout()).Fits(start.Bytes())) return Explore<PackedKeys>(start, merges, maxBoards);
+    return Explore<RawKeys>(start, merges, maxBoards);
 }
