@@ -1,9 +1,8 @@
-// Breadth-first enumeration of every reachable board, sharing the solver's board store and its
-// remembered slides, so the swipes follow the one copy of the rules.
+// Breadth-first enumeration of every reachable board, sharing the solver's board store, its
+// remembered slides and its expansion of a board, so the swipes follow the one copy of the rules.
 #include "board/rules/Explore.h"
 
-#include "board/rules/SlideMemo.h"
-#include "board/rules/SolverStore.h"
+#include "board/rules/ExpandBoard.h"
 
 using namespace SolverDetail;
 
@@ -16,31 +15,37 @@ ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::
     ReachableGraph graph;
     StateStore<Keys> store(true);
     SlideMemo memo(merges, MEMO_NODES_MAX / 8);
+    Expander<Keys> expander(layout, keys, memo);
     bool added = false;
     const typename Keys::Key first = keys.Encode(start.Bytes());
     store.FindOrAdd(first, Keys::Hash(first), NONE, 0, SwipeDirection::LEFT, added);
     graph.Depth.push_back(0);
-    constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
-    Bytes squares{};
-    typename Keys::Parent parent{};
     graph.Complete = true;
+    // As in the solver: the next board's children are made before the current ones go in.
+    std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);
+    std::vector<Child<Keys>> ahead(VALUE_BOARD_MAX_SQUARES * 4);
+    std::size_t aheadCount = 0;
+    bool haveAhead = false;
     for (uint32_t id = 0; id < store.Size(); ++id) {
         graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
         if (store.Size() >= maxBoards) {
             graph.Complete = false;
             continue;
         }
-        keys.Expand(store.KeyOf(id), squares, parent);
-        const ValueBoard board(layout, squares);
-        for (auto block : board.Blocks()) {
-            for (SwipeDirection dir : DIRECTIONS) {
-                const SlideMemo::Leaf& leaf = memo.Slide(board, block, dir);
-                if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                const typename Keys::Key child = keys.Child(parent, leaf.Blocks, memo.Writes(leaf), leaf.WriteCount);
-                const uint32_t c = store.FindOrAdd(child, Keys::Hash(child), id, block, dir, added);
-                if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
-                graph.Edges.push_back({c, block, dir});
-            }
+        std::size_t count;
+        if (haveAhead) {
+            now.swap(ahead);
+            count = aheadCount;
+        } else {
+            count = expander.Expand(store.KeyOf(id), store, now.data());
+        }
+        haveAhead = id + 1 < store.Size();
+        if (haveAhead) aheadCount = expander.Expand(store.KeyOf(id + 1), store, ahead.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Child<Keys>& c = now[i];
+            const uint32_t child = store.FindOrAdd(c.Board, c.Hash, id, c.Block, c.Direction, added);
+            if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
+            graph.Edges.push_back({child, c.Block, c.Direction});
         }
     }
     graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "board/rules/ExpandBoard.h"
 #include "board/rules/SlideMemo.h"
 #include "board/rules/SolveSlices.h"
 #include "board/rules/SolverStore.h"
@@ -48,78 +49,6 @@ private:
 };
 
 constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
-
-// A board one swipe from the one being expanded, ready for the set.
-template <class Keys>
-struct Child {
-    typename Keys::Key Board;
-    uint64_t Hash;
-    int Misses;
-    uint8_t Block;
-    SwipeDirection Direction;
-};
-
-// The free search's work on one board: every board one swipe away, in swipe order, with their
-// set slots prefetched, so the set's memory for all of them is fetched at once. A plain
-// function rather than part of the search's coroutine, whose locals live in its frame.
-template <class Keys>
-class Expander {
-public:
-    Expander(const BoardLayout& layout, const Keys& keys, SlideMemo& memo, const WinCheck& winCheck)
-        : _layout(layout), _keys(keys), _memo(memo), _winCheck(winCheck) {}
-
-    // The children of the board of `key` into `out` (room for one per square and direction);
-    // their count.
-    std::size_t Expand(const typename Keys::Key& key, const StateStore<Keys>& store, Child<Keys>* out) {
-        _keys.Expand(key, _squares, _parent);
-        const ValueBoard board(_layout, _squares);
-        const int misses = _winCheck.Target().Misses(_squares);
-        const auto squareCount = static_cast<std::size_t>(_layout.Squares());
-        std::size_t count = 0;
-        // The blocks are met in grid order, as Blocks() lists them: eight squares at a time,
-        // only the filled ones looked at.
-        for (std::size_t w = 0; w * 8 < squareCount; ++w) {
-            constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-            uint64_t word;
-            std::memcpy(&word, _squares.data() + w * 8, 8);
-            uint64_t filled = (((word & LOW7) + LOW7) | word) & ~LOW7;  // the top bit of each nonzero byte
-            for (; filled; filled &= filled - 1) {
-                const std::size_t s = w * 8 + static_cast<std::size_t>(std::countr_zero(filled)) / 8;
-                if (s >= squareCount || !_layout.IsAnchorByte(_squares[s])) continue;
-                const auto block = static_cast<ValueBoard::BlockId>(s);
-                for (SwipeDirection dir : DIRECTIONS) {
-                    const SlideMemo::Leaf& leaf = _memo.Slide(board, block, dir);
-                    if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                    Child<Keys>& c = out[count++];
-                    c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
-                    c.Misses = misses + leaf.Misses;
-                    c.Hash = Keys::Hash(c.Board);
-                    c.Block = block;
-                    c.Direction = dir;
-                    store.Prefetch(c.Hash);
-#ifndef NDEBUG
-                    Bytes check{};
-                    const bool applies = ApplyTo(board, block, ResolveSlide(board, block, dir, _memo.Merges()), check);
-                    Bytes decoded{};
-                    _keys.Decode(c.Board, decoded);
-                    assert(applies && check == decoded && "a remembered change is the one ApplyTo makes");
-                    assert(c.Board == _keys.Encode(check) && "a child's key follows from its parent's");
-                    assert(c.Misses == _winCheck.Target().Misses(check) && "a child's win check follows from its parent's");
-#endif
-                }
-            }
-        }
-        return count;
-    }
-
-private:
-    const BoardLayout& _layout;
-    const Keys& _keys;
-    SlideMemo& _memo;
-    const WinCheck& _winCheck;
-    Bytes _squares{};
-    typename Keys::Parent _parent{};
-};
 
 // The search, suspended whenever `budget` boards have been explored since it last went on (a
 // budget that never runs out searches in one go). `Keys` is how the store keeps boards.
@@ -182,7 +111,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
     // Then the free search. Its queue is the last layer's boards that are new to the set, then
     // every node made after them, in the order they were made.
     SlideMemo memo(merges, MEMO_NODES_MAX, &winCheck.Target());
-    Expander<Keys> expander(layout, keys, memo, winCheck);
+    Expander<Keys> expander(layout, keys, memo, &winCheck.Target());
     // Two boards' children: the one being put into the set, and the next one's, made first so
     // that the set's memory for them is on its way while the current ones go in.
     std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);  // a board has at most one block per square

@@ -66,6 +66,7 @@ public:
     void Prefetch(uint64_t hash) const {
 #if defined(__GNUC__)
         __builtin_prefetch(&_slots[hash >> _shift]);
+        if (_findIds) __builtin_prefetch(&_ids[hash >> _shift]);
 #else
         (void)hash;
 #endif
