@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -144,25 +145,33 @@ public:
     }
 
     // The key after `change`: the taken blocks' kinds leave it (highest rank first, so the lower
-    // ranks hold), then the put block's joins at its rank among the anchors that stay.
+    // ranks hold), then the put block's joins at its rank among the anchors that stay. A slide
+    // that keeps its block's rank, as most do, leaves the kinds as they are.
     static Key Child(const Parent& parent, const BlockChange& change, const SquareWrite*, std::size_t) {
         uint64_t anchors = parent.Board.Anchors;
         uint64_t kinds = parent.Board.Kinds;
-        unsigned rank = parent.Below[change.Put];
+        const uint8_t put = change.Put;
+        const uint8_t first = change.Taken[0];
+        unsigned rank = parent.Below[put] - (first < put);
+        if (change.TakenCount == 1 && rank == parent.Below[first]) {
+            assert(first != put && "a slide moves its block's anchor");
+            return {anchors ^ (uint64_t{1} << first) ^ (uint64_t{1} << put), kinds};
+        }
         for (std::size_t i = 0; i < change.TakenCount; ++i) {
             const uint8_t t = change.Taken[i];
             const uint64_t low = (uint64_t{1} << (5 * parent.Below[t])) - 1;
             kinds = (kinds & low) | ((kinds >> 5) & ~low);
             anchors &= ~(uint64_t{1} << t);
-            rank -= t < change.Put;
+            rank -= i > 0 && t < put;
         }
         const uint64_t low = (uint64_t{1} << (5 * rank)) - 1;
         kinds = (kinds & low) | ((kinds & ~low) << 5) | (static_cast<uint64_t>(change.PutKind) << (5 * rank));
-        anchors |= uint64_t{1} << change.Put;
+        anchors |= uint64_t{1} << put;
         return {anchors, kinds};
     }
 
-    static uint64_t Hash(const Key& key) { return Mix(key.Anchors ^ (key.Kinds * 0x9E3779B97F4A7C15ull)); }
+    // Two multiplications: every bit of either word reaches the top bits, which pick the slot.
+    static uint64_t Hash(const Key& key) { return ((key.Anchors * 0x9E3779B97F4A7C15ull) ^ key.Kinds) * 0xBF58476D1CE4E5B9ull; }
 
 private:
     // For each eight squares' anchors, the rank of each square within them, byte by byte.
