@@ -139,7 +139,7 @@ public:
         while (n != NONE) {
             const uint8_t square = SquareOf(n);
             const Inline& first = nodes[n >> 8];
-            if (square == LEAF) return _leaves[first.Child];
+            if (square == LEAF) return first.Child == STAYS ? STAYS_LEAF : _leaves[first.Child];
             const uint8_t v = bytes[square];
             n = first.Value == v ? first.Child : _edges[FindEdge(EdgeKey(n, v))].Child;
         }
@@ -148,6 +148,9 @@ public:
 
 private:
     static constexpr uint8_t LEAF = 0xFF;
+    // Most slides move nothing; their leaves all name one answer, read without a lookup.
+    static constexpr uint32_t STAYS = NONE - 1;
+    static constexpr Leaf STAYS_LEAF{SlideOutcome::NOTHING_MOVED, true, 0, 0, 0, {}};
     // A node is named by its number times 256 plus the square it reads next (LEAF for a leaf),
     // so a walk needs no node record until it reaches a leaf.
     static uint8_t SquareOf(uint32_t node) { return static_cast<uint8_t>(node & 0xFF); }
@@ -259,6 +262,10 @@ private:
                 return _scratch;
             }
             if (square == LEAF) {
+                if (leaf.Outcome == SlideOutcome::NOTHING_MOVED) {
+                    _first[n >> 8].Child = STAYS;
+                    return STAYS_LEAF;
+                }
                 _first[n >> 8].Child = static_cast<uint32_t>(_leaves.size());
                 leaf.WriteStart = static_cast<uint32_t>(_writes.size());
                 for (std::size_t i = 0; i < count; ++i) {
