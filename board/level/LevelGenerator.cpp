@@ -446,8 +446,11 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
     for (BlockType kind : c.Pieces) {
         bool placed = false;
         for (int attempt = 0; attempt < 40 && !placed; ++attempt) {
-            placed = start.Place(kind, static_cast<int>(rng.Below(static_cast<uint32_t>(c.Width))),
-                                 static_cast<int>(rng.Below(static_cast<uint32_t>(c.Height))));
+            // Drawn in their own statements, row first: the order of a call's arguments is the
+            // compiler's to choose, and every build must draw the same board.
+            const auto z = static_cast<int>(rng.Below(static_cast<uint32_t>(c.Height)));
+            const auto x = static_cast<int>(rng.Below(static_cast<uint32_t>(c.Width)));
+            placed = start.Place(kind, x, z);
         }
         if (!placed) return Reject(why, Rejection::PLACE);
     }
