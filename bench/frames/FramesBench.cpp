@@ -289,7 +289,7 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
         state.counters["runs"] = RUNS;
         state.counters["peak_cache_mb"] = static_cast<double>(first.peakCacheBytes) / (1024.0 * 1024.0);
         state.counters["cache_budget_mb"] = static_cast<double>(first.cacheBudget) / (1024.0 * 1024.0);
-        // With SUSHI_BENCH_WORST set, the worst frames, for whoever looks into them.
+        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames, for whoever looks into them.
         if (std::getenv("SUSHI_BENCH_WORST")) {
             std::vector<size_t> order;
             for (size_t i = 0; i < n; ++i) order.push_back(i);
@@ -299,8 +299,10 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
                 return b;
             };
             std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return best(a) > best(b); });
-            for (size_t k = 0; k < std::min<size_t>(16, order.size()); ++k) {
+            int shown[2] = {0, 0};  // visible, covered
+            for (size_t k = 0; k < order.size(); ++k) {
                 const FrameRecord& f = first.frames[order[k]];
+                if (shown[f.covered ? 1 : 0]++ >= 10) continue;
                 std::fprintf(stderr, "%8.2f ms %s frame %zu, %d after %s\n", best(order[k]),
                              f.covered ? "covered" : "visible", order[k], f.since,
                              f.event >= 0 ? first.events[static_cast<size_t>(f.event)].c_str() : "start");

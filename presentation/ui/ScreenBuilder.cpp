@@ -104,6 +104,9 @@ UI* BuildScreens(Runtime& r) {
     w.coinGain = coins.root->AddComponent<CoinGain>();
     w.coinGain->Wire(gainText, gainBox->GetComponent<RectTransform>(), pill->GetComponent<RectTransform>());
     w.coins = coins.root, w.coinsGroup = coins.group;
+    // The play display and the counter come up as the cover lifts: their looks are made behind it.
+    game.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    coins.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);

@@ -1,5 +1,6 @@
 // The baked looks' budget: over it at the end of a frame, the looks drawn least recently go
-// first, and never one the frame drew.
+// first (and before them, looks only made others from), never one the frame drew, and a look
+// prepared for a waiting screen stays until it is next prepared.
 #include <gtest/gtest.h>
 
 #include "platform/draw/SpriteCache.h"
@@ -50,6 +51,46 @@ TEST(SpriteCacheBudget, DropsTheLeastRecentlyDrawnLooksNotOnScreenAndKeepsWhatAF
     EXPECT_NE(cache.Touch(e), nullptr);
     // A dropped look drawn again is painted again.
     EXPECT_NE(cache.Get(a), nullptr);
+}
+
+TEST(SpriteCacheBudget, AnUntintedLookATintWasMadeFromGoesBeforeLooksThatWereDrawn) {
+    SpriteCache cache(nullptr);
+    const size_t look = 100 * 100 * 4;
+    cache.SetBudget(3 * look);
+    SpriteKey a = Box(100, 1), b = Box(100, 2), c = Box(100, 3);
+    SpriteKey tinted = a;
+    tinted.tint = 0x8080FF;
+    ASSERT_NE(cache.Get(b), nullptr);
+    cache.EndFrame();
+    // The tint is made from the untinted look, painted now but never drawn itself.
+    ASSERT_NE(cache.Get(tinted), nullptr);
+    ASSERT_NE(cache.Get(c), nullptr);
+    EXPECT_EQ(cache.Bytes(), 4 * look);
+    cache.EndFrame();
+    EXPECT_EQ(cache.Bytes(), 3 * look);
+    EXPECT_EQ(cache.Touch(a), nullptr);
+    EXPECT_NE(cache.Touch(b), nullptr) << "a look drawn a frame ago outlives a look only made a tint from";
+    EXPECT_NE(cache.Touch(tinted), nullptr);
+}
+
+TEST(SpriteCacheBudget, APreparedLookIsKeptOverBudgetUntilItsNextVisit) {
+    SpriteCache cache(nullptr);
+    const size_t look = 100 * 100 * 4;
+    cache.SetBudget(look);
+    SpriteKey waiting = Box(100, 1);
+    constexpr int VISIT = 30;
+    cache.Prepare(waiting, nullptr, true, VISIT);
+    cache.EndFrame();
+    // Each frame shows a look of its own, over the budget with the prepared one.
+    for (int frame = 1; frame <= VISIT; ++frame) {
+        ASSERT_NE(cache.Get(Box(100, 2 + frame)), nullptr);
+        cache.EndFrame();
+        ASSERT_TRUE(cache.Baked(waiting)) << "dropped " << frame << " frames after it was prepared";
+    }
+    // Not visited again: it goes like any other look.
+    ASSERT_NE(cache.Get(Box(100, 2)), nullptr);
+    cache.EndFrame();
+    EXPECT_FALSE(cache.Baked(waiting));
 }
 
 } // namespace
