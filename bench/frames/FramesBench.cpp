@@ -155,6 +155,48 @@ void BM_FramesLevel27(benchmark::State& state) {
 }
 BENCHMARK(BM_FramesLevel27)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole frame's allocations at rest on Level 1, whose tutorial pointer moves over the board
+// and whose lesson line shows: what a steady frame of the first level a player sees costs.
+// User counters: frame_allocs_per_frame (logic and draw), allocs_per_frame (draw alone).
+void BM_SteadyFramesLevel01(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    for (auto _ : state) {
+        Engine::Runtime runtime;
+        Engine::HeadlessBackend backend(runtime);
+        backend.SetScreen(WIDTH, HEIGHT);
+        auto data = FreshDataDir("sushi-bench-level01", 0);
+        BootGame(runtime, {ShippedContentDir(), data, false, true});
+        Engine::OffscreenRenderer renderer;
+        uint64_t drawAllocs = 0;
+        bool steady = false;
+        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+            if (!steady) return (void)renderer.Render(runtime);
+            AllocCounter::Scope count;
+            renderer.Render(runtime);
+            drawAllocs += count.Allocations();
+        });
+        PlaytestDriver driver(runtime, backend);
+        uint64_t frameAllocs = 0;
+        try {
+            driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+            driver.AdvanceSeconds(2.0);
+            steady = true;
+            AllocCounter::Scope count;
+            driver.AdvanceSeconds(STEADY_FRAMES * backend.Step());
+            frameAllocs = count.Allocations();
+        } catch (const PlaytestStop& stop) {
+            state.SkipWithError(stop.what());
+        }
+        runtime.RemoveFrameHook(hook);
+        runtime.Shutdown();
+        std::filesystem::remove_all(data);
+        bool counted = AllocCounter::Available();
+        state.counters["frame_allocs_per_frame"] = counted ? static_cast<double>(frameAllocs) / STEADY_FRAMES : -1;
+        state.counters["allocs_per_frame"] = counted ? static_cast<double>(drawAllocs) / STEADY_FRAMES : -1;
+    }
+}
+BENCHMARK(BM_SteadyFramesLevel01)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One frame of a three-level play: its draw time, whether the loading cover hid the world, and
 // the last thing that happened before it (an index into the play's events) and how many frames
 // ago.

@@ -20,6 +20,8 @@ namespace {
 
 constexpr long long KEEP_FRAMES = 120;
 constexpr long long KEEP_SOURCE_FRAMES = 30;
+constexpr long long QUEUE_PATIENCE_FRAMES = 60;
+
 constexpr int MAX_SIDE = 4096;
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {
@@ -188,8 +190,9 @@ void SpriteCache::BakeQueued(Moment moment) {
     while (done < _queued.size() && budget > 0) {
         Queued& q = _queued[done];
         auto it = _asked.find(q.key);
-        // A size left behind since it was queued is not painted.
-        if (it == _asked.end() || it->second.frame < _frame) {
+        // A size left behind since it was queued is not painted; one asked for again within a
+        // moment (a bounce that comes back to it) is carried on where it was left.
+        if (it == _asked.end() || it->second.frame < _frame - QUEUE_PATIENCE_FRAMES) {
             if (it != _asked.end()) it->second.queued = false;
             ++done;
             continue;
@@ -227,11 +230,17 @@ void SpriteCache::DropStandIns(const SpriteKey& key) {
 void SpriteCache::PaintBand(Queued& q, int rows) {
     SpriteKey plain = q.key;
     plain.tint = 0xFFFFFF;
-    if (q.row == 0 && _baked.find(plain) == _baked.end()) {
+    auto found = _baked.find(plain);
+    if (q.row == 0 && found == _baked.end()) {
         q.look = std::make_unique<BakedSprite>();
         q.canvas = Canvas(plain, *q.look);
     }
-    if (!q.canvas) return;
+    if (!q.canvas) {
+        // Tinted from a look baked already: that one is kept as drawn until the bands are done,
+        // or the last of them would paint it whole again.
+        if (found != _baked.end()) found->second->shown = std::max(found->second->shown, _frame);
+        return;
+    }
     q.canvas->PaintRows(q.row, q.row + rows);
     _painted += static_cast<long long>(rows) * q.canvas->Width();
     plain.entry->paint(*q.canvas, q.canvas->Size());
@@ -435,14 +444,14 @@ void SpriteCache::Clear() {
 
 void SpriteCache::KeepWithinBudget() {
     // Least recently drawn first (a look only made another from before any drawn), never a
-    // look this frame drew or kept (what is on screen, and
+    // look drawn in the last few frames or kept (what is on screen, and
     // the screens waiting to be shown on the frames that visit them); what a drawn look was
     // only made from (the untinted look under a tint, the size a stand-in was resampled from)
     // may go. Only baked pixels go: what is ready stays ready, so every cache decides its
     // frames alike; a look dropped and drawn again is painted again.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame) _overBudget.push_back(it);
+        if (it->second->shown < _frame - KEEP_RECENT_FRAMES) _overBudget.push_back(it);
     }
     std::sort(_overBudget.begin(), _overBudget.end(), [](const BakedMap::iterator& a, const BakedMap::iterator& b) {
         const BakedSprite &x = *a->second, &y = *b->second;

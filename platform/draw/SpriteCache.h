@@ -112,9 +112,12 @@ public:
     void Clear();
     size_t Size() const { return _baked.size(); }
     // The most the baked looks may hold, in bytes: at the end of a frame over it, the looks
-    // drawn least recently and not drawn this frame are dropped until it is met. What one frame
-    // shows is always kept, so a frame may hold more than its budget.
+    // drawn least recently and not in the last few frames are dropped until it is met. What
+    // those frames show is always kept, so the cache may hold more than its budget.
     void SetBudget(size_t bytes) { _budget = bytes; }
+    // The frames a drawn look stays over budget: a thing that moves may round to one pixel
+    // more or less now and then, and so come back to a size it left a frame or two ago.
+    static constexpr long long KEEP_RECENT_FRAMES = 10;
     size_t Budget() const { return _budget; }
     size_t Bytes() const { return _bytes; }
     // Pixels painted (not copied, tinted or resampled) in the frame EndFrame last ended.
