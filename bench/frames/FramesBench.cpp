@@ -34,6 +34,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
 #include "presentation/ui/ScreenBuilder.h"
+#include "tests/support/StoredSolution.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ std::filesystem::path FreshDataDir(const char* name, int levelIndex = LEVEL_INDE
     return data;
 }
 
-std::vector<LevelSwipe> StoredSolution(const std::string& file = "Level_27.scene") {
-    auto dir = ShippedContentDir();
-    auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
-    if (!templates) return {};
-    auto level = LoadLevelFile(dir / "scenes" / file, *templates.Value);
-    return level ? level.Value->Solution : std::vector<LevelSwipe>{};
-}
 
 // SDL's software renderer clearing and presenting a surface of the frame's size.
 double YardstickMs() {
@@ -89,7 +83,7 @@ double YardstickMs() {
 
 void BM_FramesLevel27(benchmark::State& state) {
     Engine::Log::SetEcho(false);
-    std::vector<LevelSwipe> solution = StoredSolution();
+    std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
     if (solution.empty()) {
         state.SkipWithError("Level_27 or its stored solution could not be loaded");
         return;

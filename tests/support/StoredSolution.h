@@ -1,4 +1,4 @@
-// The solution a shipped level file stores, for tests that play a level through to its end.
+// The solution a shipped level file stores, for tests and benchmarks that play a level through.
 #pragma once
 
 #include <string>
