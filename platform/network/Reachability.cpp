@@ -101,6 +101,7 @@ InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read
     }
 #else
     (void)onChange;
+    (void)_stopPipe;  // no announcements to stop waiting for
 #endif
     Read();
     if (thread) _thread = std::thread([this] { FollowsAnnouncements() ? RunOnAnnouncements() : Run(); });
