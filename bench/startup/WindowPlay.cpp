@@ -2,12 +2,16 @@
 // 1080x2400 window (the offscreen video driver unless one is set), Levels 25 to 27 each won by
 // its stored solution and left by "next", frame after frame at the window's own pace. The
 // start-up benchmark runs it as a child and reads its largest resident set. Exits 0 once the
-// third level is won and the fourth is up.
+// third level is won and the fourth is up, printing the frames' render times (compose and
+// texture update) on stderr.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,6 +49,16 @@ int main() {
     std::filesystem::create_directories(data / "Game");
     std::ofstream(data / "Game" / "game.json") << R"({"Level":)" << FIRST_LEVEL_INDEX << R"(,"Coins":0})";
     BootGame(runtime, {ShippedContentDir(), data, false, false});
+    // Drawn and presented as the game's own loop does: the backend renders at the frame's
+    // render stage.
+    // Each frame's drawing and upload is timed, for the figures printed at the end.
+    std::vector<double> renderMs;
+    renderMs.reserve(8192);
+    int renderHook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        auto start = std::chrono::steady_clock::now();
+        backend.Render(runtime);
+        renderMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    });
     auto frame = [&] {
         double delta = 0;
         backend.BeginFrame(runtime, delta);
@@ -78,8 +92,15 @@ int main() {
     }
     if (status == 0 && !until(GameState::WAITING_INPUT)) status = 5;
     for (int i = 0; i < 60 && status == 0; ++i) frame();
+    runtime.RemoveFrameHook(renderHook);
     runtime.Shutdown();
     std::filesystem::remove_all(data);
+    if (!renderMs.empty()) {
+        std::sort(renderMs.begin(), renderMs.end());
+        auto at = [&](double q) { return renderMs[static_cast<size_t>(q * static_cast<double>(renderMs.size() - 1))]; };
+        std::fprintf(stderr, "bench_window_play: %zu frames rendered, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                     renderMs.size(), at(0.5), at(0.99), renderMs.back());
+    }
     if (status != 0) std::fprintf(stderr, "bench_window_play: the play stopped (%d)\n", status);
     return status;
 }

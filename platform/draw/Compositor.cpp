@@ -16,19 +16,33 @@ constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
 
 Compositor::Compositor() : _cache(&_text) {}
 
-bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
-    const QualityLevel& quality = runtime.CurrentQuality();
-    float renderScale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+void Compositor::FrameSize(const Runtime& runtime, int outW, int outH, int& w, int& h) {
+    float renderScale = std::clamp(runtime.CurrentQuality().renderScale, 0.25f, 1.0f);
     outW = std::max(outW, 1);
     outH = std::max(outH, 1);
-    int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outW) * renderScale - 1e-3f)));
-    int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH) * renderScale - 1e-3f)));
-    if (w != _buffer.width || h != _buffer.height) {
-        _buffer.Resize(w, h);
+    w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outW) * renderScale - 1e-3f)));
+    h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(outH) * renderScale - 1e-3f)));
+}
+
+bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget* target) {
+    const QualityLevel& quality = runtime.CurrentQuality();
+    int w = 1, h = 1;
+    FrameSize(runtime, outW, outH, w, h);
+    outW = std::max(outW, 1);
+    outH = std::max(outH, 1);
+    if (w != _width || h != _height) {
+        _width = w;
+        _height = h;
         // The baked looks' budget grows with the frame: 24 MiB at a 1080x2400 phone.
         double area = static_cast<double>(w) * static_cast<double>(h) / (1080.0 * 2400.0);
         _cache.SetBudget(static_cast<size_t>(CACHE_BUDGET_1080X2400 * area));
         _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
+    }
+    if (target) {
+        if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
+    } else if (_buffer.width != w || _buffer.height != h) {
+        _buffer.Resize(w, h);
+        _tiles.Invalidate();
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
@@ -81,15 +95,13 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) {
         _drawnPixels += area.Area();
-        if (TopCover(_list.WorldEnd(), _list.end(), area)) {
-            DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
+        if (!target) {
+            DrawFrame(_buffer, area);
             continue;
         }
-        if (_world.width != w || _world.height != h) _world.Resize(w, h);
-        for (int y = area.y0; y < area.y1; ++y) {
-            std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, _buffer.Row(y) + area.x0);
-        }
-        DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
+        PixelTarget dst = target->Open(area);
+        if (dst.origin) DrawFrame(dst, area);
+        target->Close();
     }
     _covered = hidden;
     // The waiting screens' looks are painted once the world's are: one look is painted ahead
@@ -139,7 +151,7 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     covered = covered && _frames > 1;
     if (!covered && _frames % KEEP_VISIT != 0) return;
     long long budget = covered ? PREPARE_BUDGET : 0;
-    _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
+    _hidden.BuildHidden(runtime, scale, _width, _height, covered, _cache);
     for (const DrawItem& item : _hidden) {
         if (item.kind != DrawItem::SPRITE) continue;
         bool bake = false;
@@ -185,7 +197,19 @@ const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end,
     return nullptr;
 }
 
-void Compositor::DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
+void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
+    if (TopCover(_list.WorldEnd(), _list.end(), area)) {
+        DrawItems(dst, area, _list.WorldEnd(), _list.end());
+        return;
+    }
+    if (_world.width != _width || _world.height != _height) _world.Resize(_width, _height);
+    for (int y = area.y0; y < area.y1; ++y) {
+        std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, dst.At(area.x0, y));
+    }
+    DrawItems(dst, area, _list.WorldEnd(), _list.end());
+}
+
+void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
     // Whatever lies under the topmost opaque thing covering the whole area is never seen.
     if (const DrawItem* cover = TopCover(begin, end, area)) begin = cover;
     for (const DrawItem* it = begin; it != end; ++it) {

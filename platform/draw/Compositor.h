@@ -19,6 +19,19 @@ class Runtime;
 
 namespace Engine::Frame {
 
+// A presenter that keeps the finished frame itself (a window's streaming texture) and lets the
+// compositor draw straight into it, so that no frame buffer of the compositor's own is kept.
+class FrameTarget {
+public:
+    // Where the pixels of `area` go. Whatever was there is not relied on: every pixel of the area
+    // is written before Close. An empty target (no origin) leaves the area undrawn.
+    virtual PixelTarget Open(const IntRect& area) = 0;
+    virtual void Close() = 0;
+
+protected:
+    ~FrameTarget() = default;
+};
+
 class Compositor {
 public:
     Compositor();
@@ -28,8 +41,13 @@ public:
     // Brings the buffer up to date for an output of outWidth x outHeight pixels (the screen
     // scaled to fit). The buffer is that size times the quality level's render scale; the
     // presenter stretches it. True when any pixel may have changed (see DirtyRects).
-    bool Compose(const Runtime& runtime, int outWidth, int outHeight);
+    // With a target the redrawn rectangles go to it and the compositor keeps no frame buffer;
+    // the target must hold the frames composed before (else Invalidate first).
+    bool Compose(const Runtime& runtime, int outWidth, int outHeight, FrameTarget* target = nullptr);
+    // The frame's size Compose makes for that output.
+    static void FrameSize(const Runtime& runtime, int outWidth, int outHeight, int& width, int& height);
 
+    // The frame as last composed without a target.
     const PixelBuffer& Pixels() const { return _buffer; }
     // What the last Compose redrew, and the rectangle holding all of it.
     const std::vector<IntRect>& DirtyRects() const { return _dirty; }
@@ -57,7 +75,9 @@ public:
 private:
     // The topmost item of [begin, end) that hides the whole area, or null.
     const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
-    void DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
+    void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
+    // The finished frame over `area`: the world's copy with what lies over it.
+    void DrawFrame(const PixelTarget& dst, const IntRect& area);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
@@ -71,7 +91,8 @@ private:
     FrameList _list;
     FrameList _hidden;  // the screens waiting to be shown
     DirtyTiles _tiles, _worldTiles;
-    PixelBuffer _buffer, _world;  // the frame, and the world under its particles and screens
+    int _width = 0, _height = 0;  // of the frame
+    PixelBuffer _buffer, _world;  // the frame (without a target), and the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
     bool _covered = false;

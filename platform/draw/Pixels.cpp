@@ -136,25 +136,25 @@ uint32_t PremultipliedArgb(float r, float g, float b, float a) {
     return A << 24 | pm(r) << 16 | pm(g) << 8 | pm(b);
 }
 
-void FillRect(PixelBuffer& dst, const IntRect& area, uint32_t c) {
-    IntRect r = area.Intersect(dst.Bounds());
+void FillRect(const PixelTarget& dst, const IntRect& area, uint32_t c) {
+    IntRect r = area.Intersect(dst.bounds);
     if (r.Empty()) return;
     uint32_t a = c >> 24;
     if (a == 0) return;
     for (int y = r.y0; y < r.y1; ++y) {
-        uint32_t* row = dst.Row(y);
-        if (a == 255) std::fill(row + r.x0, row + r.x1, c);
-        else FillRow(row + r.x0, c, r.Width());
+        uint32_t* row = dst.At(r.x0, y);
+        if (a == 255) std::fill(row, row + r.Width(), c);
+        else FillRow(row, c, r.Width());
     }
 }
 
-void Blit(PixelBuffer& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
+void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
           bool opaqueSource) {
-    IntRect r = area.Intersect(dst.Bounds()).Intersect({x, y, x + w, y + h});
+    IntRect r = area.Intersect(dst.bounds).Intersect({x, y, x + w, y + h});
     if (r.Empty() || opacity == 0) return;
     int n = r.Width();
     for (int row = r.y0; row < r.y1; ++row) {
-        uint32_t* d = dst.Row(row) + r.x0;
+        uint32_t* d = dst.At(r.x0, row);
         const uint32_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
         if (opacity == 255 && opaqueSource) std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
         else BlendRow(d, s, n, opacity);

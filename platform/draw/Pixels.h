@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,23 @@ struct PixelBuffer {
     IntRect Bounds() const { return {0, 0, width, height}; }
 };
 
+// Where a blit or fill writes: `bounds` of a frame, stored from `origin` (the pixel at the
+// bounds' upper-left) in rows `pitch` pixels apart. A whole frame buffer, or one rectangle of a
+// presenter's own memory (a locked texture).
+struct PixelTarget {
+    uint32_t* origin = nullptr;
+    int pitch = 0;
+    IntRect bounds;
+
+    PixelTarget() = default;
+    PixelTarget(uint32_t* origin, int pitch, const IntRect& bounds) : origin(origin), pitch(pitch), bounds(bounds) {}
+    PixelTarget(PixelBuffer& buffer) : origin(buffer.pixels.data()), pitch(buffer.width), bounds(buffer.Bounds()) {}
+    // The pixel at (x, y), inside the bounds.
+    uint32_t* At(int x, int y) const {
+        return origin + static_cast<ptrdiff_t>(y - bounds.y0) * pitch + (x - bounds.x0);
+    }
+};
+
 // The order of a finished pixel's channels, as the presenting backend asks for it:
 // - ARGB8888: 32-bit words 0xAARRGGBB (SDL's streaming textures);
 // - RGBA32: bytes R, G, B, A in memory (a browser canvas's image data, put as it is).
@@ -63,12 +81,12 @@ uint32_t PremultipliedArgb(float r, float g, float b, float a);
 
 // Fills `area` of `dst` with a premultiplied colour laid over what is there (a plain store when
 // the colour is opaque).
-void FillRect(PixelBuffer& dst, const IntRect& area, uint32_t premultiplied);
+void FillRect(const PixelTarget& dst, const IntRect& area, uint32_t premultiplied);
 
 // Copies the part of `src` (w x h premultiplied pixels, placed with its upper-left at (x, y))
 // that falls in `area`, laid over what is there with `opacity` (0..255). Opaque sources at full
 // opacity are plain row copies.
-void Blit(PixelBuffer& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
+void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
           bool opaqueSource);
 
 } // namespace Engine::Frame

@@ -56,6 +56,41 @@ SdlBackend::~SdlBackend() {
     }
 }
 
+namespace {
+
+// The streaming texture as the compositor's frame target: each changed rectangle is locked,
+// written whole and unlocked. A lock's pixels are write-only (they need not hold what the
+// texture showed), which is why the compositor writes every pixel of the rectangle it opens.
+struct TextureTarget final : Frame::FrameTarget {
+    explicit TextureTarget(SDL_Texture* texture) : texture(texture) {}
+
+    Frame::PixelTarget Open(const Frame::IntRect& area) override {
+        SDL_Rect rect{area.x0, area.y0, area.Width(), area.Height()};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &rect, &pixels, &pitch) != 0) {
+            failed = true;
+            return {};
+        }
+        locked = true;
+        if (pitch % 4 != 0) {  // never for 32-bit pixels; left undrawn rather than misdrawn
+            failed = true;
+            return {};
+        }
+        return {static_cast<uint32_t*>(pixels), pitch / 4, area};
+    }
+    void Close() override {
+        if (locked) SDL_UnlockTexture(texture);
+        locked = false;
+    }
+
+    SDL_Texture* texture;
+    bool locked = false;
+    bool failed = false;
+};
+
+} // namespace
+
 bool SdlBackend::IsOpen() const { return _state->window != nullptr && !_state->quit; }
 
 void SdlBackend::Init(Runtime& runtime) {
@@ -139,6 +174,11 @@ bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
         double now = s.Now();
         switch (e.type) {
         case SDL_QUIT: s.quit = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            // The renderer's textures are gone: the frame texture is made again and drawn whole.
+            if (s.texture) SDL_DestroyTexture(s.texture);
+            s.texture = nullptr;
+            break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
             std::string name = SDL_GetKeyName(e.key.keysym.sym);
@@ -224,29 +264,27 @@ void SdlBackend::Render(Runtime& runtime) {
     if (!s.renderer || Hidden()) return;
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
-    bool changed = s.compositor->Compose(runtime, ow, oh);
-    const Frame::PixelBuffer& buffer = s.compositor->Pixels();
-    if (!s.texture || s.textureW != buffer.width || s.textureH != buffer.height) {
+    int fw = 1, fh = 1;
+    Frame::Compositor::FrameSize(runtime, ow, oh, fw, fh);
+    if (!s.texture || s.textureW != fw || s.textureH != fh) {
         if (s.texture) SDL_DestroyTexture(s.texture);
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, buffer.width,
-                                      buffer.height);
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
         if (!s.texture) {
             Log::Error(std::string("SdlBackend: can't make the frame texture (") + SDL_GetError() + ")");
             return;
         }
         SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
-        s.textureW = buffer.width;
-        s.textureH = buffer.height;
-        SDL_UpdateTexture(s.texture, nullptr, buffer.pixels.data(), buffer.width * 4);
-        s.needPresent = true;
-        return;
+        s.textureW = fw;
+        s.textureH = fh;
+        s.compositor->Invalidate();  // a new texture holds nothing yet
     }
-    if (!changed) return;
-    // One update of the rectangle holding everything that changed.
-    Frame::IntRect d = s.compositor->DirtyBounds();
-    SDL_Rect area{d.x0, d.y0, d.Width(), d.Height()};
-    SDL_UpdateTexture(s.texture, &area, buffer.Row(d.y0) + d.x0, buffer.width * 4);
-    s.needPresent = true;
+    // The frame is composed straight into the texture, a changed rectangle at a time.
+    TextureTarget target(s.texture);
+    if (s.compositor->Compose(runtime, ow, oh, &target)) s.needPresent = true;
+    if (target.failed) {
+        Log::Error(std::string("SdlBackend: can't update the frame texture (") + SDL_GetError() + ")");
+        s.compositor->Invalidate();  // drawn whole next frame
+    }
 }
 
 void SdlBackend::EndFrame(Runtime& runtime) {
