@@ -1,6 +1,9 @@
 // Layout of the table background and the chopsticks from what the main camera sees.
 #include "game/GameEnvironment.h"
 
+#include <cmath>
+#include <limits>
+
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 
@@ -89,7 +92,40 @@ void GameEnvironment::Initialize() {
         _chopsticks->transform().SetPosition({centre.x, 0, centre.z - _chopstickCenterOffset});
         const float scale = visibleWidth * _chopsticScaleFactor;
         _chopsticks->transform().SetLocalScale({scale, scale, scale});
+        KeepChopsticksOffTheBoards();
     }
+}
+
+// The chopsticks lie where the layout puts them, but never over or under a board or its
+// caption: drawn smaller to fit the free strip of table they lie in, or not at all when the
+// strip is too narrow (a short screen frames the boards close together).
+void GameEnvironment::KeepChopsticksOffTheBoards() {
+    Engine::SpriteRenderer* sticks = _chopsticks.Get();
+    if (!sticks) return;
+    const Engine::Vector3 at = sticks->transform().Position();
+    const Engine::Vector3 scale = sticks->transform().LossyScale();
+    // The free strip along z around the sticks' centre line, between what lies on the table.
+    float below = -std::numeric_limits<float>::infinity(), above = std::numeric_limits<float>::infinity();
+    bool onSomething = false;
+    runtime().ForEachObjectOfType<Engine::SpriteRenderer>([&](const Engine::SpriteRenderer& r) {
+        if (&r == sticks || &r == _gameBackground.Get() || !r.Enabled()) return;
+        Engine::Vector3 p = r.transform().Position(), k = r.transform().LossyScale();
+        float halfZ = std::fabs(r.size.y * k.z) * 0.5f;
+        if (p.z + halfZ <= at.z) below = std::max(below, p.z + halfZ);
+        else if (p.z - halfZ >= at.z) above = std::min(above, p.z - halfZ);
+        else onSomething = true;
+    });
+    sticks->size = CHOPSTICKS_SIZE;
+    if (!std::isfinite(below) && !std::isfinite(above)) return;
+    constexpr float CLEARANCE = 0.08f;
+    float room = onSomething ? 0.0f : std::min(at.z - below, above - at.z) - CLEARANCE;
+    // Half the z extent of the turned sticks at their drawn size.
+    const float turn = std::fabs(sticks->transform().LocalEulerAngles().y) * Engine::DEG_TO_RAD;
+    float halfZ = 0.5f * (std::fabs(CHOPSTICKS_SIZE.y * scale.z * std::cos(turn)) +
+                          std::fabs(CHOPSTICKS_SIZE.x * scale.x * std::sin(turn)));
+    float fit = halfZ > 0 ? std::min(1.0f, room / halfZ) : 1.0f;
+    constexpr float SMALLEST = 0.3f;  // smaller than this they would read as crumbs
+    sticks->size = fit >= SMALLEST ? CHOPSTICKS_SIZE * fit : Engine::Vector2{0, 0};
 }
 
 Engine::GameObject* AddGameEnvironment(Engine::Runtime& runtime, float chopstickCenterOffset,
@@ -104,7 +140,7 @@ Engine::GameObject* AddGameEnvironment(Engine::Runtime& runtime, float chopstick
     auto* chopsticks = chopsticksObject->AddComponent<Engine::SpriteRenderer>();
     chopsticks->sprite = CHOPSTICKS_SPRITE;
     // The sprite is four times as long as it is wide; its length lies along z.
-    chopsticks->size = {0.25f, 1.0f};
+    chopsticks->size = CHOPSTICKS_SIZE;
     // Laid across the table between the two boards, at a slight slant.
     chopsticksObject->transform().SetLocalEulerAngles({0, 78, 0});
     chopsticks->sortingOrder = CHOPSTICKS_SORTING_ORDER;

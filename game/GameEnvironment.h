@@ -25,6 +25,7 @@ public:
 private:
     void Bind(GameState state);
     void Initialize();
+    void KeepChopsticksOffTheBoards();
     // The camera's view on the table plane: lower-left and upper-right corners (x, z).
     static bool VisibleArea(Engine::Vector2& low, Engine::Vector2& high);
 
@@ -42,6 +43,8 @@ inline constexpr const char* TABLE_BACKGROUND_SPRITE = "table_background";
 inline constexpr const char* CHOPSTICKS_SPRITE = "chopsticks";
 inline constexpr int TABLE_BACKGROUND_SORTING_ORDER = -20;
 inline constexpr int CHOPSTICKS_SORTING_ORDER = -10;
+// The chopsticks' drawn size before the layout scales them (length along z).
+inline constexpr Engine::Vector2 CHOPSTICKS_SIZE{0.25f, 1.0f};
 
 // Builds the environment's object with the background and the chopsticks as its children and
 // configures it; returns the object that carries the component.

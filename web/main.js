@@ -161,7 +161,8 @@ function pointer(e) {
 }
 
 const KEYS = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down", Enter: "Return", " ": "Space",
-               Tab: "Tab", Escape: "Escape", Backspace: "Backspace" };
+               Tab: "Tab", Escape: "Escape", Backspace: "Backspace", PageUp: "PageUp", PageDown: "PageDown",
+               Home: "Home", End: "End" };
 function key(e) {
   if (e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
   const name = KEYS[e.key] || (/^[a-z]$/i.test(e.key) ? e.key.toUpperCase() : /^[0-9]$/.test(e.key) ? e.key : null);

@@ -79,7 +79,7 @@ std::string GameUsage(const std::string& program) {
            "  drag X1 Y1 X2 Y2 S     a raw pointer drag in pixels (lower-left origin) over S seconds\n"
            "  dragw X0 Z0 X1 Z1 S    a raw pointer drag between world points over S seconds\n"
            "  tap NAME               press a button once it is shown and uncovered (5 s at most)\n"
-           "  key NAME               press a key (Tab, Left, Right, Up, Down, Return, H, U, R, ...)\n"
+           "  key NAME               press a key (Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Return, H, U, R, ...)\n"
            "  shot FILE              draw the current frame to a PNG\n"
            "  ad wait                advance until a full-screen ad shows (30 s at most)\n"
            "  ad close|click|reward  close, click or reward the showing ad (close: or come back\n"

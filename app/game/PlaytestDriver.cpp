@@ -6,6 +6,7 @@
 #include "board/rules/SwipeRules.h"
 #include "platform/ads_sdk/AdsSdk.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/UIEvents.h"
 #include "platform/network/Reachability.h"
 #include "platform/storage/EchoText.h"
@@ -87,6 +88,11 @@ std::optional<Engine::Vector2> PlaytestDriver::PressablePoint(const Engine::Runt
     // A button can be pressed once it is shown, takes input and nothing covers its centre (the
     // loading cover fades out over the first moments of play).
     Engine::Button* button = Engine::FindButton(buttonName);
+    if (!button) {
+        // A list's row out of view is switched off: its owner scrolls it in.
+        Engine::ScrollView::RevealAsked.Invoke(buttonName);
+        button = Engine::FindButton(buttonName);
+    }
     std::optional<Engine::Vector2> centre = Engine::ButtonCentre(buttonName);
     if (!button || !centre)
         why = "no shown button is named " + Engine::Storage::Quoted(buttonName, '\'');

@@ -23,6 +23,8 @@
 #include "presentation/particles/ParticleManager.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
+#include "presentation/ui/HudLayout.h"
+#include "presentation/ui/LevelScreen.h"
 
 struct Trace::Subscriptions {
     int logSink = 0;
@@ -47,6 +49,8 @@ struct Trace::Subscriptions {
     int result = 0;
     int network = 0;
     int timeStops = 0;
+    int levelScreen = 0;
+    int hudSettled = 0;
 };
 
 Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
@@ -102,6 +106,8 @@ Trace::Trace(Engine::Runtime& runtime, std::ostream* out)
         for (Engine::TimeStop r : _runtime.TimeStops()) reasons.push_back(Engine::TimeStopName(r));
         Write("time", {{"stopped", _runtime.IsTimeStopped()}, {"reasons", reasons}});
     });
+    _subs->levelScreen = LevelScreen::OnOpened.Add([this] { WriteLayout(); });
+    _subs->hudSettled = HudLayout::OnSettled.Add([this] { WriteLayout(); });
     _subs->buttons = Engine::Button::AnyClicked.Add(
         [this](const Engine::Button& b) { Write("ui", {{"button", b.Name()}}); });
     _subs->sounds = Engine::Audio::Player::Shared().AddListener([this](const Engine::Audio::Call& c) {
@@ -129,6 +135,8 @@ Trace::~Trace() {
     if (UI* ui = _subs->ui.Get()) ui->OnLayerChanged.Remove(_subs->layerListener);
     if (CameraController* c = _subs->camera.Get()) c->OnFramed.Remove(_subs->cameraListener);
     Engine::Button::AnyClicked.Remove(_subs->buttons);
+    LevelScreen::OnOpened.Remove(_subs->levelScreen);
+    HudLayout::OnSettled.Remove(_subs->hudSettled);
     NuvraGameKit::Ads::AdStatusFeed.Remove(_subs->ads);
     AdsManager::OnRequest.Remove(_subs->adRequests);
     LevelResult::OnShown.Remove(_subs->result);
@@ -172,6 +180,7 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
                 f["band"] = {{"bottom", b.bottom}, {"top", b.top}, {"left", b.left}, {"right", b.right}};
             }
             Write("camera", std::move(f));
+            WriteLayout();
         });
     }
     auto particles = _runtime.FindObjectsOfType<ParticleManager>();
@@ -181,6 +190,32 @@ void Trace::OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode
             Write("particle", {{"type", type == ParticleType::MERGE ? "MERGE" : "WIN"}, {"position", {p.x, p.y, p.z}}});
         });
     }
+}
+
+// The display as drawn now: its arrangement, the smallest text and where the bars at the top end
+// against where the boards were framed (pixels from the bottom).
+void Trace::WriteLayout() {
+    HudLayout::Measure m = HudLayout::MeasureShown();
+    nlohmann::ordered_json f = {{"layout", m.compact ? "compact" : "regular"},
+                                {"screen", {Engine::Screen::width(), Engine::Screen::height()}},
+                                {"density", m.density},
+                                {"smallestTextSp", m.smallestTextSp},
+                                {"smallestText", m.smallestText},
+                                {"hudBottom", m.hudBottom}};
+    CameraController* c = _subs->camera.Get();
+    GridManager* grid = FindLevelGrid();
+    if (c && grid && c->PixelsPerUnit() > 0) {
+        // Both boards, from the game board's lower edge to the target board's upper edge.
+        float ppu = c->PixelsPerUnit();
+        Engine::Vector2 centre = c->FramedCentre();
+        auto px = [&](float world, float mid, int size) { return static_cast<float>(size) * 0.5f + (world - mid) * ppu; };
+        float top = grid->TargetGridOffset() + static_cast<float>(2 * grid->Height()) - 0.5f;
+        f["boards"] = {{"bottom", px(-0.5f, centre.y, Engine::Screen::height())},
+                       {"top", px(top, centre.y, Engine::Screen::height())},
+                       {"left", px(-0.5f, centre.x, Engine::Screen::width())},
+                       {"right", px(static_cast<float>(grid->Width()) - 0.5f, centre.x, Engine::Screen::width())}};
+    }
+    Write("ui", std::move(f));
 }
 
 void Trace::WriteBoard() {

@@ -28,6 +28,7 @@ private:
     void OnSceneLoaded(const Engine::Scene& scene, Engine::LoadSceneMode mode);
     // The game board in the level file's characters.
     void WriteBoard();
+    void WriteLayout();
 
     struct Subscriptions;
     Engine::Runtime& _runtime;

@@ -1,7 +1,8 @@
 // Speed of the swipe rules on a full 6x6 board, of the win check, and of the solver: its
-// states per second on the largest shipped level and the time to solve the whole shipped set,
-// beside a hash set's inserts per second as the yardstick; the daily order's draw, and the
-// generator's accepted levels per minute.
+// states per second on the largest shipped level and over every board of a 6x6 board, the
+// enumeration of reachable boards, and the time to solve the whole shipped set, beside a hash
+// set's inserts per second as the yardstick; the daily order's draw, and the generator's
+// accepted levels per minute.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "board/level/LevelGenerator.h"
 #include "board/level/MergeTableFile.h"
 #include "board/level/TemplateFile.h"
+#include "board/rules/Explore.h"
 
 namespace {
 
@@ -148,6 +150,19 @@ void BM_SolverExhaustive6x6(benchmark::State& state) {
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(explored), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SolverExhaustive6x6)->Unit(benchmark::kMillisecond);
+
+// The generator's enumeration of every reachable board on the same board: boards per second.
+void BM_ExploreReachable6x6(benchmark::State& state) {
+    SixBySix b(4);
+    std::size_t boards = 0;
+    for (auto _ : state) {
+        auto g = ExploreReachable(*b.board, b.merges, 5'000'000);
+        boards += g.Size();
+        benchmark::DoNotOptimize(g);
+    }
+    state.counters["boards/s"] = benchmark::Counter(static_cast<double>(boards), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExploreReachable6x6)->Unit(benchmark::kMillisecond);
 
 void BM_SolveShippedSet(benchmark::State& state) {
     const Content& c = Shipped();

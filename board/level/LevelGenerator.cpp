@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -443,8 +446,11 @@ std::optional<GeneratedLevel> GenerateCandidate(const LevelRecipe& recipe, uint6
     for (BlockType kind : c.Pieces) {
         bool placed = false;
         for (int attempt = 0; attempt < 40 && !placed; ++attempt) {
-            placed = start.Place(kind, static_cast<int>(rng.Below(static_cast<uint32_t>(c.Width))),
-                                 static_cast<int>(rng.Below(static_cast<uint32_t>(c.Height))));
+            // Drawn in their own statements, row first: the order of a call's arguments is the
+            // compiler's to choose, and every build must draw the same board.
+            const auto z = static_cast<int>(rng.Below(static_cast<uint32_t>(c.Height)));
+            const auto x = static_cast<int>(rng.Below(static_cast<uint32_t>(c.Width)));
+            placed = start.Place(kind, x, z);
         }
         if (!placed) return Reject(why, Rejection::PLACE);
     }
@@ -508,41 +514,77 @@ std::vector<GeneratedLevel> GenerateLevels(const LevelRecipe& recipe, uint64_t s
                                            uint64_t* tried, RejectionCounts* rejected) {
     std::vector<GeneratedLevel> levels;
     const int workers = std::max(1, threads);
-    const uint64_t batch = static_cast<uint64_t>(workers) * 4;
-    uint64_t next = 0;
-    while (static_cast<int>(levels.size()) < count && next < maxCandidates) {
-        const uint64_t end = std::min(next + batch, maxCandidates);
-        std::vector<std::optional<GeneratedLevel>> results(static_cast<size_t>(end - next));
-        std::vector<Rejection> reasons(results.size(), Rejection::DRAW);
-        std::atomic<uint64_t> cursor{next};
-        // Each candidate is named by the file it would become, as the next accepted one would be.
-        const std::string name = levels.size() < fileNames.size() ? fileNames[levels.size()] : "generated.scene";
-        auto work = [&] {
-            for (uint64_t i = cursor++; i < end; i = cursor++) {
-                results[static_cast<size_t>(i - next)] = GenerateCandidate(recipe, seed, i, templates, table, name,
-                                                                      &reasons[static_cast<size_t>(i - next)]);
+    // Candidates are handed out one at a time, so no worker waits for another's slow one; their
+    // answers are taken in candidate order as they come, which keeps the result the one a single
+    // worker gives. A candidate is named by the file the next accepted one would become; the
+    // name is set again when it is taken.
+    struct Answer {
+        std::optional<GeneratedLevel> Level;
+        Rejection Why = Rejection::DRAW;
+    };
+    std::mutex lock;
+    std::condition_variable answered;
+    std::map<uint64_t, Answer> answers;
+    std::exception_ptr failure;
+    std::atomic<uint64_t> cursor{0};
+    std::atomic<bool> enough{false};
+    std::atomic<std::size_t> accepted{0};
+    auto nameFor = [&](std::size_t n) { return n < fileNames.size() ? fileNames[n] : std::string("generated.scene"); };
+    auto work = [&] {
+        try {
+            for (uint64_t i = cursor++; i < maxCandidates && !enough; i = cursor++) {
+                Answer a;
+                a.Level = GenerateCandidate(recipe, seed, i, templates, table, nameFor(accepted), &a.Why);
+                const std::lock_guard<std::mutex> hold(lock);
+                answers.emplace(i, std::move(a));
+                answered.notify_all();
             }
-        };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < workers; ++t) pool.emplace_back(work);
-        work();
-        for (auto& t : pool) t.join();
-        for (std::size_t k = 0; k < results.size(); ++k) {
-            auto& r = results[k];
-            if (static_cast<int>(levels.size()) >= count) break;
-            if (!r) {
-                if (rejected) ++(*rejected)[static_cast<size_t>(reasons[k])];
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (!failure) failure = std::current_exception();
+            enough = true;
+            answered.notify_all();
+        }
+    };
+    // Takes the answers in order while they are there (with `lock` held, or with no workers);
+    // false once nothing more is wanted.
+    uint64_t next = 0;
+    auto take = [&] {
+        for (auto at = answers.find(next); at != answers.end(); at = answers.find(next)) {
+            Answer a = std::move(at->second);
+            answers.erase(at);
+            ++next;
+            if (!a.Level) {
+                if (rejected) ++(*rejected)[static_cast<size_t>(a.Why)];
                 continue;
             }
-            if (levels.size() < fileNames.size() && r->Value.File != fileNames[levels.size()]) {
-                r->Value.File = fileNames[levels.size()];
-            }
-            levels.push_back(std::move(*r));
+            a.Level->Value.File = nameFor(levels.size());
+            levels.push_back(std::move(*a.Level));
+            accepted = levels.size();
+            if (static_cast<int>(levels.size()) >= count) break;
         }
-        next = end;
+        return static_cast<int>(levels.size()) < count && next < maxCandidates && !failure;
+    };
+    if (count > 0 && workers == 1) {
+        // On the caller's thread alone, as a game without worker threads draws.
+        for (uint64_t i = 0; i < maxCandidates; ++i) {
+            Answer a;
+            a.Level = GenerateCandidate(recipe, seed, i, templates, table, nameFor(levels.size()), &a.Why);
+            answers.emplace(i, std::move(a));
+            if (!take()) break;
+        }
+    } else if (count > 0) {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < workers; ++t) pool.emplace_back(work);
+        {
+            std::unique_lock<std::mutex> held(lock);
+            while (take()) answered.wait(held);
+            enough = true;
+        }
+        for (auto& t : pool) t.join();
     }
-    if (tried && static_cast<int>(levels.size()) >= count && !levels.empty()) *tried = levels.back().Candidate + 1;
-    if (tried && static_cast<int>(levels.size()) < count) *tried = next;
+    if (failure) std::rethrow_exception(failure);
+    if (tried) *tried = static_cast<int>(levels.size()) >= count && !levels.empty() ? levels.back().Candidate + 1 : next;
     return levels;
 }
 

@@ -1,53 +1,62 @@
-// Breadth-first enumeration of every reachable board, sharing the solver's board store and its
-// remembered slides, so the swipes follow the one copy of the rules.
+// Breadth-first enumeration of every reachable board, sharing the solver's board store, its
+// remembered slides and its expansion of a board, so the swipes follow the one copy of the rules.
 #include "board/rules/Explore.h"
 
-#include "board/rules/SlideMemo.h"
-#include "board/rules/SolverStore.h"
+#include "board/rules/ExpandBoard.h"
 
 using namespace SolverDetail;
 
-ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
+namespace {
+
+template <class Keys>
+ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
     const BoardLayout& layout = start.Layout();
+    const Keys keys(layout);
     ReachableGraph graph;
-    StateStore store(layout.Squares());
+    StateStore<Keys> store(true);
     SlideMemo memo(merges, MEMO_NODES_MAX / 8);
+    Expander<Keys> expander(layout, keys, memo);
     bool added = false;
-    store.FindOrAdd(start.Bytes(), store.TagOf(start.Bytes()), NONE, 0, SwipeDirection::LEFT, added);
+    const typename Keys::Key first = keys.Encode(start.Bytes());
+    store.FindOrAdd(first, Keys::Hash(first), NONE, 0, SwipeDirection::LEFT, added);
     graph.Depth.push_back(0);
-    constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
-    Bytes squares{};
-    Bytes child{};
     graph.Complete = true;
+    // As in the solver: the next board's children are made before the current ones go in.
+    std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);
+    std::vector<Child<Keys>> ahead(VALUE_BOARD_MAX_SQUARES * 4);
+    std::size_t aheadCount = 0;
+    bool haveAhead = false;
     for (uint32_t id = 0; id < store.Size(); ++id) {
         graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
         if (store.Size() >= maxBoards) {
             graph.Complete = false;
             continue;
         }
-        store.Load(id, squares);
-        const ValueBoard board(layout, squares);
-        const uint32_t tag = store.TagOf(squares);
-        for (auto block : board.Blocks()) {
-            for (SwipeDirection dir : DIRECTIONS) {
-                const SlideMemo::Leaf& leaf = memo.Slide(board, block, dir);
-                if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                child = squares;
-                uint32_t childTag = tag;
-                const SlideMemo::Write* writes = memo.Writes(leaf);
-                for (std::size_t i = 0; i < leaf.WriteCount; ++i) {
-                    const auto [square, value] = writes[i];
-                    childTag = store.Rekeyed(childTag, square, squares[square], value);
-                    child[square] = value;
-                }
-                const uint32_t c = store.FindOrAdd(child, childTag, id, block, dir, added);
-                if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
-                graph.Edges.push_back({c, block, dir});
-            }
+        std::size_t count;
+        if (haveAhead) {
+            now.swap(ahead);
+            count = aheadCount;
+        } else {
+            count = expander.Expand(store.KeyOf(id), store, now.data());
+        }
+        haveAhead = id + 1 < store.Size();
+        if (haveAhead) aheadCount = expander.Expand(store.KeyOf(id + 1), store, ahead.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Child<Keys>& c = now[i];
+            const uint32_t child = store.FindOrAdd(c.Board, c.Hash, id, c.Block, c.Direction, added);
+            if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
+            graph.Edges.push_back({child, c.Block, c.Direction});
         }
     }
     graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
     graph.Boards.resize(store.Size());
-    for (uint32_t id = 0; id < store.Size(); ++id) store.Load(id, graph.Boards[id]);
+    for (uint32_t id = 0; id < store.Size(); ++id) keys.Decode(store.KeyOf(id), graph.Boards[id]);
     return graph;
+}
+
+}  // namespace
+
+ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
+    if (PackedKeys(start.Layout()).Fits(start.Bytes())) return Explore<PackedKeys>(start, merges, maxBoards);
+    return Explore<RawKeys>(start, merges, maxBoards);
 }

@@ -15,6 +15,7 @@
 
 #include "board/rules/SwipeRules.h"
 #include "board/rules/ValueBoard.h"
+#include "board/rules/BoardKey.h"
 #include "board/rules/SolverStore.h"
 
 namespace SolverDetail {
@@ -70,6 +71,32 @@ private:
 };
 static_assert(SwipeBoard<TracingBoard>);
 
+// The order the search serves, square by square: the kind + 1 (0 for empty) wanted on each
+// square the target ranks, compared with the kind field of the square's byte (every cell of a
+// block carries its block's kind); squares it does not rank always agree. A board serves the
+// order when no square disagrees, so a change moves the count by what it writes.
+struct SquareTarget {
+    std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> Want{};
+    std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> Mask{};
+
+    // 1 when the byte `b` on square `s` disagrees, else 0.
+    int Misses(uint8_t s, uint8_t b) const { return (b & Mask[s]) != Want[s]; }
+    // Eight squares at a time: the top bit of each byte that differs, counted.
+    int Misses(const Bytes& board) const {
+        constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+        int n = 0;
+        for (std::size_t i = 0; i < board.size(); i += 8) {
+            uint64_t b, mask, want;
+            std::memcpy(&b, board.data() + i, 8);
+            std::memcpy(&mask, Mask.data() + i, 8);
+            std::memcpy(&want, Want.data() + i, 8);
+            const uint64_t x = (b & mask) ^ want;
+            n += static_cast<int>(CountBits((((x & LOW7) + LOW7) | x) & ~LOW7));
+        }
+        return n;
+    }
+};
+
 // ResolveSlide's answers, with the board change ApplyTo makes for each, remembered for the search's whole run. A slide reads squares in an
 // order that depends only on the bytes read so far, so its answers form a tree per swiped block
 // and direction: each node names the next square read, each edge one byte found there, each
@@ -77,20 +104,29 @@ static_assert(SwipeBoard<TracingBoard>);
 // (noting what they read) and the path is added. The rules stay the one shared copy.
 class SlideMemo {
 public:
-    SlideMemo(const MergeLookup& merges, std::size_t maxNodes) : _merges(merges), _maxNodes(maxNodes) {
+    // With `target`, each leaf also tells how its change moves the count of squares that
+    // disagree with it.
+    SlideMemo(const MergeLookup& merges, std::size_t maxNodes, const SquareTarget* target = nullptr)
+        : _merges(merges), _maxNodes(maxNodes), _target(target) {
         _starts.assign(VALUE_BOARD_MAX_SQUARES * 4 * KINDS, {NONE, NO_VALUE});
         _edges.assign(1u << 12, {NONE, NONE});
     }
 
     // A swipe's answer as the search needs it: what the slide did, and the board change ApplyTo
-    // makes for it, WriteCount squares written with their final bytes, from Writes(WriteStart).
+    // makes for it, WriteCount squares written with their final bytes, from Writes(WriteStart);
+    // the same change as blocks, and what it does to the count of squares that disagree with
+    // the target. A leaf fixes the bytes of every square it writes, so all of it holds for
+    // every board that reaches it.
     struct Leaf {
         SlideOutcome Outcome;
         bool Applies;
         uint8_t WriteCount;
+        int8_t Misses;
         uint32_t WriteStart;
+        BlockChange Blocks;
     };
     using Write = std::pair<uint8_t, uint8_t>;
+    const MergeLookup& Merges() const { return _merges; }
     // A leaf's writes; valid until the next Slide.
     const Write* Writes(const Leaf& leaf) const { return _writes.data() + leaf.WriteStart; }
 
@@ -103,7 +139,7 @@ public:
         while (n != NONE) {
             const uint8_t square = SquareOf(n);
             const Inline& first = nodes[n >> 8];
-            if (square == LEAF) return _leaves[first.Child];
+            if (square == LEAF) return first.Child == STAYS ? STAYS_LEAF : _leaves[first.Child];
             const uint8_t v = bytes[square];
             n = first.Value == v ? first.Child : _edges[FindEdge(EdgeKey(n, v))].Child;
         }
@@ -112,6 +148,9 @@ public:
 
 private:
     static constexpr uint8_t LEAF = 0xFF;
+    // Most slides move nothing; their leaves all name one answer, read without a lookup.
+    static constexpr uint32_t STAYS = NONE - 1;
+    static constexpr Leaf STAYS_LEAF{SlideOutcome::NOTHING_MOVED, true, 0, 0, 0, {}};
     // A node is named by its number times 256 plus the square it reads next (LEAF for a leaf),
     // so a walk needs no node record until it reaches a leaf.
     static uint8_t SquareOf(uint32_t node) { return static_cast<uint8_t>(node & 0xFF); }
@@ -176,7 +215,7 @@ private:
         slide.Outcome = traced.Outcome;
         slide.NextTiles = traced.NextTiles;
         if (traced.Merge) slide.Merge = MergeHit<ValueBoard>{traced.Merge->Result, traced.Merge->PossibleTile, traced.Merge->Other};
-        Leaf leaf{slide.Outcome, true, 0, 0};
+        Leaf leaf{slide.Outcome, true, 0, 0, 0, {}};
         std::size_t count = 0;
         if (slide.Outcome != SlideOutcome::NOTHING_MOVED) {
             const BoardChange change = ChangeOf(board, block, slide);
@@ -190,6 +229,15 @@ private:
             }
         }
         leaf.WriteCount = static_cast<uint8_t>(count);
+        leaf.Blocks = BlocksChanged(board.Layout(), board.Bytes(), _writes.data(), count);
+        if (_target) {
+            int misses = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto [square, value] = _writes[i];
+                misses += _target->Misses(square, value) - _target->Misses(square, board.Bytes()[square]);
+            }
+            leaf.Misses = static_cast<int8_t>(misses);
+        }
         _scratch = leaf;  // its writes are the scratch ones at the array's start
         if (_first.size() + order.size() + 1 > _maxNodes) return _scratch;
 
@@ -214,6 +262,10 @@ private:
                 return _scratch;
             }
             if (square == LEAF) {
+                if (leaf.Outcome == SlideOutcome::NOTHING_MOVED) {
+                    _first[n >> 8].Child = STAYS;
+                    return STAYS_LEAF;
+                }
                 _first[n >> 8].Child = static_cast<uint32_t>(_leaves.size());
                 leaf.WriteStart = static_cast<uint32_t>(_writes.size());
                 for (std::size_t i = 0; i < count; ++i) {
@@ -246,6 +298,7 @@ private:
 
     const MergeLookup& _merges;
     std::size_t _maxNodes;
+    const SquareTarget* _target;
     std::vector<Inline> _starts;
     std::vector<Inline> _first;  // by node number
     std::vector<Edge> _edges;

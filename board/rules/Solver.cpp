@@ -1,6 +1,7 @@
-// The breadth-first level solver: boards kept as packed words in one arena, deduplicated by an
-// open-addressing hash set, with compact parent links to read the winning path back; the
-// rules' slide answers remembered by the squares they read, so most swipes cost a short walk.
+// The breadth-first level solver: boards kept as compact keys, deduplicated by an
+// open-addressing set of the keys, with compact parent links to read the winning path back;
+// the rules' slide answers remembered by the squares they read, so most swipes cost a short
+// walk, and a child's key and win check follow from its parent's and the squares it writes.
 #include "board/rules/Solver.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "board/rules/ExpandBoard.h"
 #include "board/rules/SlideMemo.h"
 #include "board/rules/SolveSlices.h"
 #include "board/rules/SolverStore.h"
@@ -20,14 +22,11 @@ namespace {
 
 using namespace SolverDetail;
 
-// The win check against bytes: the target's kind + 1 (0 for empty) on the square of each game
-// tile rank the target has, compared with the kind field of the square's byte (every cell of
-// a block carries its block's kind). Squares the target does not rank are masked out.
+// The win check: the target square by square (SquareTarget), and whether any board can serve
+// it at all.
 class WinCheck {
 public:
     WinCheck(std::span<const uint8_t> gameByRank, std::span<const std::optional<BlockType>> targetKinds) {
-        std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> want{};
-        std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> mask{};
         _possible = gameByRank.size() >= targetKinds.size();
         for (std::size_t i = 0; i < targetKinds.size() && _possible; ++i) {
             const auto& k = targetKinds[i];
@@ -35,37 +34,31 @@ public:
                 _possible = false;  // no block on the game board is of a kind outside the enumeration
                 break;
             }
-            want[gameByRank[i]] = k ? static_cast<uint8_t>(static_cast<int>(*k) + 1) : uint8_t{0};
-            mask[gameByRank[i]] = 31;
-        }
-        for (std::size_t i = 0; i < WORDS_MAX; ++i) {
-            _want[i] = WordAt(want.data(), i);
-            _mask[i] = WordAt(mask.data(), i);
+            _target.Want[gameByRank[i]] = k ? static_cast<uint8_t>(static_cast<int>(*k) + 1) : uint8_t{0};
+            _target.Mask[gameByRank[i]] = 31;
         }
     }
 
-    bool Wins(const Bytes& board) const {
-        if (!_possible) return false;
-        uint64_t diff = 0;
-        for (std::size_t i = 0; i < WORDS_MAX; ++i) diff |= (WordAt(board.data(), i) & _mask[i]) ^ _want[i];
-        return diff == 0;
-    }
+    const SquareTarget& Target() const { return _target; }
+    bool Wins(int misses) const { return _possible && misses == 0; }
+    bool Wins(const Bytes& board) const { return Wins(_target.Misses(board)); }
 
 private:
-    std::array<uint64_t, WORDS_MAX> _want{};
-    std::array<uint64_t, WORDS_MAX> _mask{};
+    SquareTarget _target;
     bool _possible = true;
 };
 
 constexpr SwipeDirection DIRECTIONS[] = {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN};
 
 // The search, suspended whenever `budget` boards have been explored since it last went on (a
-// budget that never runs out searches in one go).
+// budget that never runs out searches in one go). `Keys` is how the store keeps boards.
+template <class Keys>
 SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
                    const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options,
                    const std::size_t& budget) {
     std::size_t sliceLeft = budget;
     const BoardLayout& layout = start.Layout();
+    const Keys keys(layout);
     const auto ranked = TilesByRank(start);
     const std::span<const uint8_t> gameByRank(ranked.begin(), ranked.size());
     const WinCheck winCheck(gameByRank, targetKinds);
@@ -82,17 +75,17 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
         co_return result;
     }
 
-    StateStore store(layout.Squares());
+    StateStore<Keys> store;
     Bytes squares{};
     Bytes after{};
     std::optional<uint32_t> winner;
 
     // The tutorial's moves, layer by layer: every board its steps allow, a no-move swipe included.
-    std::vector<uint32_t> layer{store.Add(start.Bytes(), NONE, 0, SwipeDirection::LEFT)};
+    std::vector<uint32_t> layer{store.Add(keys.Encode(start.Bytes()), NONE, 0, SwipeDirection::LEFT)};
     for (std::size_t s = 0; s < tutorial.size() && !winner && !layer.empty(); ++s) {
         std::vector<uint32_t> next;
         for (uint32_t id : layer) {
-            store.Load(id, squares);
+            keys.Decode(store.KeyOf(id), squares);
             ValueBoard board(layout, squares);
             ++result.StatesExplored;
             for (auto block : board.Blocks()) {
@@ -100,7 +93,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
                     if (!TutorialAllows(tutorial[s], board.BlockPosition(block), dir)) continue;
                     auto slide = ResolveSlide(board, block, dir, merges);
                     if (!ApplyTo(board, block, slide, after)) continue;
-                    uint32_t child = store.Add(after, id, block, dir);
+                    uint32_t child = store.Add(keys.Encode(after), id, block, dir);
                     bool known = std::any_of(next.begin(), next.end(), [&](uint32_t n) { return store.SameBoard(n, child); });
                     if (!known) next.push_back(child);
                     if (slide.Outcome != SlideOutcome::NOTHING_MOVED && wins(after)) {
@@ -115,27 +108,32 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
         layer = std::move(next);
     }
 
-    // Then the free search.
-    SlideMemo memo(merges, MEMO_NODES_MAX);
-    struct Child {
-        Bytes Board;
-        uint32_t Tag;
-        uint8_t Block;
-        SwipeDirection Direction;
-    };
-    std::vector<Child> children(VALUE_BOARD_MAX_SQUARES * 4);  // a board has at most one block per square
-    struct Queued {
-        uint32_t Id;
-        uint32_t Tag;
-    };
-    std::vector<Queued> queue;
+    // Then the free search. Its queue is the last layer's boards that are new to the set, then
+    // every node made after them, in the order they were made.
+    SlideMemo memo(merges, MEMO_NODES_MAX, &winCheck.Target());
+    Expander<Keys> expander(layout, keys, memo, &winCheck.Target());
+    // Two boards' children: the one being put into the set, and the next one's, made first so
+    // that the set's memory for them is on its way while the current ones go in.
+    std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);  // a board has at most one block per square
+    std::vector<Child<Keys>> ahead(VALUE_BOARD_MAX_SQUARES * 4);
+    uint32_t aheadId = NONE;
+    std::size_t aheadCount = 0;
+    std::vector<uint32_t> firstLayer;
     if (!winner) {
         for (uint32_t id : layer) {
-            if (store.Remember(id)) queue.push_back({id, store.TagOfNode(id)});
+            if (store.Remember(id)) firstLayer.push_back(id);
         }
     }
-    const auto squareCount = static_cast<std::size_t>(layout.Squares());
-    for (std::size_t head = 0; head < queue.size() && !winner; ++head) {
+    const auto freeStart = static_cast<uint32_t>(store.Size());
+    // The queue's entry `head`, or NONE past its end as it stands.
+    auto queued = [&](std::size_t head) {
+        if (head < firstLayer.size()) return firstLayer[head];
+        const std::size_t id = freeStart + (head - firstLayer.size());
+        return id < store.Size() ? static_cast<uint32_t>(id) : NONE;
+    };
+    for (std::size_t head = 0; !winner; ++head) {
+        const uint32_t id = queued(head);
+        if (id == NONE) break;
         if (store.Size() >= options.MaxStates || (options.Cancel && options.Cancel->load(std::memory_order_relaxed))) {
             result.Status = SolveStatus::GAVE_UP;
             result.StatesSeen = store.Size();
@@ -145,59 +143,24 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
             co_await std::suspend_always{};
             sliceLeft = budget - 1;
         }
-        const auto [id, tag] = queue[head];
-        store.Load(id, squares);
-        const ValueBoard board(layout, squares);
         ++result.StatesExplored;
-        // Every board one swipe away first, so the set's memory for all of them is fetched at
-        // once; then they are taken in swipe order, as one at a time would. The blocks are
-        // met in grid order, as Blocks() lists them: eight squares at a time, only the filled
-        // ones looked at.
-        std::size_t childCount = 0;
-        for (std::size_t w = 0; w * 8 < squareCount; ++w) {
-            constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-            const uint64_t word = WordAt(squares.data(), w);
-            uint64_t filled = (((word & LOW7) + LOW7) | word) & ~LOW7;  // the top bit of each nonzero byte
-            for (; filled; filled &= filled - 1) {
-                const std::size_t s = w * 8 + static_cast<std::size_t>(std::countr_zero(filled)) / 8;
-                if (s >= squareCount || !layout.IsAnchorByte(squares[s])) continue;
-                const auto block = static_cast<ValueBoard::BlockId>(s);
-                for (SwipeDirection dir : DIRECTIONS) {
-                    const SlideMemo::Leaf& leaf = memo.Slide(board, block, dir);
-                    if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                    Child& c = children[childCount];
-                    c.Board = squares;
-                    uint32_t childTag = tag;
-                    const SlideMemo::Write* writes = memo.Writes(leaf);
-                    for (std::size_t i = 0; i < leaf.WriteCount; ++i) {
-                        const auto [square, value] = writes[i];
-                        childTag = store.Rekeyed(childTag, square, squares[square], value);
-                        c.Board[square] = value;
-                    }
-#ifndef NDEBUG
-                    Bytes check{};
-                    const bool applies = ApplyTo(board, block, ResolveSlide(board, block, dir, merges), check);
-                    assert(applies && check == c.Board && "a remembered change is the one ApplyTo makes");
-                    assert(childTag == store.TagOf(c.Board) && "a child's tag follows from its parent's");
-#endif
-                    ++childCount;
-                    c.Tag = childTag;
-                    c.Block = block;
-                    c.Direction = dir;
-                    store.PrefetchHome(c.Tag);
-                }
-            }
+        std::size_t count;
+        if (aheadId == id) {
+            now.swap(ahead);
+            count = aheadCount;
+        } else {
+            count = expander.Expand(store.KeyOf(id), store, now.data());
         }
-        for (std::size_t i = 0; i < childCount; ++i) store.PrefetchBoard(children[i].Tag);
-        for (std::size_t i = 0; i < childCount; ++i) {
-            const Child& c = children[i];
-            uint32_t child = store.AddIfNew(c.Board, c.Tag, id, c.Block, c.Direction);
+        aheadId = queued(head + 1);
+        if (aheadId != NONE) aheadCount = expander.Expand(store.KeyOf(aheadId), store, ahead.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Child<Keys>& c = now[i];
+            uint32_t child = store.AddIfNew(c.Board, c.Hash, id, c.Block, c.Direction);
             if (child == NONE) continue;
-            if (wins(c.Board)) {
+            if (winCheck.Wins(c.Misses)) {
                 winner = child;
                 break;
             }
-            queue.push_back({child, c.Tag});
         }
     }
     result.StatesSeen = store.Size();
@@ -210,6 +173,14 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
     }
     std::reverse(result.Moves.begin(), result.Moves.end());
     co_return result;
+}
+
+// The search over packed keys where the start board has them, else over its bytes.
+SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
+                   const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options,
+                   const std::size_t& budget) {
+    if (PackedKeys(start.Layout()).Fits(start.Bytes())) return Search<PackedKeys>(start, targetKinds, merges, tutorial, options, budget);
+    return Search<RawKeys>(start, targetKinds, merges, tutorial, options, budget);
 }
 
 }  // namespace

@@ -106,8 +106,13 @@ bool ApplyOn(const BoardLayout& layout, S& squares, ValueBoard::BlockId block, c
         const ValueBoard::BlockId other = slide.Merge->Other;
         const int otherKind = (squares.Read(other) & 31) - 1;
         const std::size_t m = layout.CellCount(otherKind);
-        for (std::size_t i = 0; i < n; ++i) squares.Write(block + layout.Delta(kind, static_cast<int>(i)), 0);
-        for (std::size_t i = 0; i < m; ++i) squares.Write(other + layout.Delta(otherKind, static_cast<int>(i)), 0);
+        // Each cleared square is read first, so a recorded change names the bytes it overwrites.
+        auto clear = [&](int s) {
+            (void)squares.Read(s);
+            squares.Write(s, 0);
+        };
+        for (std::size_t i = 0; i < n; ++i) clear(block + layout.Delta(kind, static_cast<int>(i)));
+        for (std::size_t i = 0; i < m; ++i) clear(other + layout.Delta(otherKind, static_cast<int>(i)));
         return PlaceOn(layout, squares, slide.Merge->Result, layout.X(other), layout.Z(other));
     }
     std::array<uint8_t, BLOCK_MAX_CELLS> bytes{};

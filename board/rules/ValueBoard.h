@@ -157,8 +157,9 @@ bool ApplyTo(const ValueBoard& board, ValueBoard::BlockId block, const SlideResu
              ValueBoard::Squares& out);
 
 // What ApplyTo does to a board, as bytes: whether it applies, the squares it writes with their
-// final bytes, and every square whose byte it read (in the order first read). Where another
-// board holds the same bytes on those squares, and the same slide, ApplyTo makes the same change.
+// final bytes, and every square whose byte it read (in the order first read), among them every
+// square it writes that the slide did not find empty. Where another board holds the same bytes
+// on those squares, and the same slide, ApplyTo makes the same change over the same bytes.
 struct BoardChange {
     bool Applies = true;
     FixedList<std::pair<uint8_t, uint8_t>, 3 * BLOCK_MAX_CELLS> Writes;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Math.h"
 #include "platform/storage/JsonFields.h"
 #include "platform/storage/Storage.h"
 
@@ -155,11 +156,7 @@ std::string_view BannerPositionName(BannerPosition position) {
     return POSITION_NAMES.at(static_cast<size_t>(position));
 }
 
-float ScreenDensity(int screenWidth, int screenHeight) {
-    int shortSide = std::max(1, std::min(screenWidth, screenHeight));
-    float units = shortSide >= 1200 ? 768.0f : 360.0f;
-    return std::clamp(static_cast<float>(shortSide) / units, 1.0f, 4.0f);
-}
+float ScreenDensity(int screenWidth, int screenHeight) { return ScreenDensityOfSize(screenWidth, screenHeight); }
 
 PixelSize BannerPixelSize(const BannerSize& size, int screenWidth, int screenHeight) {
     float d = ScreenDensity(screenWidth, screenHeight);

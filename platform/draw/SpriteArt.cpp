@@ -242,6 +242,19 @@ void AddInterfaceSprites(SpriteRegistry& reg) {
         }
         r.Fill(Subtract(gear, Circle(c, 0.11f)), Color::White());
     }});
+    // A turning-back arrow for Undo where its word has no room.
+    reg.Add({"icon_undo", {1, 1}, 0, [](Raster& r, V2) {
+        V2 c{0.55f, 0.47f};
+        Shape arc = Subtract(Outline(Circle(c, 0.25f), 0.1f), RoundBox({0.3f, 0.25f}, {0.25f, 0.22f}, 0));
+        r.Fill(arc, Color::White());
+        r.Fill(Offset(Polygon({{0.14f, 0.52f}, {0.46f, 0.52f}, {0.3f, 0.3f}}), 0.02f), Color::White());
+    }});
+    // A padlock for a level not reached yet.
+    reg.Add({"icon_lock", {1, 1}, 0, [](Raster& r, V2) {
+        r.Fill(Subtract(Outline(Circle({0.5f, 0.6f}, 0.19f), 0.07f), RoundBox({0.5f, 0.3f}, {0.3f, 0.3f}, 0)),
+               Color::White());
+        r.Fill(Subtract(RoundBox({0.5f, 0.36f}, {0.3f, 0.22f}, 0.05f), Circle({0.5f, 0.39f}, 0.05f)), Color::White());
+    }});
     reg.Add({"icon_close", {1, 1}, 0, [](Raster& r, V2) {
         r.Fill(Union(Capsule({0.25f, 0.25f}, {0.75f, 0.75f}, 0.07f), Capsule({0.25f, 0.75f}, {0.75f, 0.25f}, 0.07f)),
                Color::White());

@@ -1,7 +1,7 @@
 // The sushi pieces: one sprite per board kind. Each kind is told apart by shape and marks, not by
 // colour alone: rolls are round with a nori ring, loose fillings have their own outlines, nigiri
 // toppings carry a mark (salmon stripes, a tamago band, a tuna gloss, a shrimp's tail) and sit on
-// a visible rice bed only once merged.
+// a visible rice bed, on a wooden serving board, only once merged.
 #include <cmath>
 #include <string>
 
@@ -152,12 +152,24 @@ void RiceBed(Raster& r, const Frame& f) {
     Shape bed = f(Ellipse({1, 0.5f}, {0.8f, 0.36f}));
     Drop(r, bed);
     r.Fill(bed, f(Radial({0.9f, 0.6f}, 0.85f, RICE, Shade(RICE, 0.92f))));
+    r.Fill(f(Outline(Ellipse({1, 0.5f}, {0.8f, 0.36f}), 0.02f)), RICE_SHADE);
     RiceGrains(r, f, {1, 0.5f}, {0.72f, 0.3f}, 40, 9u);
 }
 
+// A served nigiri stands on a small wooden board (a geta), so it reads as served at a glance on
+// any board, a white order board too, and never as the bare topping.
+void ServingBoard(Raster& r, const Frame& f) {
+    Shape board = f(RoundBox({1, 0.5f}, {0.93f, 0.46f}, 0.1f));
+    Drop(r, board);
+    r.Fill(board, f(Linear({1, 0.96f}, Rgb(0xB9773F), {1, 0.04f}, Rgb(0x7A4420))));
+    r.Fill(f(Outline(RoundBox({1, 0.5f}, {0.93f, 0.46f}, 0.1f), 0.025f)), Rgb(0x4E2A12));
+    for (float dy : {-0.2f, 0.22f}) r.Fill(f(RoundBox({1, 0.5f + dy}, {0.86f, 0.008f}, 0.004f)), Color{0.3f, 0.15f, 0.05f, 0.35f});
+}
+
 void ToppingSlab(Raster& r, const Frame& f, Topping t, bool onRice) {
-    V2 c{1, onRice ? 0.52f : 0.5f};
-    V2 half = onRice ? V2{0.7f, 0.27f} : V2{0.8f, 0.33f};
+    // On rice the topping leaves the bed's ends showing.
+    V2 c{1, onRice ? 0.53f : 0.5f};
+    V2 half = onRice ? V2{0.6f, 0.25f} : V2{0.8f, 0.33f};
     switch (t) {
     case Topping::None: return;
     case Topping::Salmon: {
@@ -208,6 +220,7 @@ void ToppingSlab(Raster& r, const Frame& f, Topping t, bool onRice) {
 
 void Nigiri(Raster& r, bool vertical, bool rice, Topping topping) {
     Frame f{vertical, {2, 1}};
+    if (rice && topping != Topping::None) ServingBoard(r, f);
     if (rice) RiceBed(r, f);
     ToppingSlab(r, f, topping, rice);
 }

@@ -1,6 +1,8 @@
 // Matrix helpers of the scene graph.
 #include "platform/engine/Math.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 Matrix4 Matrix4::operator*(const Matrix4& o) const {
@@ -84,6 +86,12 @@ Matrix4 Matrix4::InverseAffine() const {
     Vector3 it = r.MultiplyVector(t);
     r.m[3][0] = -it.x; r.m[3][1] = -it.y; r.m[3][2] = -it.z;
     return r;
+}
+
+float ScreenDensityOfSize(int width, int height) {
+    int shortSide = std::max(1, std::min(width, height));
+    float units = shortSide >= 1200 ? 768.0f : 360.0f;
+    return std::clamp(static_cast<float>(shortSide) / units, 1.0f, 4.0f);
 }
 
 } // namespace Engine

@@ -67,4 +67,8 @@ struct Matrix4 {
 
 constexpr float DEG_TO_RAD = 3.14159265358979323846f / 180.0f;
 
+// Pixels per density-independent unit of a screen of this size, as phones and tablets are made:
+// a phone's short side is about 360 units, a tablet's (1200 pixels and more) about 768.
+float ScreenDensityOfSize(int width, int height);
+
 } // namespace Engine

@@ -720,6 +720,10 @@ long long Time::frameCount() { return R().frameCount; }
 int Screen::width() { return R().screenWidth; }
 int Screen::height() { return R().screenHeight; }
 Rect Screen::safeArea() { return R().safeArea; }
+float Screen::density() {
+    const Runtime& r = R();
+    return r.screenDensity > 0 ? r.screenDensity : ScreenDensityOfSize(r.screenWidth, r.screenHeight);
+}
 
 bool Application::isDevelopmentBuild() { return R().app.isDevelopmentBuild; }
 RuntimePlatform Application::platform() { return R().app.platform; }

@@ -48,7 +48,7 @@ enum class FrameStage { Input, Tweens, Render, EndOfFrame };
 enum class PointerPhase { Down, Move, Up };
 
 // A key pressed on a desktop keyboard, by name: "Left", "Right", "Up", "Down", "Tab", "Space",
-// "Return", "Escape" and letters as upper-case "A" to "Z".
+// "Return", "Escape", "PageUp", "PageDown", "Home", "End" and letters as upper-case "A" to "Z".
 struct KeyEvent {
     std::string key;
     bool shift = false;
@@ -233,6 +233,9 @@ public:
     int screenWidth = 1080;
     int screenHeight = 2400;
     Rect safeArea{0, 0, 1080, 2400};
+    // Screen pixels per density-independent unit as the platform reports it (a browser's device
+    // pixel ratio); 0 when the platform gives none, and a phone's is assumed (Screen::density).
+    float screenDensity = 0;
     ApplicationInfo app;
     std::vector<QualityLevel> qualityLevels;
     int qualityLevel = 0;
@@ -361,6 +364,9 @@ struct Screen {
     static int width();
     static int height();
     static Rect safeArea();
+    // Pixels per density-independent unit (sp for text): the platform's figure when it gives
+    // one, else what a phone or tablet of this many pixels has (ScreenDensityOfSize).
+    static float density();
 };
 
 struct Application {

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/input/InputSystem.h"
 
 namespace Engine {
@@ -48,7 +49,7 @@ UIHit EventSystem::HitTest(const Runtime& runtime, Vector2 screen) {
     std::vector<UILayerDraw> layers = CollectUILayers(runtime);
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
         for (auto hit = layer->hits.rbegin(); hit != layer->hits.rend(); ++hit) {
-            if (RectContains(hit->rect, screen)) return {hit->button, true};
+            if (RectContains(hit->rect, screen)) return {hit->button, true, layer->canvas};
         }
     }
     return {};
@@ -69,12 +70,20 @@ void EventSystem::HandlePointer(const PointerEvent& e) {
             _held = hit.button;
             hit.button->_pressed = true;
         }
+        _scroll = hit.claimed ? ScrollView::At(hit.layer, e.position) : nullptr;
+        if (ScrollView* view = _scroll.Get()) view->PointerDown(e.position, e.time);
         break;
     }
     case PointerPhase::Move:
+        if (ScrollView* view = _scroll.Get(); view && view->PointerMove(e.position, e.time)) {
+            Release();
+            break;
+        }
         if (Button* b = _held.Get()) b->_pressed = HitTest(runtime(), e.position).button == b;
         break;
     case PointerPhase::Up: {
+        if (ScrollView* view = _scroll.Get()) view->PointerUp(e.position, e.time);
+        _scroll.Reset();
         Button* b = _held.Get();
         bool over = b && HitTest(runtime(), e.position).button == b;
         Release();

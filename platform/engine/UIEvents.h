@@ -4,7 +4,8 @@
 // then drawing order, takes it. When that is a button that can be pressed, the button is held;
 // a release over the same button clicks it, a release elsewhere does not. A press that lands on
 // any hit area is claimed through the input system's claim hook, so the action maps (the
-// board's swipe) never see it. Only the first active EventSystem routes presses; others idle.
+// board's swipe) never see it. A press inside a ScrollView on the layer it lands on is also the
+// view's: once it moves past the view's slop it scrolls, and the held button is let go unclicked. Only the first active EventSystem routes presses; others idle.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ScrollView.h"
 #include "platform/engine/UI.h"
 
 namespace Engine {
@@ -28,6 +30,7 @@ inline constexpr int UI_CLAIM_PRIORITY = 100;
 struct UIHit {
     Button* button = nullptr;  // the button hit, or null for a shield or nothing
     bool claimed = false;      // something of the UI lies under the point
+    const Canvas* layer = nullptr;  // the layer of what was hit
 };
 
 class EventSystem : public Component {
@@ -58,6 +61,7 @@ private:
     int _claimer = 0;
     bool _claimed = false;
     Ref<Button> _held;
+    Ref<ScrollView> _scroll;
 };
 
 // Buttons on shown layers, in layer and drawing order.

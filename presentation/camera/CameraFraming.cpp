@@ -85,6 +85,9 @@ CameraController::ClearBand CameraController::CurrentClearBand() {
                 continue;
             }
             if (name != "Toolbar" && name != "PlayBar" && !(name == "CoinOffer" && IsOnPlayLayer(*rect))) continue;
+            // A bar the compact toolbar leaves out is switched off itself (its layer may be
+            // hidden still while the loading cover shows: that one counts).
+            if (!rect->gameObject().ActiveSelf()) continue;
             Engine::Rect screen = rect->ScreenRect();
             if (screen.height <= 0) continue;
             lowest = std::min(lowest, screen.y);

@@ -7,10 +7,18 @@
 
 using namespace UiParts;
 
-std::string PlayBar::MovesText(int moves, std::optional<int> par) {
+std::string PlayBar::MovesText(int moves, std::optional<int> par, bool compact) {
+    if (compact) return "Moves\n" + std::to_string(moves) + (par ? "/" + std::to_string(*par) : std::string());
     std::string text = "Moves " + std::to_string(moves);
     if (par) text += " / Par " + std::to_string(*par);
     return text;
+}
+
+void PlayBar::SetCompact(bool compact) {
+    if (compact == _compact) return;
+    _compact = compact;
+    _shown.reset();
+    if (Engine::Text* t = _moves.Get()) t->text.clear();
 }
 
 void PlayBar::Start() {
@@ -39,7 +47,7 @@ void PlayBar::Update() {
     if (grid) shown = Shown{grid->BoardMoves(), grid->Par()};
     if (shown == _shown) return;
     _shown = shown;
-    t->text = shown ? MovesText(shown->moves, shown->par) : std::string();
+    t->text = shown ? MovesText(shown->moves, shown->par, _compact) : std::string();
 }
 
 PlayBar* BuildPlayBar(Engine::Runtime& r, Engine::GameObject* parent, float toolbarHeight,

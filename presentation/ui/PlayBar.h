@@ -27,8 +27,10 @@ public:
         _restart = w.restart;
     }
 
-    // "Moves 3 / Par 5", or "Moves 3" for a level without a par.
-    static std::string MovesText(int moves, std::optional<int> par);
+    // "Moves 3 / Par 5", or "Moves 3" for a level without a par; in the compact toolbar two
+    // short lines, "Moves" over "3/5".
+    static std::string MovesText(int moves, std::optional<int> par, bool compact = false);
+    void SetCompact(bool compact);
 
     void Start() override;
     // Follows the level's grid: the count, and whether Undo and Restart can be pressed.
@@ -41,6 +43,7 @@ private:
         bool operator==(const Shown&) const = default;
     };
     Engine::Ref<Engine::Text> _moves;
+    bool _compact = false;
     std::optional<Shown> _shown;  // what the text shows now; none before the first update
     Engine::Ref<Engine::Button> _undo;
     Engine::Ref<Engine::Button> _restart;

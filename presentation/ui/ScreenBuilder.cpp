@@ -13,6 +13,7 @@
 #include "presentation/ui/DeadEndMessage.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/HintControl.h"
+#include "presentation/ui/HudLayout.h"
 #include "presentation/ui/LevelLabel.h"
 #include "presentation/ui/LevelScreen.h"
 #include "presentation/ui/SettingsPanel.h"
@@ -28,6 +29,12 @@ using Engine::RectTransform;
 using Engine::Runtime;
 using Engine::Vector2;
 using namespace UiParts;
+
+namespace {
+// The compact toolbar: one row this tall, its buttons this tall.
+constexpr float COMPACT_HEIGHT = 150;
+constexpr float COMPACT_ITEM = 110;
+} // namespace
 
 UI* BuildScreens(Runtime& r) {
     UI::Wiring w;
@@ -68,7 +75,7 @@ UI* BuildScreens(Runtime& r) {
     levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 44, INK));
     Engine::Ref<LevelScreen> levelScreen = BuildLevelScreen(r);
     Engine::Ref<SettingsPanel> settingsPanel = BuildSettingsPanel(r);
-    BuildPlayBar(
+    PlayBar* playBar = BuildPlayBar(
         r, game.safe, 200,
         [levelScreen] {
             if (levelScreen) levelScreen->Open();
@@ -85,10 +92,57 @@ UI* BuildScreens(Runtime& r) {
     GameObject* goalLine = Box(r, goal, "Line", {0.5f, 0.5f}, {1000, 110});
     Fill(goalLine, {0.99f, 0.95f, 0.86f, 0.9f}, "panel");
     GameObject* goalWords = Box(r, goalLine, "Words", {0.5f, 0.5f}, {950, 100});
-    Engine::Text* goalText = Label(r, goalWords, FirstLevelGoal::GOAL, 34, INK, false);
+    Engine::Text* goalText = Label(r, goalWords, FirstLevelGoal::GOAL, 36, INK, false);
     goalText->wrap = true;
     r.CreateObject("LessonLine")->AddComponent<FirstLevelGoal>()->Wire(goal);
     w.game = game.root, w.gameGroup = game.group, w.toolbar = toolbarRect;
+
+    // Where the screen is short, one row: Give up, the moves, Undo, Restart, Hint, the panels,
+    // then the coins counter with the coins offer inside it (laid out with the counter below).
+    using P = HudLayout::Placement;
+    auto* hud = game.root->AddComponent<HudLayout>();
+    hud->Move(toolbar, {{0, 1}, {1, 1}, {0, -COMPACT_HEIGHT}, {0, 0}});
+    hud->Move(bar, {{0, 0}, {1, 1}, {12, 10}, {-12, -10}});
+    hud->Move(&playBar->gameObject(), {{0, 1}, {1, 1}, {12, 10 - COMPACT_HEIGHT}, {-12, -10}});
+    hud->ShowOnly(playBar->gameObject().GetComponent<Engine::Image>(), false);
+    hud->SetPlayBar(playBar);
+    hud->ShowOnly(levelLabel, false);
+    hud->ShowOnly(hintOffer, false);
+    // Left to right, each the height of the row, six units apart.
+    float x = 6;
+    auto next = [&x](float width) {
+        float centre = x + width * 0.5f;
+        x += width + 6;
+        return P::Box({0, 0.5f}, {width, COMPACT_ITEM}, {centre, 0});
+    };
+    auto iconOnly = [&](Engine::Button* button, float width, const char* icon) {
+        hud->Move(&button->gameObject(), next(width));
+        for (GameObject* child : button->gameObject().transform().Children()) {
+            if (child->GetComponent<Engine::Text>()) hud->ShowOnly(child, false);
+            if (child->Name() == "Icon") hud->Move(child, P::Box({0.5f, 0.5f}, {60, 60}));
+        }
+        if (icon) {
+            GameObject* i = Box(r, &button->gameObject(), "CompactIcon", {0.5f, 0.5f}, {60, 60});
+            Fill(i, CREAM, icon);
+            hud->ShowOnly(i, true);
+        }
+    };
+    iconOnly(giveUp, 96, nullptr);
+    for (GameObject* child : playBar->gameObject().transform().Children()) {
+        if (child->Name() != "Moves") continue;
+        hud->Move(child, next(130));
+        hud->Resize(child->GetComponentInChildren<Engine::Text>(), 36);
+    }
+    auto playBarButton = [&](const char* name) {
+        for (GameObject* child : playBar->gameObject().transform().Children())
+            if (auto* b = child->GetComponent<Engine::Button>(); b && b->Name() == name) return b;
+        return static_cast<Engine::Button*>(nullptr);
+    };
+    iconOnly(playBarButton(BUTTON_UNDO), 96, "icon_undo");
+    iconOnly(playBarButton(BUTTON_RESTART_LEVEL), 96, "icon_restart");
+    hud->Move(&hintButton->gameObject(), next(190));
+    hud->Move(&playBarButton(BUTTON_LEVELS)->gameObject(), next(96));
+    hud->Move(&playBarButton(BUTTON_SETTINGS)->gameObject(), next(96));
 
     // The coin counter, at the right end of the toolbar.
     Layer coins = MakeLayer(r, "Coins", 5);
@@ -104,6 +158,19 @@ UI* BuildScreens(Runtime& r) {
     w.coinGain = coins.root->AddComponent<CoinGain>();
     w.coinGain->Wire(gainText, gainBox->GetComponent<RectTransform>(), pill->GetComponent<RectTransform>());
     w.coins = coins.root, w.coinsGroup = coins.group;
+    // In the compact row the counter closes it at the right, the coins offer at its end.
+    const float pillWidth = 202, pillX = -(18 + pillWidth * 0.5f), rowY = -COMPACT_HEIGHT * 0.5f;
+    hud->Move(pill, P::Box({1, 1}, {pillWidth, COMPACT_ITEM}, {pillX, rowY}));
+    hud->Move(gainBox, P::Box({1, 1}, {260, 110}, {pillX, rowY}));
+    hud->Move(coinIcon, P::Box({0, 0.5f}, {52, 52}, {34, 0}));
+    hud->Move(coinTextBox, P::Box({0, 0.5f}, {84, 90}, {100, 0}));
+    hud->Resize(w.coinsText, 38);
+    GameObject* pillOffer = Box(r, pill, "CoinOffer", {0, 0.5f}, {64, 64}, {168, 0});
+    pillOffer->AddComponent<CoinOffer>()->Wire(
+        MakeButton(r, pillOffer, BUTTON_COINS_VIDEO_HINT, "", {0.5f, 0.5f}, {64, 64}, {0, 0}, SALMON, "icon_next"));
+    hud->ShowOnly(pillOffer, true);
+    // Arranged for this screen before the first framing, so the boards never move when play shows.
+    hud->Arrange();
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);

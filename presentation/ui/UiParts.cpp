@@ -1,6 +1,9 @@
 // The screens' building blocks.
 #include "presentation/ui/UiParts.h"
 
+#include <algorithm>
+
+#include "presentation/ui/HudLayout.h"
 #include "presentation/ui/SafeArea.h"
 
 namespace UiParts {
@@ -15,14 +18,14 @@ Layer MakeLayer(Runtime& r, const std::string& name, int order) {
     GameObject* root = r.CreateObject(name);
     auto* canvas = root->AddComponent<Engine::Canvas>();
     canvas->sortingOrder = order;
-    canvas->referenceResolution = REFERENCE;
-    // Phones in portrait differ mostly in height: the layout follows the width, so rows made for
-    // the reference width fit every screen, and taller screens get more room between them.
-    canvas->matchWidthOrHeight = 0.0f;
     auto* group = root->AddComponent<Engine::CanvasGroup>();
     GameObject* safe = r.CreateObject("SafeArea", root);
-    safe->AddComponent<RectTransform>();
+    auto* safeRect = safe->AddComponent<RectTransform>();
     safe->AddComponent<SafeArea>();
+    // The scale follows a phone's width (a tablet's height); see ScreenFit.
+    auto* fit = root->AddComponent<ScreenFit>();
+    fit->Wire(safeRect);
+    fit->Update();
     return {root, group, safe};
 }
 
@@ -67,7 +70,8 @@ Engine::Button* MakeButton(Runtime& r, GameObject* parent, const std::string& na
         Fill(i, CREAM, icon);
     }
     if (!caption.empty()) {
-        Engine::Text* t = Label(r, o, caption, size.y * 0.34f, CREAM);
+        // Never under 12 sp on a phone, whose width is 360 sp across 1080 units.
+        Engine::Text* t = Label(r, o, caption, std::max(size.y * 0.34f, MIN_TEXT_UNITS), CREAM);
         // Leave the icon its own room at the left.
         if (!icon.empty()) t->gameObject().GetComponent<RectTransform>()->Stretch(size.y * 0.8f, 0, size.y * 0.15f, 0);
     }

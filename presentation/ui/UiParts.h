@@ -10,13 +10,14 @@
 
 namespace UiParts {
 
-inline constexpr Engine::Vector2 REFERENCE{1080, 2400};
 inline const Engine::Color CREAM{1.0f, 0.97f, 0.90f, 1};
 inline const Engine::Color INK{0.20f, 0.12f, 0.10f, 1};
 inline const Engine::Color SALMON{0.93f, 0.45f, 0.33f, 1};
 inline const Engine::Color NORI{0.16f, 0.22f, 0.18f, 1};
 inline const Engine::Color DIM{0.08f, 0.05f, 0.04f, 0.55f};
 inline const Engine::Color SOY{0.45f, 0.33f, 0.27f, 1};
+// The smallest text size: 12 sp on a phone, 1080 units across its 360 sp.
+inline constexpr float MIN_TEXT_UNITS = 36;
 // What a closed button's colour is multiplied by.
 inline const Engine::Color DISABLED_TINT{0.5f, 0.5f, 0.5f, 0.4f};
 

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Kills per run: enough to hit every step of a write many times; SUSHI_KILL_ROUNDS asks for more.
-int Rounds() {
+int KillRounds() {
     const char* asked = std::getenv("SUSHI_KILL_ROUNDS");
     return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 300;
 }
@@ -76,7 +76,7 @@ TEST_F(KillDuringSave, LeavesOnlyWholeOldOrNewContent) {
     int lastStep = 0;
     int lastPrefs = 0;
     int kills = 0;
-    for (int round = 0; round < Rounds(); ++round) {
+    for (int round = 0; round < KillRounds(); ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) SaveForever(folder.Path(), lastStep + 1);

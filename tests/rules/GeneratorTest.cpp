@@ -1,8 +1,9 @@
-// The level generator: the same recipe and seed give the same files whatever the thread count,
-// every level it writes passes the level tool's checks with the measures it printed, its own
-// random sequence is fixed, and a bad recipe is an error naming the place.
+// The level generator: the same recipe and seed give the same files whatever the thread count
+// and the compiler, every level it writes passes the level tool's checks with the measures it
+// printed, its own random sequence is fixed, and a bad recipe is an error naming the place.
 #include <gtest/gtest.h>
 
+#include "board/level/DailyOrderLevel.h"
 #include "board/level/LevelCheck.h"
 #include "board/level/LevelGenerator.h"
 #include "tests/rules/LevelContent.h"
@@ -73,6 +74,19 @@ TEST(LevelGenerator, EveryLevelPassesTheChecksWithTheMeasuresItPrinted) {
 
 // The generator's numbers are part of what a seed means (the daily order is drawn from them),
 // so they must not change with the platform or the library.
+// The boards a seed draws are fixed, whichever compiler built the generator: a date's order is
+// the same in the desktop and the browser build. (A piece's column and row once came from two
+// draws in one call's arguments, whose order differs between compilers.)
+TEST(LevelGenerator, ADateDrawsTheSameBoardsInEveryBuild) {
+    const LevelContent& c = LevelContent::Get();
+    const auto daily = GenerateDailyOrder({2026, 12, 20}, c.Templates, c.Merges);
+    ASSERT_TRUE(daily);
+    EXPECT_NE(daily->Text.find("\"GameBoard\": [\n    \"..a.\",\n    \".m#.\",\n    \".##.\",\n    \".T#.\"\n  ]"), std::string::npos)
+        << daily->Text;
+    EXPECT_NE(daily->Text.find("\"TargetBoard\": [\n    \".X..\",\n    \"..#m\",\n    \".##.\",\n    \"..#.\"\n  ]"), std::string::npos)
+        << daily->Text;
+}
+
 TEST(LevelGenerator, RandomSequenceIsFixed) {
     GeneratorRandom r(0);
     EXPECT_EQ(r.Next(), 0xE220A8397B1DCDAFull);

@@ -1,10 +1,13 @@
-// The solver: fewest swipes on small boards, the tutorial's forced moves, and the ends of a
-// search that finds nothing.
+// The solver: fewest swipes on small boards, the tutorial's forced moves, the ends of a search
+// that finds nothing, and agreement with a plain search over the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "board/rules/BoardKey.h"
+#include "board/rules/Explore.h"
 #include "board/rules/Solver.h"
 #include "tests/rules/BoardPicture.h"
 
@@ -169,3 +172,131 @@ TEST(Solve, RemembersTheChangeApplyMakes) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The solver and the enumeration of reachable boards against a plain breadth-first search that
+// calls the rules directly and keeps whole boards in a std::map: the same boards in the same
+// order, the same shortest path, the same counts. The boards cover the store's compact keys
+// (holes, two-cell pieces, merges that put a new kind down) and its fallback to whole bytes (a
+// board of more blocks than a compact key holds).
+
+namespace plain {
+
+const std::vector<Merge> TABLE_WITH_VERTICAL = [] {
+    std::vector<Merge> t = TABLE;
+    t.push_back({{BT::NIGIRI_RICE_VERTICAL, BT::NIGIRI_SALMON_VERTICAL}, BT::NIGIRI_WITH_SALMON_VERTICAL});
+    return t;
+}();
+
+const std::map<char, BlockType> LEGEND_WITH_VERTICAL = [] {
+    std::map<char, BlockType> l = LEGEND;
+    l['v'] = BT::NIGIRI_RICE_VERTICAL;
+    l['w'] = BT::NIGIRI_SALMON_VERTICAL;
+    return l;
+}();
+
+struct Search {
+    SolveStatus Status = SolveStatus::UNWINNABLE;
+    std::vector<SolverMove> Moves;
+    std::size_t Explored = 0;
+    std::vector<ValueBoard::Squares> Order;  // every board found, in the order found
+    std::vector<std::vector<ReachableGraph::Edge>> Edges;  // by board, for an exhaustive search
+};
+
+// Breadth first from `start`; stops at the first new board that serves `target` (when given)
+// or after `maxBoards`.
+Search PlainSearch(const ValueBoard& start, const MergeLookup& merges, const std::vector<std::optional<BlockType>>* target,
+           std::size_t maxBoards) {
+    const BoardLayout& layout = start.Layout();
+    const auto ranked = TilesByRank(start);
+    const std::span<const uint8_t> byRank(ranked.begin(), ranked.size());
+    Search s;
+    std::map<ValueBoard::Squares, uint32_t> index{{start.Bytes(), 0}};
+    std::vector<std::pair<uint32_t, SolverMove>> parent{{0, {}}};
+    s.Order.push_back(start.Bytes());
+    for (uint32_t head = 0; head < s.Order.size() && s.Order.size() < maxBoards; ++head) {
+        const ValueBoard board(layout, s.Order[head]);
+        ++s.Explored;
+        s.Edges.emplace_back();
+        for (auto block : board.Blocks()) {
+            for (SD dir : {SD::LEFT, SD::RIGHT, SD::UP, SD::DOWN}) {
+                const auto slide = ResolveSlide(board, block, dir, merges);
+                if (slide.Outcome == SlideOutcome::NOTHING_MOVED) continue;
+                const auto next = Apply(board, block, slide);
+                if (!next) continue;
+                auto [at, added] = index.try_emplace(next->Bytes(), static_cast<uint32_t>(s.Order.size()));
+                s.Edges.back().push_back({at->second, block, dir});
+                if (!added) continue;
+                s.Order.push_back(next->Bytes());
+                parent.push_back({head, {layout.Position(block), dir}});
+                if (target && MatchesByRank(*next, byRank, *target)) {
+                    s.Status = SolveStatus::SOLVED;
+                    for (uint32_t n = at->second; n != 0; n = parent[n].first) s.Moves.push_back(parent[n].second);
+                    std::reverse(s.Moves.begin(), s.Moves.end());
+                    return s;
+                }
+            }
+        }
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool packed;  // whether the start board fits the compact keys
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class AgreesWithPlainSearch : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AgreesWithPlainSearch, SameBoardsPathsAndCounts) {
+    const Case& c = GetParam();
+    PictureBoard game = DrawBoard(c.rows, LEGEND_WITH_VERTICAL);
+    ASSERT_EQ(SolverDetail::PackedKeys(game.board.Layout()).Fits(game.board.Bytes()), c.packed);
+    const MergeLookup merges(TABLE_WITH_VERTICAL);
+    constexpr std::size_t MAX_BOARDS = 60'000;
+
+    // Every board reachable, with the swipes between them.
+    const Search all = PlainSearch(game.board, merges, nullptr, MAX_BOARDS);
+    ASSERT_GT(all.Order.size(), 500u) << "enough boards to grow the store's tables";
+    const ReachableGraph graph = ExploreReachable(game.board, merges, MAX_BOARDS);
+    ASSERT_EQ(graph.Boards, all.Order);
+    for (std::size_t i = 0; i < all.Edges.size(); ++i) {
+        ASSERT_EQ(graph.EdgeStart[i + 1] - graph.EdgeStart[i], all.Edges[i].size()) << "board " << i;
+        for (std::size_t e = 0; e < all.Edges[i].size(); ++e) {
+            const auto& got = graph.Edges[graph.EdgeStart[i] + e];
+            EXPECT_EQ(got.Child, all.Edges[i][e].Child);
+            EXPECT_EQ(got.Block, all.Edges[i][e].Block);
+            EXPECT_EQ(got.Direction, all.Edges[i][e].Direction);
+        }
+    }
+
+    // The orders of boards found late, early and midway: the same shortest path to each.
+    for (std::size_t pick : {all.Order.size() - 1, all.Order.size() / 2, std::size_t{7}}) {
+        const auto target = Kinds(ValueBoard(game.board.Layout(), all.Order[pick]));
+        const Search plain = PlainSearch(game.board, merges, &target, SIZE_MAX);
+        const SolveResult solved = Solve(game.board, target, merges);
+        ASSERT_EQ(solved.Status, plain.Status) << "board " << pick;
+        EXPECT_EQ(solved.Moves, plain.Moves) << "board " << pick;
+        EXPECT_EQ(solved.StatesExplored, plain.Explored) << "board " << pick;
+        EXPECT_EQ(solved.StatesSeen, plain.Order.size()) << "board " << pick;
+
+        // Searched a few boards at a time, as a frame loop without worker threads does.
+        SolveInSlices sliced(game.board, target, merges);
+        std::size_t slices = 0;
+        while (!sliced.Step(97)) ++slices;
+        EXPECT_EQ(sliced.Result().Moves, solved.Moves);
+        EXPECT_EQ(sliced.Result().StatesExplored, solved.StatesExplored);
+        EXPECT_GE(slices + 1, solved.StatesExplored / 97);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, AgreesWithPlainSearch, ::testing::Values(
+    Case{"FourCorners", {"r..t", "....", "n...", "...a"}, true},
+    Case{"HolesAndTwoCellPieces", {"r.#.w", "..v.w", "m.v..", "..ll.", "nn..a"}, true},
+    Case{"MoreBlocksThanACompactKeyHolds", {"rsta", "s.rt", "a.s.", "trar"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace plain

@@ -14,7 +14,7 @@ namespace {
 
 using BT = BlockType;
 
-const std::map<char, BlockType> LEGEND = {
+const std::map<char, BlockType> SWIPE_LEGEND = {
     {'r', BT::HOSSOMAKI_RICE},          {'s', BT::HOSSOMAKI_SALMON},
     {'t', BT::HOSSOMAKI_TUNA},          {'w', BT::HOSSOMAKI_WITH_SALMON},
     {'m', BT::MISO_SOUP},               {'H', BT::NIGIRI_RICE_HORIZONTAL},
@@ -23,7 +23,7 @@ const std::map<char, BlockType> LEGEND = {
     {'Y', BT::NIGIRI_WITH_SALMON_VERTICAL},
 };
 
-const std::vector<Merge> TABLE = {
+const std::vector<Merge> SWIPE_TABLE = {
     {{BT::HOSSOMAKI_RICE, BT::HOSSOMAKI_SALMON}, BT::HOSSOMAKI_WITH_SALMON},
     {{BT::NIGIRI_RICE_HORIZONTAL, BT::NIGIRI_SALMON_HORIZONTAL}, BT::NIGIRI_WITH_SALMON_HORIZONTAL},
     {{BT::NIGIRI_RICE_VERTICAL, BT::NIGIRI_SALMON_VERTICAL}, BT::NIGIRI_WITH_SALMON_VERTICAL},
@@ -31,7 +31,7 @@ const std::vector<Merge> TABLE = {
 
 std::string Picture(const ValueBoard& b) {
     std::map<BlockType, char> names;
-    for (auto [c, k] : LEGEND) names[k] = c;
+    for (auto [c, k] : SWIPE_LEGEND) names[k] = c;
     const BoardLayout& l = b.Layout();
     std::string out;
     for (int z = l.Height() - 1; z >= 0; --z) {
@@ -66,10 +66,10 @@ class SlideTest : public ::testing::TestWithParam<SlideCase> {};
 
 TEST_P(SlideTest, ResolvesAndApplies) {
     const SlideCase& c = GetParam();
-    PictureBoard p = DrawBoard(c.before, LEGEND);
+    PictureBoard p = DrawBoard(c.before, SWIPE_LEGEND);
     auto block = static_cast<uint8_t>(p.layout->SquareAt(c.block.x, c.block.z));
     ASSERT_EQ(p.board.BlockOf(block), block) << "the case names a block by its anchor";
-    MergeLookup merges(TABLE);
+    MergeLookup merges(SWIPE_TABLE);
     auto slide = ResolveSlide(p.board, block, c.direction, merges);
     EXPECT_EQ(slide.Outcome, c.outcome);
     EXPECT_EQ(slide.Merge.has_value(), c.merges);
@@ -144,7 +144,7 @@ TEST(MergeRule, FirstMatchingRuleWinsInEitherOrder) {
 }
 
 TEST(MergeRule, FirstMatchingRuleDecidesTheSlide) {
-    PictureBoard p = DrawBoard({"rs"}, LEGEND);
+    PictureBoard p = DrawBoard({"rs"}, SWIPE_LEGEND);
     const std::vector<Merge> table = {
         {{BT::HOSSOMAKI_SALMON, BT::HOSSOMAKI_RICE}, BT::MISO_SOUP},
         {{BT::HOSSOMAKI_RICE, BT::HOSSOMAKI_SALMON}, BT::HOSSOMAKI_WITH_SALMON},
@@ -268,7 +268,7 @@ TEST(ValueBoard, AgreesWithTheListBoardOnRandomPlay) {
     const BT kinds[] = {BT::HOSSOMAKI_RICE, BT::HOSSOMAKI_SALMON, BT::MISO_SOUP, BT::NIGIRI_RICE_HORIZONTAL,
                         BT::NIGIRI_SALMON_HORIZONTAL, BT::NIGIRI_RICE_VERTICAL, BT::NIGIRI_SALMON_VERTICAL};
     const BlockShapes shapes = StandardBlockShapes();
-    const MergeLookup merges(TABLE);
+    const MergeLookup merges(SWIPE_TABLE);
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         const int w = 3 + static_cast<int>(rng() % 4), h = 3 + static_cast<int>(rng() % 4);

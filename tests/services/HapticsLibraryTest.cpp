@@ -11,10 +11,10 @@ using Haptics::PresetType;
 
 namespace {
 
-const std::filesystem::path CONTENT = std::filesystem::path(SUSHI_TEST_FIXTURES) / ".." / ".." / "content";
+const std::filesystem::path HAPTICS_CONTENT = std::filesystem::path(SUSHI_TEST_FIXTURES) / ".." / ".." / "content";
 
 TEST(HapticsConfig, ShippedFileLoadsWithAHeavyTapLongerThanALightOne) {
-    auto config = Haptics::LoadConfig(CONTENT / "platform" / "haptics.json");
+    auto config = Haptics::LoadConfig(HAPTICS_CONTENT / "platform" / "haptics.json");
     ASSERT_TRUE(config.IsOk()) << config.Error();
     Haptics::Library library(config.Value());
     EXPECT_TRUE(library.DeviceSupported());
@@ -44,14 +44,14 @@ TEST(HapticsConfig, FlagsAndDurationsComeFromTheFileAndOthersKeepDefaults) {
     EXPECT_FLOAT_EQ(library.Calls().back().Duration, 0.4f);
 }
 
-struct BrokenConfig {
+struct BrokenHapticsConfig {
     const char* label;
     const char* text;
     const char* error;  // after "<file>: "
 };
-void PrintTo(const BrokenConfig& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const BrokenHapticsConfig& c, std::ostream* out) { *out << c.label; }
 
-class HapticsBrokenConfig : public testing::TestWithParam<BrokenConfig> {};
+class HapticsBrokenConfig : public testing::TestWithParam<BrokenHapticsConfig> {};
 
 TEST_P(HapticsBrokenConfig, GivesOneErrorNamingFileAndMember) {
     TempFolder temp;
@@ -65,17 +65,17 @@ TEST_P(HapticsBrokenConfig, GivesOneErrorNamingFileAndMember) {
 INSTANTIATE_TEST_SUITE_P(
     Haptics, HapticsBrokenConfig,
     testing::Values(
-        BrokenConfig{"MisspeltPreset", R"({"PresetDurations": {"HeavyImpakt": 0.2}})",
+        BrokenHapticsConfig{"MisspeltPreset", R"({"PresetDurations": {"HeavyImpakt": 0.2}})",
                      "PresetDurations.HeavyImpakt: unknown field (did you mean HeavyImpact?)"},
-        BrokenConfig{"NegativeDuration", R"({"PresetDurations": {"LightImpact": -0.1}})",
+        BrokenHapticsConfig{"NegativeDuration", R"({"PresetDurations": {"LightImpact": -0.1}})",
                      "PresetDurations.LightImpact: a duration must not be negative, got -0.1"},
-        BrokenConfig{"DurationOfAnHour", R"({"PresetDurations": {"HeavyImpact": 3600}})",
+        BrokenHapticsConfig{"DurationOfAnHour", R"({"PresetDurations": {"HeavyImpact": 3600}})",
                      "PresetDurations.HeavyImpact: must be from 0 to 10, got 3600"},
-        BrokenConfig{"FlagNotBoolean", R"({"Capabilities": {"CanLoopClips": "yes"}})",
+        BrokenHapticsConfig{"FlagNotBoolean", R"({"Capabilities": {"CanLoopClips": "yes"}})",
                      "Capabilities.CanLoopClips: expected a boolean, got a string"},
-        BrokenConfig{"FlagsNotAnObject", R"({"Capabilities": [true]})",
+        BrokenHapticsConfig{"FlagsNotAnObject", R"({"Capabilities": [true]})",
                      "Capabilities: expected an object, got an array"}),
-    [](const testing::TestParamInfo<BrokenConfig>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<BrokenHapticsConfig>& info) { return info.param.label; });
 
 TEST(HapticsLibrary, RecordsEveryCallInOrderAndRumblesOnlyOnThePlainVibration) {
     Haptics::Library library;

@@ -1,0 +1,228 @@
+// How the solver keeps a board in its store: a key it hashes and compares as whole words, made
+// from the board's bytes, turned back into them, and made for a child straight from its parent's
+// key and the squares a swipe writes. Internal to the solver.
+//
+// Two encodings share one contract, so the search is written once over either:
+//   PackedKeys  two words: the anchor squares as a bit mask, and each anchor's kind in five bits
+//               in square order. Every block has its kind's shape, so that is the whole board.
+//               Holds boards of at most PACKED_BLOCKS_MAX blocks whose bytes are the ones Place
+//               writes; a search never adds a block (a merge makes one of two), so a start board
+//               that fits keeps fitting.
+//   RawKeys     the bytes themselves, for every other board.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "board/rules/ValueBoard.h"
+
+namespace SolverDetail {
+
+using Bytes = ValueBoard::Squares;
+// A change as the slide memo gives it: a written square and its final byte.
+using SquareWrite = std::pair<uint8_t, uint8_t>;
+
+// A swipe's change as blocks: the blocks it takes off the board, named by their anchors (one
+// for a slide, two for a merge; highest square first), and the one it puts on, by anchor and
+// kind. Every change that applies puts exactly one block.
+struct BlockChange {
+    std::array<uint8_t, 2> Taken{};
+    uint8_t TakenCount = 0;
+    uint8_t Put = 0;
+    uint8_t PutKind = 0;
+};
+
+// The BlockChange of writing `writes` on a board whose bytes are `board`.
+inline BlockChange BlocksChanged(const BoardLayout& layout, const Bytes& board, const SquareWrite* writes, std::size_t count) {
+    BlockChange c;
+    // Writes come in square order; the taken anchors are kept highest first.
+    for (std::size_t i = count; i-- > 0;) {
+        const auto [s, b] = writes[i];
+        if (layout.IsAnchorByte(board[s]) && c.TakenCount < c.Taken.size()) c.Taken[c.TakenCount++] = s;
+        if (layout.IsAnchorByte(b)) {
+            c.Put = s;
+            c.PutKind = static_cast<uint8_t>((b & 31) - 1);
+        }
+    }
+    return c;
+}
+
+// A 64-bit mixer (the finaliser of splitmix64): every input bit moves about half the output
+// bits, so the table's index can be taken from the top bits.
+inline uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The number of set bits. Without the processor's own instruction the compiler calls a library
+// routine for std::popcount, which costs more than the few shifts and adds done in place.
+inline unsigned CountBits(uint64_t x) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return static_cast<unsigned>(std::popcount(x));
+#else
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+class PackedKeys {
+public:
+    static constexpr std::size_t PACKED_BLOCKS_MAX = 12;  // five bits each in one word
+    struct Key {
+        uint64_t Anchors;
+        uint64_t Kinds;
+        bool operator==(const Key&) const = default;
+    };
+    // A table slot holding no key: real kinds words leave their top four bits clear.
+    static constexpr Key EMPTY{0, ~uint64_t{0}};
+
+    explicit PackedKeys(const BoardLayout& layout) : _layout(&layout) {}
+
+    // Whether `board` has a packed key that gives its bytes back.
+    bool Fits(const Bytes& board) const {
+        std::size_t blocks = 0;
+        for (int s = 0; s < _layout->Squares(); ++s) blocks += _layout->IsAnchorByte(board[static_cast<size_t>(s)]);
+        if (blocks > PACKED_BLOCKS_MAX) return false;
+        Bytes back{};
+        Decode(Encode(board), back);
+        return back == board;
+    }
+
+    Key Encode(const Bytes& board) const {
+        Key key{0, 0};
+        unsigned rank = 0;
+        for (int s = 0; s < _layout->Squares(); ++s) {
+            const uint8_t b = board[static_cast<size_t>(s)];
+            if (!_layout->IsAnchorByte(b)) continue;
+            key.Anchors |= uint64_t{1} << s;
+            key.Kinds |= static_cast<uint64_t>((b & 31) - 1) << (5 * rank++);
+        }
+        return key;
+    }
+
+    void Decode(const Key& key, Bytes& out) const {
+        out.fill(0);
+        uint64_t kinds = key.Kinds;
+        for (uint64_t m = key.Anchors; m; m &= m - 1) {
+            const int anchor = std::countr_zero(m);
+            const int kind = static_cast<int>(kinds & 31);
+            kinds >>= 5;
+            const std::size_t cells = _layout->CellCount(kind);
+            for (std::size_t i = 0; i < cells; ++i) {
+                out[static_cast<size_t>(anchor + _layout->Delta(kind, static_cast<int>(i)))] =
+                    static_cast<uint8_t>((kind + 1) | (static_cast<int>(i) << 5));
+            }
+        }
+    }
+
+    // A board being expanded: its key, and the rank of each square among its anchors (how many
+    // lie on lower squares), which places a changed block's kind in its children's keys. The
+    // ranks are made eight squares at a time: the anchors of the groups below, spread over the
+    // eight bytes, plus a table's ranks within the group.
+    struct Parent {
+        Key Board;
+        std::array<uint8_t, VALUE_BOARD_MAX_SQUARES> Below;
+    };
+
+    void Expand(const Key& key, Bytes& out, Parent& parent) const {
+        Decode(key, out);
+        parent.Board = key;
+        uint64_t before = 0;
+        for (std::size_t g = 0; g * 8 < static_cast<std::size_t>(_layout->Squares()); ++g) {
+            const auto group = static_cast<uint8_t>(key.Anchors >> (8 * g));
+            const uint64_t ranks = RANKS_IN_GROUP[group] + before * 0x0101010101010101ull;
+            std::memcpy(parent.Below.data() + 8 * g, &ranks, 8);
+            before += (RANKS_IN_GROUP[group] >> 56) + (group >> 7);
+        }
+    }
+
+    // The key after `change`: the taken blocks' kinds leave it (highest rank first, so the lower
+    // ranks hold), then the put block's joins at its rank among the anchors that stay. A slide
+    // that keeps its block's rank, as most do, leaves the kinds as they are.
+    static Key Child(const Parent& parent, const BlockChange& change, const SquareWrite*, std::size_t) {
+        uint64_t anchors = parent.Board.Anchors;
+        uint64_t kinds = parent.Board.Kinds;
+        const uint8_t put = change.Put;
+        const uint8_t first = change.Taken[0];
+        unsigned rank = parent.Below[put] - (first < put);
+        if (change.TakenCount == 1 && rank == parent.Below[first]) {
+            assert(first != put && "a slide moves its block's anchor");
+            return {anchors ^ (uint64_t{1} << first) ^ (uint64_t{1} << put), kinds};
+        }
+        for (std::size_t i = 0; i < change.TakenCount; ++i) {
+            const uint8_t t = change.Taken[i];
+            const uint64_t low = (uint64_t{1} << (5 * parent.Below[t])) - 1;
+            kinds = (kinds & low) | ((kinds >> 5) & ~low);
+            anchors &= ~(uint64_t{1} << t);
+            rank -= i > 0 && t < put;
+        }
+        const uint64_t low = (uint64_t{1} << (5 * rank)) - 1;
+        kinds = (kinds & low) | ((kinds & ~low) << 5) | (static_cast<uint64_t>(change.PutKind) << (5 * rank));
+        anchors |= uint64_t{1} << put;
+        return {anchors, kinds};
+    }
+
+    // Two multiplications: every bit of either word reaches the top bits, which pick the slot.
+    static uint64_t Hash(const Key& key) { return ((key.Anchors * 0x9E3779B97F4A7C15ull) ^ key.Kinds) * 0xBF58476D1CE4E5B9ull; }
+
+private:
+    // For each eight squares' anchors, the rank of each square within them, byte by byte.
+    static constexpr std::array<uint64_t, 256> RANKS_IN_GROUP = [] {
+        std::array<uint64_t, 256> ranks{};
+        for (unsigned m = 0; m < 256; ++m) {
+            for (unsigned i = 0, below = 0; i < 8; below += m >> i & 1, ++i) ranks[m] |= static_cast<uint64_t>(below) << (8 * i);
+        }
+        return ranks;
+    }();
+
+    const BoardLayout* _layout;
+};
+
+class RawKeys {
+public:
+    using Key = Bytes;
+    // No square holds a byte whose kind field is 31.
+    static constexpr Key EMPTY = [] {
+        Key k{};
+        k[0] = 0xFF;
+        return k;
+    }();
+
+    explicit RawKeys(const BoardLayout&) {}
+
+    static Key Encode(const Bytes& board) { return board; }
+    static void Decode(const Key& key, Bytes& out) { out = key; }
+
+    struct Parent {
+        Key Board;
+    };
+    static void Expand(const Key& key, Bytes& out, Parent& parent) {
+        out = key;
+        parent.Board = key;
+    }
+    static Key Child(const Parent& parent, const BlockChange&, const SquareWrite* writes, std::size_t count) {
+        Key child = parent.Board;
+        for (std::size_t i = 0; i < count; ++i) child[writes[i].first] = writes[i].second;
+        return child;
+    }
+
+    static uint64_t Hash(const Key& key) {
+        uint64_t h = 0;
+        for (std::size_t i = 0; i < key.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, key.data() + i, 8);
+            h = Mix(h ^ w);
+        }
+        return h;
+    }
+};
+
+}  // namespace SolverDetail
