@@ -151,6 +151,8 @@ void AdOverlay::BuildAdLayer() {
     });
     closeButton->onClick.Add([] { Engine::Ads::Sdk::Shared()->CloseShowing(); });
     _adLayer = layer, _closeButton = close;
+    // Shown as a level ends, over a frame that must not stall: its looks are made beforehand.
+    layer->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
     layer->SetActive(false);
 }
 

@@ -34,6 +34,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
 #include "presentation/ui/ScreenBuilder.h"
+#include "tests/support/StoredSolution.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ std::filesystem::path FreshDataDir(const char* name, int levelIndex = LEVEL_INDE
     return data;
 }
 
-std::vector<LevelSwipe> StoredSolution(const std::string& file = "Level_27.scene") {
-    auto dir = ShippedContentDir();
-    auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
-    if (!templates) return {};
-    auto level = LoadLevelFile(dir / "scenes" / file, *templates.Value);
-    return level ? level.Value->Solution : std::vector<LevelSwipe>{};
-}
 
 // SDL's software renderer clearing and presenting a surface of the frame's size.
 double YardstickMs() {
@@ -89,7 +83,7 @@ double YardstickMs() {
 
 void BM_FramesLevel27(benchmark::State& state) {
     Engine::Log::SetEcho(false);
-    std::vector<LevelSwipe> solution = StoredSolution();
+    std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
     if (solution.empty()) {
         state.SkipWithError("Level_27 or its stored solution could not be loaded");
         return;
@@ -154,6 +148,48 @@ void BM_FramesLevel27(benchmark::State& state) {
     if (!AllocCounter::Available()) state.counters["allocs_per_frame"] = -1;
 }
 BENCHMARK(BM_FramesLevel27)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole frame's allocations at rest on Level 1, whose tutorial pointer moves over the board
+// and whose lesson line shows: what a steady frame of the first level a player sees costs.
+// User counters: frame_allocs_per_frame (logic and draw), allocs_per_frame (draw alone).
+void BM_SteadyFramesLevel01(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    for (auto _ : state) {
+        Engine::Runtime runtime;
+        Engine::HeadlessBackend backend(runtime);
+        backend.SetScreen(WIDTH, HEIGHT);
+        auto data = FreshDataDir("sushi-bench-level01", 0);
+        BootGame(runtime, {ShippedContentDir(), data, false, true});
+        Engine::OffscreenRenderer renderer;
+        uint64_t drawAllocs = 0;
+        bool steady = false;
+        int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+            if (!steady) return (void)renderer.Render(runtime);
+            AllocCounter::Scope count;
+            renderer.Render(runtime);
+            drawAllocs += count.Allocations();
+        });
+        PlaytestDriver driver(runtime, backend);
+        uint64_t frameAllocs = 0;
+        try {
+            driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+            driver.AdvanceSeconds(2.0);
+            steady = true;
+            AllocCounter::Scope count;
+            driver.AdvanceSeconds(STEADY_FRAMES * backend.Step());
+            frameAllocs = count.Allocations();
+        } catch (const PlaytestStop& stop) {
+            state.SkipWithError(stop.what());
+        }
+        runtime.RemoveFrameHook(hook);
+        runtime.Shutdown();
+        std::filesystem::remove_all(data);
+        bool counted = AllocCounter::Available();
+        state.counters["frame_allocs_per_frame"] = counted ? static_cast<double>(frameAllocs) / STEADY_FRAMES : -1;
+        state.counters["allocs_per_frame"] = counted ? static_cast<double>(drawAllocs) / STEADY_FRAMES : -1;
+    }
+}
+BENCHMARK(BM_SteadyFramesLevel01)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of a three-level play: its draw time, whether the loading cover hid the world, and
 // the last thing that happened before it (an index into the play's events) and how many frames
@@ -289,7 +325,7 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
         state.counters["runs"] = RUNS;
         state.counters["peak_cache_mb"] = static_cast<double>(first.peakCacheBytes) / (1024.0 * 1024.0);
         state.counters["cache_budget_mb"] = static_cast<double>(first.cacheBudget) / (1024.0 * 1024.0);
-        // With SUSHI_BENCH_WORST set, the worst frames, for whoever looks into them.
+        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames, for whoever looks into them.
         if (std::getenv("SUSHI_BENCH_WORST")) {
             std::vector<size_t> order;
             for (size_t i = 0; i < n; ++i) order.push_back(i);
@@ -299,8 +335,10 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
                 return b;
             };
             std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return best(a) > best(b); });
-            for (size_t k = 0; k < std::min<size_t>(16, order.size()); ++k) {
+            int shown[2] = {0, 0};  // visible, covered
+            for (size_t k = 0; k < order.size(); ++k) {
                 const FrameRecord& f = first.frames[order[k]];
+                if (shown[f.covered ? 1 : 0]++ >= 10) continue;
                 std::fprintf(stderr, "%8.2f ms %s frame %zu, %d after %s\n", best(order[k]),
                              f.covered ? "covered" : "visible", order[k], f.since,
                              f.event >= 0 ? first.events[static_cast<size_t>(f.event)].c_str() : "start");

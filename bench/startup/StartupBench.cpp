@@ -93,6 +93,26 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The window's peak memory through a three-level play (bench_window_play: Levels 25 to 27 won
+// by their stored solutions, 1080x2400, software renderer), beside the bare SDL2 program
+// presenting the same window for a second. User counters: game_peak_mb, bare_peak_mb,
+// peak_ratio (goal: at most 1.2).
+void BM_WindowPeakMemoryThreeLevels(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (auto _ : state) {
+        RunResult g = Run({SUSHI_WINDOW_PLAY_EXE});
+        RunResult b = Run({SUSHI_BARE_EXE, "60"});
+        if (g.seconds < 0 || b.seconds < 0) {
+            state.SkipWithError("a program failed to run");
+            return;
+        }
+        state.counters["game_peak_mb"] = g.peakMb;
+        state.counters["bare_peak_mb"] = b.peakMb;
+        state.counters["peak_ratio"] = g.peakMb / b.peakMb;
+    }
+}
+BENCHMARK(BM_WindowPeakMemoryThreeLevels)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // CPU per second of a window in which nothing moves, at 60 frames a second, against the bare
 // program presenting 60 frames a second. Start-up is taken out by subtracting a short run.
 void BM_IdleWindowCpu(benchmark::State& state) {

@@ -66,7 +66,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
     // that the frame the cover starts to lift only copies the world instead of painting the
     // whole level on a frame the player sees.
     bool prepareWorld = hidden && _frames > 1;
-    if (prepareWorld) PaintWorldLooks();
+    bool worldPainted = !prepareWorld || PaintWorldLooks();
     // The world is kept composed in a buffer of its own, so that what moves over it (particles,
     // fades, screens) is redrawn over a copy of it instead of over all its layers again.
     for (const IntRect& area : _worldDirty) {
@@ -92,7 +92,9 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH) {
         DrawItems(_buffer, area, _list.WorldEnd(), _list.end());
     }
     _covered = hidden;
-    PrepareHiddenScreens(runtime, scale, hidden);
+    // The waiting screens' looks are painted once the world's are: one look is painted ahead
+    // at a time.
+    PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     uint64_t signature = 0;
     for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
     bool still = signature == _signature;
@@ -123,14 +125,16 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
 }
 
 void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered) {
-    // The screens waiting to be shown (completed, failed) are baked on a frame a full-screen
-    // cover hides anyway (the loading cover), and kept while they wait, so that the frame they
-    // appear on copies them (or, while they grow in, resamples them) instead of painting them.
-    // A few looks a frame, so that no frame of the cover's fade stalls, and none on the first
-    // frame, which is presented as soon as it is drawn.
+    // The screens waiting to be shown (completed, failed, the play display, a full-screen ad)
+    // are painted on frames a full-screen cover hides anyway (the loading cover), and kept while
+    // they wait, so that the frame they appear on copies them (or, while they grow in,
+    // resamples them) instead of painting them. A band of rows a frame, so that no frame of the
+    // cover's fade stalls, and none on the first frame, which is presented as soon as it is
+    // drawn.
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
     // While nothing hides them they are only kept from being dropped, which a visit now and
-    // then does (the cache keeps a look a couple of seconds).
+    // then does (the cache keeps a look a couple of seconds, and a prepared look until the next
+    // visit even over budget).
     constexpr long long KEEP_VISIT = 30;  // frames
     covered = covered && _frames > 1;
     if (!covered && _frames % KEEP_VISIT != 0) return;
@@ -138,22 +142,31 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     _hidden.BuildHidden(runtime, scale, _buffer.width, _buffer.height, covered, _cache);
     for (const DrawItem& item : _hidden) {
         if (item.kind != DrawItem::SPRITE) continue;
-        bool bake = budget > 0 && !_cache.Ready(item.key);
-        if (bake) budget -= SpriteCache::Bounds(item.key).Area();
-        _cache.Prepare(item.key, item.text, bake);
+        bool bake = false;
+        // Ready but not baked: dropped over budget while it waited, so painted again.
+        if (budget > 0 && (!_cache.Ready(item.key) || !_cache.Baked(item.key))) {
+            if (item.key.source == SpriteKey::TEXT) budget -= SpriteCache::Bounds(item.key).Area();
+            bake = _cache.PaintAhead(item.key, budget);  // then made in its tint at once
+            if (!bake) budget = 0;  // carried on next frame, before any other look is begun
+        }
+        _cache.Prepare(item.key, item.text, bake, KEEP_VISIT);
     }
 }
 
-void Compositor::PaintWorldLooks() {
+bool Compositor::PaintWorldLooks() {
     long long budget = COVERED_PAINT_BUDGET;
     // In list order, one look at a time: a look left half painted is carried on next frame.
     // Once painted, the item's own look (a tint or stand-in of it) is made at once: that is
     // what the frame keeps, while the painted look it came from may be dropped over budget.
     for (const DrawItem* it = _list.begin(); it != _list.WorldEnd() && budget > 0; ++it) {
         if (it->kind != DrawItem::SPRITE || _cache.PaintCost(it->key) == 0) continue;
-        if (!_cache.PaintAhead(it->key, budget)) break;
+        if (!_cache.PaintAhead(it->key, budget)) return false;
         _cache.Get(it->key, it->text);
     }
+    for (const DrawItem* it = _list.begin(); it != _list.WorldEnd(); ++it) {
+        if (it->kind == DrawItem::SPRITE && _cache.PaintCost(it->key) > 0) return false;
+    }
+    return true;
 }
 
 long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {

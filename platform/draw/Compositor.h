@@ -49,6 +49,8 @@ public:
     size_t CachedBytes() const { return _cache.Bytes(); }
     size_t CacheBudget() const { return _cache.Budget(); }
     long long DrawnPixels() const { return _drawnPixels; }
+    // Pixels of looks painted by the last Compose (copies, tints and resampled sizes aside).
+    long long PaintedPixels() const { return _cache.PaintedPixels(); }
     // True when an opaque fill over the whole frame (the loading cover) hid the world last frame.
     bool Covered() const { return _covered; }
 
@@ -58,8 +60,9 @@ private:
     void DrawItems(PixelBuffer& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
-    // Paints the world's looks not painted yet, up to a budget a frame (at least one).
-    void PaintWorldLooks();
+    // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
+    // true when all are painted.
+    bool PaintWorldLooks();
     // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
     long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
 

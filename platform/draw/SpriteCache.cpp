@@ -12,13 +12,16 @@ namespace Engine::Frame {
 const BakedSprite* SpriteCache::Touch(const SpriteKey& key) {
     auto it = _baked.find(key);
     if (it == _baked.end()) return nullptr;
-    it->second->lastUsed = _frame;
+    it->second->lastUsed = it->second->shown = _frame;
     return it->second->width > 0 ? it->second.get() : nullptr;
 }
 
 namespace {
 
 constexpr long long KEEP_FRAMES = 120;
+constexpr long long KEEP_SOURCE_FRAMES = 30;
+constexpr long long QUEUE_PATIENCE_FRAMES = 60;
+
 constexpr int MAX_SIDE = 4096;
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {
@@ -65,15 +68,22 @@ IntRect SpriteCache::Bounds(const SpriteKey& k) {
 }
 
 const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
+    BakedSprite& look = Source(key, text);
+    look.lastUsed = look.shown = _frame;
+    return look.width > 0 ? &look : nullptr;
+}
+
+BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) {
     auto it = _baked.find(key);
     if (it == _baked.end()) {
         // A look that can't be painted is kept as an empty one, so it isn't tried every frame.
         std::unique_ptr<BakedSprite> baked = Bake(key, text);
         if (!baked) baked = std::make_unique<BakedSprite>();
+        baked->lastUsed = _frame - 1;
+        baked->shown = -1;
         it = Store(key, std::move(baked));
     }
-    it->second->lastUsed = _frame;
-    return it->second->width > 0 ? it->second.get() : nullptr;
+    return *it->second;
 }
 
 namespace {
@@ -180,8 +190,9 @@ void SpriteCache::BakeQueued(Moment moment) {
     while (done < _queued.size() && budget > 0) {
         Queued& q = _queued[done];
         auto it = _asked.find(q.key);
-        // A size left behind since it was queued is not painted.
-        if (it == _asked.end() || it->second.frame < _frame) {
+        // A size left behind since it was queued is not painted; one asked for again within a
+        // moment (a bounce that comes back to it) is carried on where it was left.
+        if (it == _asked.end() || it->second.frame < _frame - QUEUE_PATIENCE_FRAMES) {
             if (it != _asked.end()) it->second.queued = false;
             ++done;
             continue;
@@ -197,22 +208,41 @@ void SpriteCache::BakeQueued(Moment moment) {
         q.row += rows;
         if (q.row < height) break;
         FinishPainting(q);
+        Get(q.key);  // drawn from the next frame on
         it->second.queued = false;
         MarkReady(q.key);
+        DropStandIns(q.key);
         ++done;
     }
     _queued.erase(_queued.begin(), _queued.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
+void SpriteCache::DropStandIns(const SpriteKey& key) {
+    // From the next frame on the exact size is drawn: what stood in for it is never drawn again.
+    for (auto it = _baked.begin(); it != _baked.end();) {
+        const SpriteKey& k = it->first;
+        bool standIn = k.passing && k.source == key.source && k.entry == key.entry && k.ex == key.ex &&
+                       k.ey == key.ey && k.fx == key.fx && k.fy == key.fy && k.extra == key.extra && k.tint == key.tint;
+        it = standIn ? Drop(it) : std::next(it);
+    }
+}
+
 void SpriteCache::PaintBand(Queued& q, int rows) {
     SpriteKey plain = q.key;
     plain.tint = 0xFFFFFF;
-    if (q.row == 0 && _baked.find(plain) == _baked.end()) {
+    auto found = _baked.find(plain);
+    if (q.row == 0 && found == _baked.end()) {
         q.look = std::make_unique<BakedSprite>();
         q.canvas = Canvas(plain, *q.look);
     }
-    if (!q.canvas) return;
+    if (!q.canvas) {
+        // Tinted from a look baked already: that one is kept as drawn until the bands are done,
+        // or the last of them would paint it whole again.
+        if (found != _baked.end()) found->second->shown = std::max(found->second->shown, _frame);
+        return;
+    }
     q.canvas->PaintRows(q.row, q.row + rows);
+    _painted += static_cast<long long>(rows) * q.canvas->Width();
     plain.entry->paint(*q.canvas, q.canvas->Size());
 }
 
@@ -223,26 +253,35 @@ void SpriteCache::FinishPainting(Queued& q) {
         q.look->pixels = std::move(q.canvas->Pixels());
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
-        q.look->lastUsed = _frame;
+        q.look->lastUsed = _frame - 1;  // the tint made of it below is what is drawn
         Store(plain, std::move(q.look));
         q.canvas.reset();
     }
-    Get(q.key);  // a tint of the painted look, or a look painted whole
+    Source(q.key, nullptr);  // a tint of the painted look, or a look painted whole
 }
 
-void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake) {
-    if (bake) {
-        Get(key, text);
-        if (key.source != SpriteKey::TEXT) MarkReady(key);
-        return;
+void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake, long long keepFrames) {
+    const BakedSprite* look = bake ? Get(key, text) : Touch(key);
+    if (bake && key.source != SpriteKey::TEXT) MarkReady(key);
+    if (look) _baked.find(key)->second->shown = _frame + keepFrames;
+    if (key.source == SpriteKey::TEXT && key.tint != 0xFFFFFF) {
+        // A text is placed by its untinted look, which a frame listing it asks for.
+        SpriteKey plain = key;
+        plain.tint = 0xFFFFFF;
+        auto found = _baked.find(plain);
+        if (found != _baked.end()) found->second->shown = std::max(found->second->shown, _frame + keepFrames);
     }
-    Touch(key);
     auto it = _asked.find(key);
     if (it != _asked.end()) it->second.frame = _frame;
 }
 
 std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
-    const BakedSprite* source = Get(UnpackSize(key));
+    // Kept as drawn for a while: a scale tween resamples it frame after frame, though not
+    // every frame makes a new size of it.
+    BakedSprite& from = Source(UnpackSize(key), nullptr);
+    from.lastUsed = _frame;
+    from.shown = std::max(from.shown, _frame + KEEP_SOURCE_FRAMES);
+    const BakedSprite* source = from.width > 0 ? &from : nullptr;
     if (!source) return nullptr;
     auto out = std::make_unique<BakedSprite>();
     IntRect b = Bounds(key);
@@ -322,9 +361,10 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         // A tinted look starts from the untinted one, baked once.
         SpriteKey plain = key;
         plain.tint = 0xFFFFFF;
-        const BakedSprite* base = Get(plain, text);
-        if (!base) return nullptr;
-        *out = *base;
+        // Only a source: drawing a tint is no use of it, so it is dropped before what is drawn.
+        const BakedSprite& base = Source(plain, text);
+        if (base.width == 0) return nullptr;
+        *out = base;
         Tint(out->pixels, InOrder(key.tint, _order));
         return out;
     }
@@ -337,6 +377,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         if (!_text->Render(*text, pixels, bold, wrap, column, out->pixels, out->width, out->height)) return nullptr;
         ToOrder(out->pixels, _order);
         out->opaque = false;
+        _painted += static_cast<long long>(out->pixels.size());
         return out;
     }
     if (key.source == SpriteKey::ROUNDED_RECT) {
@@ -355,6 +396,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
     }
     ToOrder(out->pixels, _order);
     out->opaque = AllOpaque(out->pixels);
+    _painted += static_cast<long long>(out->pixels.size());
     return out;
 }
 
@@ -401,16 +443,20 @@ void SpriteCache::Clear() {
 }
 
 void SpriteCache::KeepWithinBudget() {
-    // Least recently drawn first, never a look this frame drew or kept (what is on screen, and
-    // the screens waiting to be shown on the frames that visit them). Only baked pixels go: what
-    // is ready stays ready, so every cache decides its frames alike; a look dropped and drawn
-    // again is painted again.
+    // Least recently drawn first (a look only made another from before any drawn), never a
+    // look drawn in the last few frames or kept (what is on screen, and
+    // the screens waiting to be shown on the frames that visit them); what a drawn look was
+    // only made from (the untinted look under a tint, the size a stand-in was resampled from)
+    // may go. Only baked pixels go: what is ready stays ready, so every cache decides its
+    // frames alike; a look dropped and drawn again is painted again.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->lastUsed < _frame) _overBudget.push_back(it);
+        if (it->second->shown < _frame - KEEP_RECENT_FRAMES) _overBudget.push_back(it);
     }
-    std::sort(_overBudget.begin(), _overBudget.end(),
-              [](const BakedMap::iterator& a, const BakedMap::iterator& b) { return a->second->lastUsed < b->second->lastUsed; });
+    std::sort(_overBudget.begin(), _overBudget.end(), [](const BakedMap::iterator& a, const BakedMap::iterator& b) {
+        const BakedSprite &x = *a->second, &y = *b->second;
+        return x.shown != y.shown ? x.shown < y.shown : x.lastUsed < y.lastUsed;
+    });
     for (BakedMap::iterator it : _overBudget) {
         if (_bytes <= _budget) break;
         Drop(it);
@@ -419,6 +465,8 @@ void SpriteCache::KeepWithinBudget() {
 }
 
 void SpriteCache::EndFrame() {
+    _paintedLastFrame = _painted;
+    _painted = 0;
     if (_bytes > _budget) KeepWithinBudget();
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {

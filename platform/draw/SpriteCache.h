@@ -53,7 +53,8 @@ struct BakedSprite {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     bool opaque = false;  // every pixel fully opaque: copies need no blending
-    long long lastUsed = 0;
+    long long lastUsed = 0;  // the frame it was last drawn, kept or made another look from
+    long long shown = -1;    // the frame it was last drawn or kept
 };
 
 class SpriteCache {
@@ -80,13 +81,15 @@ public:
     enum class Moment : uint8_t { HIDDEN, STILL, BUSY };
     void BakeQueued(Moment moment);
     // A look prepared ahead of being shown (a waiting screen): painted now when `bake`, and from
-    // then on ready, so a size passing near it is resampled from it.
-    void Prepare(const SpriteKey& key, const std::string* text, bool bake);
+    // then on ready, so a size passing near it is resampled from it; kept, even over budget,
+    // for `keepFrames` more frames (until it is next prepared).
+    void Prepare(const SpriteKey& key, const std::string* text, bool bake, long long keepFrames);
     // True when the key was prepared or chosen to be drawn as it is (whether or not it is baked).
     bool Ready(const SpriteKey& key) const {
         auto it = _asked.find(key);
         return it != _asked.end() && it->second.ready;
     }
+    bool Baked(const SpriteKey& key) const { return _baked.find(key) != _baked.end(); }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
     // The channel order looks are baked in; a change drops every look baked so far.
@@ -109,14 +112,22 @@ public:
     void Clear();
     size_t Size() const { return _baked.size(); }
     // The most the baked looks may hold, in bytes: at the end of a frame over it, the looks
-    // drawn least recently and not drawn this frame are dropped until it is met. What one frame
-    // shows is always kept, so a frame may hold more than its budget.
+    // drawn least recently and not in the last few frames are dropped until it is met. What
+    // those frames show is always kept, so the cache may hold more than its budget.
     void SetBudget(size_t bytes) { _budget = bytes; }
+    // The frames a drawn look stays over budget: a thing that moves may round to one pixel
+    // more or less now and then, and so come back to a size it left a frame or two ago.
+    static constexpr long long KEEP_RECENT_FRAMES = 10;
     size_t Budget() const { return _budget; }
     size_t Bytes() const { return _bytes; }
+    // Pixels painted (not copied, tinted or resampled) in the frame EndFrame last ended.
+    long long PaintedPixels() const { return _paintedLastFrame; }
 
 private:
     std::unique_ptr<BakedSprite> Bake(const SpriteKey& key, const std::string* text);
+    // The look (an empty one when it has no pixels), painted if need be, that another is made
+    // from: not counted as drawn.
+    BakedSprite& Source(const SpriteKey& key, const std::string* text);
     std::unique_ptr<BakedSprite> Resample(const SpriteKey& key);
 
     TextRaster* _text;
@@ -126,6 +137,7 @@ private:
     void KeepWithinBudget();
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
+    long long _painted = 0, _paintedLastFrame = 0;
     size_t _budget = SIZE_MAX;
     std::vector<BakedMap::iterator> _overBudget;  // kept between frames so a drop allocates nothing
     struct Asked {
@@ -142,6 +154,7 @@ private:
     std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
     void PaintBand(Queued& q, int rows);
     void FinishPainting(Queued& q);
+    void DropStandIns(const SpriteKey& key);
     void MarkReady(const SpriteKey& key);
     const SpriteKey* NearestReady(const SpriteKey& key) const;
 

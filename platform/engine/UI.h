@@ -46,7 +46,8 @@ public:
     float unitsPerWorldUnit = 100.0f;
 
     // A root layer switched off that is shown without being asked for (a screen that ends a
-    // level): a renderer prepares its looks while it waits, so the frame it appears on is cheap.
+    // level, the play display as the loading cover lifts, a full-screen ad): a renderer
+    // prepares its looks while it waits, so the frame it appears on is cheap.
     bool prepareWhileHidden = false;
 
     // Screen pixels per layer unit for a screen layer.

@@ -5,9 +5,16 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#if defined(__linux__)
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 
 #include "platform/engine/Log.h"
@@ -76,20 +83,77 @@ std::vector<InterfaceInfo> ReadInterfaces() {
     return out;
 }
 
-InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read, bool thread)
+InterfaceWatcher::InterfaceWatcher(std::chrono::milliseconds period, Reader read, bool thread, bool onChange)
     : _read(std::move(read)), _period(period) {
+#if defined(__linux__)
+    // The system announces changes of links and addresses on a route socket. Listening starts
+    // before the first read, so that a change made meanwhile is heard, not missed.
+    if (thread && onChange) {
+        _announcements = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+        sockaddr_nl local{};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+        if (_announcements >= 0 &&
+            (bind(_announcements, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || pipe(_stopPipe) != 0)) {
+            close(_announcements);
+            _announcements = -1;
+        }
+    }
+#else
+    (void)onChange;
+    (void)_stopPipe;  // no announcements to stop waiting for
+#endif
     Read();
-    if (thread) _thread = std::thread([this] { Run(); });
+    if (thread) _thread = std::thread([this] { FollowsAnnouncements() ? RunOnAnnouncements() : Run(); });
 }
 
 InterfaceWatcher::~InterfaceWatcher() {
-    if (!_thread.joinable()) return;
-    {
-        std::lock_guard lock(_mutex);
-        _stop = true;
+    if (_thread.joinable()) {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+#if defined(__linux__)
+        if (_stopPipe[1] >= 0) {
+            char byte = 0;
+            ssize_t written = write(_stopPipe[1], &byte, 1);
+            (void)written;  // nothing else is written to it: the byte always fits
+        }
+#endif
+        _thread.join();
     }
-    _wake.notify_all();
-    _thread.join();
+#if defined(__linux__)
+    for (int fd : {_announcements, _stopPipe[0], _stopPipe[1]})
+        if (fd >= 0) close(fd);
+#endif
+}
+
+void InterfaceWatcher::RunOnAnnouncements() {
+#if defined(__linux__)
+    // What an announcement says doesn't matter, only that something changed: each burst of them
+    // (an address comes with its link's news) is drained, then the interfaces are read once.
+    alignas(8) char buffer[8192];
+    pollfd waits[2] = {{_announcements, POLLIN, 0}, {_stopPipe[0], POLLIN, 0}};
+    while (true) {
+        if (poll(waits, 2, -1) < 0) continue;  // interrupted by a signal
+        if (waits[1].revents != 0) return;
+        bool changed = false;
+        while (true) {
+            ssize_t got = recv(_announcements, buffer, sizeof buffer, MSG_DONTWAIT);
+            // Announcements lost to a full buffer are a change as well.
+            if (got < 0 && errno == ENOBUFS) {
+                changed = true;
+                continue;
+            }
+            if (got <= 0) break;
+            changed = true;
+        }
+        if (!changed) continue;
+        _latest.store(Classify(_read()), std::memory_order_relaxed);
+        _reads.fetch_add(1);
+    }
+#endif
 }
 
 void InterfaceWatcher::Read() {
@@ -147,7 +211,7 @@ std::optional<NetworkReachability> Reachability::Override() { return Shared().ov
 void Reachability::Follow(std::unique_ptr<ReachabilitySource> source) { Shared().source = std::move(source); }
 
 void Reachability::WatchInterfaces(std::chrono::milliseconds period, bool workerThread) {
-    Follow(std::make_unique<InterfaceWatcher>(period, ReadInterfaces, workerThread));
+    Follow(std::make_unique<InterfaceWatcher>(period, ReadInterfaces, workerThread, true));
 }
 
 void Reachability::FollowFrontEnd(NetworkReachability initial) { Follow(std::make_unique<FrontEndValue>(initial)); }

@@ -60,11 +60,15 @@ public:
 
 // Re-reads the interfaces every `period`: on a thread of its own, or, without `thread`, inside
 // Latest() on the caller's thread once `period` has passed since the last read. The first answer
-// is read before the constructor returns, so the first frame already knows it.
+// is read before the constructor returns, so the first frame already knows it. With `onChange`
+// (the machine's own interfaces), a thread that can hear the system announce a change of link
+// or address re-reads only then, so that a steady game reads (and allocates) nothing; where the
+// system can't say, it reads every `period` as before.
 class InterfaceWatcher final : public ReachabilitySource {
 public:
     using Reader = std::function<std::vector<InterfaceInfo>()>;
-    explicit InterfaceWatcher(std::chrono::milliseconds period, Reader read = ReadInterfaces, bool thread = true);
+    explicit InterfaceWatcher(std::chrono::milliseconds period, Reader read = ReadInterfaces, bool thread = true,
+                              bool onChange = false);
     ~InterfaceWatcher() override;
     InterfaceWatcher(const InterfaceWatcher&) = delete;
     InterfaceWatcher& operator=(const InterfaceWatcher&) = delete;
@@ -73,10 +77,13 @@ public:
     std::string_view Name() const override { return "interfaces"; }
     // How many answers have been stored (the constructor's first one included).
     int Reads() const { return _reads.load(); }
+    // True when the thread re-reads on the system's announcements instead of every period.
+    bool FollowsAnnouncements() const { return _announcements >= 0; }
 
 private:
     using Clock = std::chrono::steady_clock;
     void Run();
+    void RunOnAnnouncements();
     void Read();
 
     Reader _read;
@@ -87,6 +94,8 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stop = false;
+    int _announcements = -1;   // the system's change announcements, when heard
+    int _stopPipe[2] = {-1, -1};  // wakes the announcement wait to stop
     std::thread _thread;
 };
 

@@ -171,6 +171,9 @@ UI* BuildScreens(Runtime& r) {
     hud->ShowOnly(pillOffer, true);
     // Arranged for this screen before the first framing, so the boards never move when play shows.
     hud->Arrange();
+    // The play display and the counter come up as the cover lifts: their looks are made behind it.
+    game.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    coins.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);

@@ -13,17 +13,10 @@
 #include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
+#include "tests/support/StoredSolution.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-std::vector<LevelSwipe> StoredSolution(const std::string& file) {
-    auto dir = ShippedContentDir();
-    auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
-    if (!templates) return {};
-    auto level = LoadLevelFile(dir / "scenes" / file, *templates.Value);
-    return level ? level.Value->Solution : std::vector<LevelSwipe>{};
-}
 
 class DirtyTracking : public ::testing::Test {
 protected:

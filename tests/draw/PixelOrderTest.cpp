@@ -14,6 +14,7 @@
 #include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
+#include "tests/support/StoredSolution.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -47,13 +48,10 @@ TEST(PixelOrder, RgbaBytesAndArgbWordsShowTheSameColoursOnEveryFrame) {
         if (!same && mismatches++ == 0) firstMismatch = frames;
     });
     PlaytestDriver driver{runtime, backend};
-    auto dir = ShippedContentDir();
-    auto templates = LoadBlockTemplates(dir / BLOCK_TEMPLATES_FILE);
-    ASSERT_TRUE(templates);
-    auto level = LoadLevelFile(dir / "scenes" / "Level_01.scene", *templates.Value);
-    ASSERT_TRUE(level);
+    std::vector<LevelSwipe> solution = StoredSolution("Level_01.scene");
+    ASSERT_FALSE(solution.empty());
     driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
-    for (const LevelSwipe& s : level.Value->Solution) driver.Swipe(s.X, s.Z, s.Direction);
+    for (const LevelSwipe& s : solution) driver.Swipe(s.X, s.Z, s.Direction);
     driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
     driver.AdvanceSeconds(1.0);
     driver.Tap("next");

@@ -74,6 +74,25 @@ TEST(InterfaceWatcher, KnowsTheFirstAnswerAtOnceAndFollowsLaterOnes) {
     EXPECT_EQ(watcher.Latest(), NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
+// Following the system's announcements, a watcher whose period passes many times over reads
+// no more than its first answer while nothing is announced, and stops at once when destroyed.
+TEST(InterfaceWatcher, OnAnnouncementsReadsNothingWhileNothingChanges) {
+    std::atomic<int> reads{0};
+    {
+        InterfaceWatcher watcher(
+            std::chrono::milliseconds(1),
+            [&reads] {
+                ++reads;
+                return std::vector<InterfaceInfo>{ETHERNET};
+            },
+            true, true);
+        if (!watcher.FollowsAnnouncements()) GTEST_SKIP() << "this system announces no interface changes";
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(watcher.Latest(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
+    EXPECT_EQ(reads.load(), 1);
+}
+
 // Without a thread the watcher re-reads on the asking thread, once its period has passed.
 TEST(InterfaceWatcher, WithoutAThreadReReadsWhenAskedAfterThePeriod) {
     bool online = false;
