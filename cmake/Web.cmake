@@ -6,7 +6,7 @@
 # - Threads: the runtime's single-thread pthread, linked by the toolchain.
 # - SDL, SDL_ttf and SDL_mixer: left out, with the window front-end; text is drawn with
 #   stb_truetype (Debian's libstb-dev, header-only) from the shipped fonts.
-# - libpng: none for wasm; screenshots are written uncompressed (platform/draw/PngWriter.cpp).
+# - libpng: none for wasm; PNGs are written with stb_image_write (platform/draw/PngWriter.cpp).
 # - Benchmarks off unless asked for (Google Benchmark is not built for wasm).
 enable_language(C)
 

@@ -4,6 +4,7 @@
 # module (wasm-opt -Oz), the content pack, and the page, manifest and service worker from web/.
 # Prints the sizes gzipped beside the desktop program's when build/ has one.
 #   SUSHI_WEB_TARGETS="..."  what to build in build-web (default: the page's module only)
+#   SUSHI_JOBS=N             build jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ build=build-web
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/WasiToolchain.cmake \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DSUSHI_WASI_SYSROOT="$sysroot" >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$build" -j "$(nproc)" --target ${SUSHI_WEB_TARGETS:-sushi-web}
+cmake --build "$build" -j "${SUSHI_JOBS:-$(nproc)}" --target ${SUSHI_WEB_TARGETS:-sushi-web}
 
 module=$build/app/web/sushi-web.wasm
 optimized=$build/sushi-web.opt.wasm

@@ -15,9 +15,12 @@ const tracing = params.get("trace") === "1";
 // folder the page does not keep (the player's progress is left alone).
 const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
-// ?bench=1: the page keeps its own figures for bench/web (the first frame's moment, and what
-// each frame that changed pixels cost), in window.sushiBench.
-const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [] }) : null;
+// ?bench=1: the page keeps its own figures for bench/web (the start-up's moments, the first
+// frame's, and each later frame's cost, parts, pixels copied and game state), in
+// window.sushiBench.
+const bench = params.get("bench") === "1" ? (window.sushiBench = { first: 0, frames: [], at: {} }) : null;
+// The moments of the start-up's steps, for the figures.
+const mark = (step) => { if (bench) bench.at[step] = performance.now(); };
 const canvas = document.getElementById("game");
 const context = canvas.getContext("2d", { alpha: false });
 const decoder = new TextDecoder();
@@ -120,12 +123,17 @@ function present(info) {
     canvas.width = width;
     canvas.height = height;
   }
-  // The module's frame itself, seen as image data: putImageData copies only the changed part.
+  // The module's frame itself, seen as image data: putImageData copies only the changed parts.
   if (!page.image || page.image.data.buffer !== buffer || page.image.data.byteOffset !== pixels ||
       page.image.width !== width || page.image.height !== height) {
     page.image = new ImageData(new Uint8ClampedArray(buffer, pixels, width * height * 4), width, height);
   }
-  context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  const count = info[9];
+  if (count <= 0) return context.putImageData(page.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  const rects = new Int32Array(buffer, info[10], count * 4);
+  for (let i = 0; i < count * 4; i += 4) {
+    context.putImageData(page.image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i], rects[i + 3] - rects[i + 1]);
+  }
 }
 
 function frame(time) {
@@ -133,13 +141,18 @@ function frame(time) {
   const started = bench ? performance.now() : 0;
   const at = page.exports.sushi_frame(time);
   if (at === 0) return recordCrash(moduleError());
-  const info = new Int32Array(page.memory.buffer, at, 8);
-  if (info[0]) {
-    present(info);
-    if (bench) {
-      const now = performance.now();
-      if (!bench.first) bench.first = now;
-      else bench.frames.push(now - started);
+  const info = new Int32Array(page.memory.buffer, at, 11);
+  const stepped = bench ? performance.now() : 0;
+  if (info[0]) present(info);
+  if (bench) {
+    const now = performance.now();
+    if (!bench.first) bench.at.framed = started;  // the first frame's own start
+    if (info[0] && !bench.first) bench.first = now;
+    // Every frame after the first: what it cost, the module's part of it, the pixels it copied
+    // (0 when nothing changed), the game's state and the compose's part of the module's.
+    else if (bench.first) {
+      const area = info[0] ? (info[5] - info[3]) * (info[6] - info[4]) : 0;
+      bench.frames.push([now - started, stepped - started, area, page.exports.sushi_state(), info[8] / 1000]);
     }
   }
   if (page.onFrame) page.onFrame(time);
@@ -187,6 +200,41 @@ function enterFullScreen() {
     .catch(() => {});
 }
 
+// ---- Network -------------------------------------------------------------------------------------
+// What the game sees: navigator.onLine, and while that says online, whether this site answers.
+// A phone on a network that reaches nothing (or a site served by its worker alone) still says
+// online; a small request that no cache answers tells. While the site does not answer it is
+// asked again every few seconds; an offline event says offline at once.
+const PROBE_MS = 5000;
+const network = { timer: 0, asking: false };
+function watchNetwork() {
+  page.exports.sushi_online(navigator.onLine ? 1 : 0);
+  addEventListener("offline", () => {
+    clearTimeout(network.timer);
+    page.exports.sushi_online(0);
+  });
+  addEventListener("online", askSite);
+  if (navigator.onLine) askSite();
+}
+
+async function askSite() {
+  if (network.asking) return;
+  network.asking = true;
+  clearTimeout(network.timer);
+  let answered = false;
+  try {
+    // HEAD: the service worker answers only GET, and no-store keeps the browser's cache out.
+    await fetch("manifest.webmanifest", { method: "HEAD", cache: "no-store", signal: AbortSignal.timeout(PROBE_MS) });
+    answered = true;
+  } catch {
+    answered = false;
+  }
+  network.asking = false;
+  if (!navigator.onLine) return;  // an offline event came meanwhile and said so
+  page.exports.sushi_online(answered ? 1 : 0);
+  if (!answered) network.timer = setTimeout(askSite, PROBE_MS);
+}
+
 // A playtest script from this site only: a path on the same origin, never another site's file.
 async function fetchScript(path) {
   const url = new URL(path, location.href);
@@ -202,12 +250,14 @@ async function start() {
     fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
     WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
   ]);
+  mark("fetched");
   const script = scriptUrl ? await fetchScript(scriptUrl) : null;
   const data = new PreopenDirectory("/data", new Map());
   const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
   if (!script) await page.store.load();
+  mark("stored");
   page.readFile = (path) => {
     if (path.startsWith("/data/")) return page.store.read(path.slice(6));
     const file = path.startsWith("/tmp/") ? scratch.dir.contents.get(path.slice(5)) : null;
@@ -217,7 +267,12 @@ async function start() {
   const fds = [
     new OpenFile(new File([])),
     ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
-    ConsoleStdout.lineBuffered((line) => { console.error(line); if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true; }),
+    // The game's standard error: its errors, and the log's other lines as the desktop echoes them.
+    ConsoleStdout.lineBuffered((line) => {
+      if (/^(error|stopped):/.test(line)) console.error(line);
+      else console.info(line);
+      if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true;
+    }),
     new PreopenDirectory("/content", unpackContent(content)),
     data,
     scratch,
@@ -225,12 +280,14 @@ async function start() {
   // The game's fonts ship in the content pack.
   const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
   const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
+  mark("instantiated");
   wasi.initialize(instance);
   page.exports = instance.exports;
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
   const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
+  mark("booted");
   if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);
   if (script) {
@@ -244,12 +301,12 @@ async function start() {
   page.version = cString(page.exports.sushi_version());
 
   resize();
-  page.exports.sushi_online(navigator.onLine ? 1 : 0);
+  // A playtest is reachable until its script says otherwise, as a headless run is.
+  if (script) page.exports.sushi_online(1);
+  else watchNetwork();
   addEventListener("resize", resize);
   if (window.visualViewport) visualViewport.addEventListener("resize", resize);
   if (screen.orientation) screen.orientation.addEventListener("change", resize);
-  addEventListener("online", () => page.exports.sushi_online(1));
-  addEventListener("offline", () => page.exports.sushi_online(0));
   for (const type of Object.keys(PHASES)) canvas.addEventListener(type, pointer);
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   addEventListener("keydown", key);
@@ -279,7 +336,8 @@ async function start() {
     return { x: box.left + view.getFloat64(8, true), y: box.top + view.getFloat64(16, true) };
   };
 
-  requestAnimationFrame(frame);
+  // The first frame at once (its pixels show at the next paint), the others on animation frames.
+  frame(performance.now());
 }
 
 if ("serviceWorker" in navigator && params.get("sw") !== "0") {

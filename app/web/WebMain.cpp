@@ -10,6 +10,7 @@
 // page_file_changed, which writes it through to the database.
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "app/web/AppIcon.h"
 #include "board/DeadEndCheck.h"
 #include "composition/GameBootstrap.h"
+#include "game/GameManager.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/audio/EffectSynth.h"
 #include "platform/backend/web/WebBackend.h"
@@ -90,11 +92,17 @@ struct Game {
 Game* g_game = nullptr;
 
 // What the page reads after each frame: changed (0 or 1), the frame's width and height, the
-// changed rectangle (x0, y0, x1, y1) and the pixels' address.
+// changed rectangle (x0, y0, x1, y1) and the pixels' address; what composing the frame cost in
+// microseconds, for the page's figures; and the rectangles to copy, inside the changed one
+// (their count and the address of their x0, y0, x1, y1 words).
 struct FrameInfo {
     int32_t changed, width, height, x0, y0, x1, y1;
     uint32_t pixels;
+    int32_t composeUs;
+    int32_t rectCount;
+    uint32_t rects;
 };
+static_assert(sizeof(Engine::Frame::IntRect) == 4 * sizeof(int32_t), "the page reads rectangles as four words");
 FrameInfo g_info{};
 
 std::vector<int16_t> g_samples;
@@ -194,7 +202,9 @@ static void Frame(double timeMs) {
     b.Frame(timeMs);
     Engine::Frame::IntRect d = b.Dirty();
     g_info = {b.Changed() ? 1 : 0, b.Width(), b.Height(), d.x0, d.y0, d.x1, d.y1,
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels()))};
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Pixels())),
+              static_cast<int32_t>(std::lround(b.RenderMs() * 1000.0)), static_cast<int32_t>(b.Rects().size()),
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b.Rects().data()))};
 }
 
 // One animation frame at its time stamp in milliseconds; returns the frame's FrameInfo, or null
@@ -202,6 +212,13 @@ static void Frame(double timeMs) {
 SUSHI_EXPORT(sushi_frame) const FrameInfo* sushi_frame(double timeMs) {
     if (!g_game) return &g_info;
     return Guarded([&] { Frame(timeMs); }) ? &g_info : nullptr;
+}
+
+// The game's state (GameState's value), -1 without a game manager: for the page's figures.
+SUSHI_EXPORT(sushi_state) int sushi_state() {
+    if (!g_game) return -1;
+    auto managers = g_game->runtime.FindObjectsOfType<GameManager>();
+    return managers.empty() ? -1 : static_cast<int>(managers.front()->State().Value());
 }
 
 // What ended the game (the error's type and message), empty while it runs.

@@ -1,6 +1,7 @@
 // Figures of the browser build in headless Chromium, each beside a yardstick from the same run:
 //   - the first frame after navigation (the page's first present, on the navigation's clock),
-//     beside a bare page's first animation frame; as is and with the CPU slowed 4x;
+//     beside a bare page's first animation frame; as is and with the CPU slowed 4x; with the
+//     desktop's start-up to its first frame (build/bench/startup/bench_startup, when built);
 //   - frames that change pixels while Level_27 (6 x 6) is played by its stored solution (the
 //     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
@@ -26,8 +27,25 @@ writeFileSync(join(yardDir, "index.html"),
 
 // The play: the development menu's level button, then the stored solution.
 const level = JSON.parse(readFileSync(join(root, "content", "scenes", "Level_27.scene"), "utf8"));
-const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT",
-  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1"].join("\n") + "\n";
+// As the desktop's figure is taken: from 2 s after the level takes input (the cover has faded)
+// to 1.5 s after it is completed.
+const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT", "wait 2",
+  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1.5"].join("\n") + "\n";
+const STEP_FRAMES = { settle: 120, after: 90 };  // 2 s and 1.5 s at the script's 1/60 s step
+const LOADING = 0, WAITING_INPUT = 1, LEVEL_COMPLETED = 3;
+
+// The frames of the play itself out of every frame of the run (one per 1/60 s step): from 2 s
+// after Level_27 first takes input to 1.5 s after it is completed; then only those that changed
+// pixels.
+function playedFrames(all) {
+  const done = all.findIndex((f) => f[3] === LEVEL_COMPLETED);
+  if (done < 0) return [];
+  let loading = done;
+  while (loading >= 0 && all[loading][3] !== LOADING) loading--;
+  let ready = loading + 1;
+  while (ready < done && all[ready][3] !== WAITING_INPUT) ready++;
+  return all.slice(ready + STEP_FRAMES.settle, done + STEP_FRAMES.after).filter((f) => f[2] > 0);
+}
 const scriptFile = join(site, "bench-level27.script");
 writeFileSync(scriptFile, script);
 
@@ -60,12 +78,14 @@ async function open(url, rate, waitFor) {
 }
 
 try {
-  for (const rate of [1, 4]) {
+  for (const rate of (process.env.SUSHI_BENCH_RATES || "1,4").split(",").map(Number)) {
     const label = rate === 1 ? "as is" : "CPU slowed 4x";
-    const firsts = [], yards = [];
+    const firsts = [], yards = [], steps = [];
     for (let i = 0; i < 3; i++) {
       const g = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0`, rate, "window.sushiBench && window.sushiBench.first > 0");
-      firsts.push(await g.page.evaluate(() => window.sushiBench.first));
+      const at = await g.page.evaluate(() => ({ ...window.sushiBench.at, first: window.sushiBench.first }));
+      firsts.push(at.first);
+      steps.push(at);
       await g.context.close();
       const y = await open(`http://127.0.0.1:${yard.port}/`, rate, "window.firstFrame > 0");
       yards.push(await y.page.evaluate(() => window.firstFrame));
@@ -73,24 +93,62 @@ try {
     }
     console.log(`first frame after navigation (${label}): median ${ms(percentile(firsts, 0.5))} ` +
       `(goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ${ms(percentile(yards, 0.5))}`);
+    // Where the time goes, each step's median moment after navigation.
+    const moment = (step) => ms(percentile(steps.map((a) => a[step]), 0.5));
+    console.log(`  the module and content fetched and compiled at ${moment("fetched")}, the saved game read at ${moment("stored")}, ` +
+      `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
 
     const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");
     await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
       .catch(() => {});
-    const frames = await play.page.evaluate(() => window.sushiBench.frames);
+    const record = playedFrames(await play.page.evaluate(() => window.sushiBench.frames));
+    // The yardstick in the same page: putImageData of the whole frame, as the page copies it.
+    const copy = await play.page.evaluate(() => {
+      const canvas = document.getElementById("game");
+      const context = canvas.getContext("2d");
+      const image = new ImageData(canvas.width, canvas.height);
+      const times = [];
+      for (let i = 0; i < 30; i++) {
+        const t0 = performance.now();
+        context.putImageData(image, 0, 0);
+        context.getImageData(0, 0, 1, 1);  // waits for the copy to land
+        times.push(performance.now() - t0);
+      }
+      return times;
+    });
     const ended = play.lines.find((l) => l.startsWith("playtest:") || l.startsWith("error:") || l.startsWith("stopped:"));
     await play.context.close();
+    const frames = record.map((f) => f[0]);
     console.log(`frames that change pixels, Level_27 played (${label}): ${frames.length} frames, median ` +
       `${ms(percentile(frames, 0.5))}, p95 ${ms(percentile(frames, 0.95))} (goal ${rate === 1 ? 8 : 16} ms), ` +
       `p99 ${ms(percentile(frames, 0.99))}${ended ? ` [${ended}]` : ""}`);
+    const step = record.map((f) => f[1] - f[4]), compose = record.map((f) => f[4]), copied = record.map((f) => f[0] - f[1]);
+    const whole = record.filter((f) => f[2] >= 1080 * 2400).length;
+    console.log(`  its parts: the game's step median ${ms(percentile(step, 0.5))}, p95 ${ms(percentile(step, 0.95))}; ` +
+      `composing median ${ms(percentile(compose, 0.5))}, p95 ${ms(percentile(compose, 0.95))}; ` +
+      `the copy to the canvas median ${ms(percentile(copied, 0.5))}, p95 ${ms(percentile(copied, 0.95))}; ${whole} frames copied whole`);
+    console.log(`  yardstick, putImageData of a whole ${1080}x${2400} frame in the same page: median ${ms(percentile(copy, 0.5))}`);
+    if (process.env.SUSHI_BENCH_DETAIL) {
+      const worst = record.map((f, i) => [i, ...f]).sort((a, b) => b[1] - a[1]).slice(0, 25);
+      for (const [i, total, mod, area, , comp] of worst) console.log(`    frame ${i}: ${ms(total)} (module ${ms(mod)}, compose ${ms(comp)}), ${area} px`);
+    }
+  }
+  const startup = join(root, "build", "bench", "startup", "bench_startup");
+  if (existsSync(startup)) {
+    const out = JSON.parse(execFileSync(startup, ["--benchmark_format=json", "--benchmark_filter=BM_StartupToFirstFrame"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+    for (const b of out.benchmarks || []) {
+      if (b.game_ms !== undefined)
+        console.log(`desktop, start-up to the window's first frame (${b.name}): ${ms(b.game_ms)}; its yardstick, a bare SDL2 window: ${ms(b.bare_ms)}`);
+    }
   }
   const desktop = join(root, "build", "bench", "frames", "bench_frames");
   if (existsSync(desktop)) {
     const out = JSON.parse(execFileSync(desktop, ["--benchmark_format=json", "--benchmark_filter=BM_FramesLevel27"], { encoding: "utf8" }));
     for (const b of out.benchmarks || []) {
       if (b.median_ms !== undefined)
-        console.log(`desktop, the same play (${b.name}): median ${ms(b.median_ms)}, p99 ${ms(b.p99_ms)}; its yardstick ${ms(b.yardstick_ms)}`);
+        console.log(`desktop, the same play composed by the renderer alone (${b.name}, every frame): median ${ms(b.median_ms)}, p99 ${ms(b.p99_ms)}; its yardstick ${ms(b.yardstick_ms)}`);
     }
   } else {
     console.log("desktop figure: build/bench/frames/bench_frames is not built (cmake --build build --target bench_frames)");

@@ -118,7 +118,7 @@ TEST_F(WebBackendGame, TheCanvasGetsTheFrameInItsByteOrderWholeFirstThenWhatChan
     // as the page keeps it: each frame's changed rectangle copied over the last.
     Engine::OffscreenRenderer offscreen;
     std::vector<uint8_t> canvas;
-    int partial = 0;
+    int partial = 0, split = 0;
     int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
         ASSERT_TRUE(offscreen.Render(runtime));
         if (!backend.Changed()) return;
@@ -126,9 +126,14 @@ TEST_F(WebBackendGame, TheCanvasGetsTheFrameInItsByteOrderWholeFirstThenWhatChan
         canvas.resize(stride * static_cast<size_t>(backend.Height()));
         Engine::Frame::IntRect d = backend.Dirty();
         if (d != Engine::Frame::IntRect{0, 0, backend.Width(), backend.Height()}) ++partial;
-        for (int y = d.y0; y < d.y1; ++y) {
-            size_t at = static_cast<size_t>(y) * stride + static_cast<size_t>(d.x0) * 4;
-            std::memcpy(&canvas[at], backend.Pixels() + at, static_cast<size_t>(d.Width()) * 4);
+        if (backend.Rects().size() > 1) ++split;
+        // Only the rectangles the page copies, each inside the changed one.
+        for (const Engine::Frame::IntRect& r : backend.Rects()) {
+            EXPECT_EQ(r.Intersect(d), r);
+            for (int y = r.y0; y < r.y1; ++y) {
+                size_t at = static_cast<size_t>(y) * stride + static_cast<size_t>(r.x0) * 4;
+                std::memcpy(&canvas[at], backend.Pixels() + at, static_cast<size_t>(r.Width()) * 4);
+            }
         }
     });
     Frames(1);
@@ -144,6 +149,7 @@ TEST_F(WebBackendGame, TheCanvasGetsTheFrameInItsByteOrderWholeFirstThenWhatChan
     Frames(60);
     runtime.RemoveFrameHook(hook);
     EXPECT_GT(partial, 0) << "no frame copied only a part";
+    EXPECT_GT(split, 0) << "no frame copied parts far apart on their own";
     Engine::Image32 expected = offscreen.Pixels();
     ASSERT_EQ(expected.width, backend.Width());
     ASSERT_EQ(expected.height, backend.Height());

@@ -13,7 +13,9 @@ const TYPES = {
   ".png": "image/png", ".txt": "text/plain; charset=utf-8", ".pack": "application/octet-stream",
 };
 
-export function serve(dir, port = 0) {
+// `extra` maps site paths ("/name.script") to texts served beside the folder's files (a test's
+// own playtest script, without writing into the built site).
+export function serve(dir, port = 0, extra = {}) {
   const root = resolve(dir);
   const server = createServer(async (req, res) => {
     let path;
@@ -21,6 +23,11 @@ export function serve(dir, port = 0) {
       path = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
     } catch {
       res.writeHead(400).end();
+      return;
+    }
+    if (Object.hasOwn(extra, path)) {
+      res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-cache" });
+      res.end(extra[path]);
       return;
     }
     const file = normalize(join(root, path.endsWith("/") ? path + "index.html" : path));

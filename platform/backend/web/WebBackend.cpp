@@ -2,6 +2,7 @@
 #include "platform/backend/web/WebBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/draw/Compositor.h"
@@ -14,23 +15,14 @@ namespace {
 // A frame after the page was hidden (no animation frames came) counts as one slow frame, not a
 // leap, as the window's does after a stall.
 constexpr double LONGEST_FRAME = 0.25;
-
-// The compositor's 0xAARRGGBB words as the canvas's R, G, B, A bytes (a little-endian word
-// 0xAABBGGRR), opaque: the frame is, and the canvas keeps no alpha.
-void ToCanvasOrder(const Frame::PixelBuffer& from, std::vector<uint32_t>& to, const Frame::IntRect& area) {
-    for (int y = area.y0; y < area.y1; ++y) {
-        const uint32_t* src = from.Row(y) + area.x0;
-        uint32_t* dst = to.data() + static_cast<size_t>(y) * static_cast<size_t>(from.width) + area.x0;
-        for (int x = 0, n = area.Width(); x < n; ++x) {
-            uint32_t p = src[x];
-            dst[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        }
-    }
-}
+// More rectangles than this are copied as the one holding them all: each copy has its own cost.
+constexpr size_t MOST_RECTS = 16;
 
 } // namespace
 
 WebBackend::WebBackend(Runtime& runtime) : _runtime(runtime), _compositor(std::make_unique<Frame::Compositor>()) {
+    // The canvas's own byte order, so the page copies the frame as it is and converts nothing.
+    _compositor->SetPixelOrder(Frame::PixelOrder::RGBA32);
     _renderHook = runtime.AddFrameHook(FrameStage::Render, [this] { Render(_runtime); });
     Init(runtime);
 }
@@ -146,23 +138,40 @@ bool WebBackend::BeginFrame(Runtime&, double& realDelta) {
 }
 
 void WebBackend::Render(Runtime& runtime) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started = Clock::now();
+    struct Timed {
+        Clock::time_point started;
+        double& ms;
+        ~Timed() { ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
+    } timed{started, _renderMs};
     bool changed = _compositor->Compose(runtime, runtime.screenWidth, runtime.screenHeight);
     const Frame::PixelBuffer& buffer = _compositor->Pixels();
-    size_t size = static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height);
-    if (_rgba.size() != size) {
-        _rgba.assign(size, 0xFF000000u);
+    if (buffer.width != _width || buffer.height != _height) {
+        _width = buffer.width;
+        _height = buffer.height;
         _wholeNext = true;
     }
+    _rects.clear();
     if (_wholeNext) {
         _dirty = buffer.Bounds();
         _wholeNext = false;
     } else if (changed) {
         _dirty = _compositor->DirtyBounds().Intersect(buffer.Bounds());
         if (_dirty.Empty()) return;
+        const std::vector<Frame::IntRect>& rects = _compositor->DirtyRects();
+        long long area = 0;
+        for (const Frame::IntRect& r : rects) area += r.Intersect(_dirty).Area();
+        if (rects.size() <= MOST_RECTS && area * 2 < _dirty.Area()) {
+            for (const Frame::IntRect& r : rects) {
+                Frame::IntRect inside = r.Intersect(_dirty);
+                if (!inside.Empty()) _rects.push_back(inside);
+            }
+        }
     } else {
         return;
     }
-    ToCanvasOrder(buffer, _rgba, _dirty);
+    if (_rects.empty()) _rects.push_back(_dirty);
     _changed = true;
 }
 
@@ -173,7 +182,7 @@ bool WebBackend::Screenshot(Runtime& runtime, const std::string& path) {
     return offscreen.Screenshot(runtime, path);
 }
 
-const uint8_t* WebBackend::Pixels() const { return reinterpret_cast<const uint8_t*>(_rgba.data()); }
+const uint8_t* WebBackend::Pixels() const { return reinterpret_cast<const uint8_t*>(_compositor->Pixels().Row(0)); }
 int WebBackend::Width() const { return _compositor->Pixels().width; }
 int WebBackend::Height() const { return _compositor->Pixels().height; }
 

@@ -77,8 +77,15 @@ public:
     int Height() const;
     bool Changed() const { return _changed; }
     Frame::IntRect Dirty() const { return _dirty; }
+    // What the page copies, inside Dirty(): the changed rectangles themselves when they are few
+    // and cover much less than Dirty() (a sliding piece and a counter far apart), else Dirty().
+    const std::vector<Frame::IntRect>& Rects() const { return _rects; }
     // The frame must be copied whole at the next frame (the page lost its canvas).
     void InvalidatePage() { _wholeNext = true; }
+
+    // What the last Render cost (composing the frame and putting it in the canvas's byte order),
+    // in milliseconds: the page's figures tell it from the game's own step.
+    double RenderMs() const { return _renderMs; }
 
     const WebViewport& Viewport() const { return _viewport; }
     bool Paused() const { return _paused; }
@@ -101,7 +108,7 @@ private:
     std::unique_ptr<Frame::Compositor> _compositor;
     std::vector<Queued> _queue;
     PointerSchedule _scheduled;
-    std::vector<uint32_t> _rgba;  // the frame in the page's byte order
+    int _width = 0, _height = 0;  // the frame's size when last copied
     WebViewport _viewport;
     int _renderHook = 0;
     int _primary = -1;         // the primary pointer's id, -1 when none is down
@@ -109,10 +116,12 @@ private:
     double _originMs = -1;     // the first frame's time stamp
     double _lastMs = 0;
     double _fixedStep = 0;
+    double _renderMs = 0;
     bool _paused = false;
     bool _changed = false;
     bool _wholeNext = true;
     Frame::IntRect _dirty;
+    std::vector<Frame::IntRect> _rects;
 };
 
 } // namespace Engine
