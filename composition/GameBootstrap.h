@@ -31,8 +31,13 @@ struct GameConfig {
     bool workerThreads = true;
 #endif
     // Reachability follows a value the front-end sets (Reachability::SetFrontEndValue, e.g. from a
-    // page's navigator.onLine) instead of the machine's interfaces.
+    // page's navigator.onLine) instead of the machine's interfaces. A wasm32-wasi module sees no
+    // interfaces at all: watching them there would call every start offline.
+#ifdef __wasi__
+    bool networkFromFrontEnd = true;
+#else
     bool networkFromFrontEnd = false;
+#endif
     // Start on the daily order of this date, which is also the date the game calls today (--daily).
     std::optional<CalendarDate> daily = {};
 };

@@ -56,6 +56,7 @@ void LevelManager::OnDestroy() {
 void LevelManager::SceneLoaded(const Engine::Scene&, Engine::LoadSceneMode) {
     Engine::SceneManager::sceneLoaded().Remove(_sceneLoadedHandler);
     _sceneLoadedHandler = 0;
+    OnLevelSceneLoaded.Invoke();
     StartCoroutine(OnLevelLoadedAsync());
 }
 

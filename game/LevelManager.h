@@ -1,5 +1,6 @@
 // Turns the level index into a level scene, loads it on top of the main scene, and announces
-// one second after loading that the level is ready.
+// one second after loading that the level is ready (and, for what must be in place before the
+// level is first drawn, at once that its scene is in).
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ class LevelManager : public Engine::Component {
 public:
     // Raised once per level load, one second after the level scene has loaded.
     Engine::Event<> OnLevelLoaded;
+    // Raised once per level load on the frame the level scene is in, before it is first drawn:
+    // for what sizes the level's looks (the camera's framing), so that they are made once.
+    Engine::Event<> OnLevelSceneLoaded;
 
     void LoadLevel(int level);
     // The scene name for a zero-based level index, with the replay pick past the last level.
@@ -29,8 +33,8 @@ private:
     int _sceneLoadedHandler = 0;
 };
 
-// A listener on a level manager's OnLevelLoaded that removes itself when reset or destroyed,
-// also when the level manager went first (both die with the main scene).
+// A listener on a level manager's OnLevelLoaded (or another of its events) that removes itself
+// when reset or destroyed, also when the level manager went first (both die with the main scene).
 class LevelLoadedSubscription {
 public:
     LevelLoadedSubscription() = default;
@@ -38,19 +42,22 @@ public:
     LevelLoadedSubscription& operator=(const LevelLoadedSubscription&) = delete;
     ~LevelLoadedSubscription() { Reset(); }
 
-    void Subscribe(LevelManager& levelManager, std::function<void()> listener) {
+    void Subscribe(LevelManager& levelManager, std::function<void()> listener,
+                   Engine::Event<> LevelManager::*event = &LevelManager::OnLevelLoaded) {
         Reset();
         _levelManager = &levelManager;
-        _id = levelManager.OnLevelLoaded.Add(std::move(listener));
+        _event = event;
+        _id = (levelManager.*event).Add(std::move(listener));
     }
     void Reset() {
-        if (LevelManager* lm = _levelManager.Get()) lm->OnLevelLoaded.Remove(_id);
+        if (LevelManager* lm = _levelManager.Get()) (lm->*_event).Remove(_id);
         _levelManager.Reset();
         _id = 0;
     }
 
 private:
     Engine::Ref<LevelManager> _levelManager;
+    Engine::Event<> LevelManager::*_event = &LevelManager::OnLevelLoaded;
     int _id = 0;
 };
 

@@ -205,6 +205,7 @@ struct PlayRecord {
     std::vector<FrameRecord> frames;
     std::vector<std::string> events;
     size_t peakCacheBytes = 0, cacheBudget = 0;  // the baked looks, at the end of a frame
+    size_t peakCacheFrame = 0;                    // the frame that ended with the most
 };
 
 constexpr int FIRST_LEVEL_INDEX = 24;  // Level_25, then Level_26 and Level_27
@@ -245,7 +246,11 @@ PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
         if (covered != lastCovered) note(covered ? "cover shown" : "cover lifted");
         lastCovered = covered;
         rec.frames.push_back({ms, covered, event, since++});
-        rec.peakCacheBytes = std::max(rec.peakCacheBytes, renderer.Compositor().CachedBytes());
+        if (renderer.Compositor().CachedBytes() > rec.peakCacheBytes) {
+            rec.peakCacheBytes = renderer.Compositor().CachedBytes();
+            rec.peakCacheFrame = rec.frames.size() - 1;
+        }
+
         rec.cacheBudget = renderer.Compositor().CacheBudget();
     });
     try {
@@ -279,7 +284,8 @@ PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
 //
 // User counters: worst_visible_ms, worst_visible_frames_after (frames since the event named in
 // the label), worst_covered_ms, best_median_ms, best_p99_ms, visible_frames, covered_frames,
-// runs, yardstick_ms; peak_cache_mb beside cache_budget_mb (the baked looks over the play).
+// runs, yardstick_ms; peak_cache_mb beside cache_budget_mb (the baked looks over the play, the
+// frame of the peak named in the label).
 void BM_WorstVisibleFrames(benchmark::State& state) {
     Engine::Log::SetEcho(false);
     constexpr int RUNS = 5;
@@ -314,7 +320,10 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
         }
         const FrameRecord& w = first.frames[worstAt];
         std::string after = w.event >= 0 ? first.events[static_cast<size_t>(w.event)] : "start";
-        state.SetLabel("worst visible frame " + std::to_string(w.since) + " frames after " + after);
+        const FrameRecord& p = first.frames[std::min(first.peakCacheFrame, first.frames.size() - 1)];
+        std::string peakAfter = p.event >= 0 ? first.events[static_cast<size_t>(p.event)] : "start";
+        state.SetLabel("worst visible frame " + std::to_string(w.since) + " frames after " + after +
+                       "; cache peak " + std::to_string(p.since) + " frames after " + peakAfter);
         state.counters["worst_visible_ms"] = worstVisible;
         state.counters["worst_visible_frames_after"] = w.since;
         state.counters["worst_covered_ms"] = worstCovered;

@@ -113,7 +113,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     _signature = signature;
     using Moment = SpriteCache::Moment;
     _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
-    _cache.EndFrame();
+    _cache.EndFrame(hidden);
     return !_dirty.empty();
 }
 

@@ -442,7 +442,7 @@ void SpriteCache::Clear() {
     _bytes = 0;
 }
 
-void SpriteCache::KeepWithinBudget() {
+void SpriteCache::KeepWithinBudget(long long recentFrames) {
     // Least recently drawn first (a look only made another from before any drawn), never a
     // look drawn in the last few frames or kept (what is on screen, and
     // the screens waiting to be shown on the frames that visit them); what a drawn look was
@@ -451,7 +451,7 @@ void SpriteCache::KeepWithinBudget() {
     // frames alike; a look dropped and drawn again is painted again.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame - KEEP_RECENT_FRAMES) _overBudget.push_back(it);
+        if (it->second->shown < _frame - recentFrames) _overBudget.push_back(it);
     }
     std::sort(_overBudget.begin(), _overBudget.end(), [](const BakedMap::iterator& a, const BakedMap::iterator& b) {
         const BakedSprite &x = *a->second, &y = *b->second;
@@ -464,10 +464,10 @@ void SpriteCache::KeepWithinBudget() {
     _overBudget.clear();
 }
 
-void SpriteCache::EndFrame() {
+void SpriteCache::EndFrame(bool hidden) {
     _paintedLastFrame = _painted;
     _painted = 0;
-    if (_bytes > _budget) KeepWithinBudget();
+    if (_bytes > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {
         if (_frame - it->second->lastUsed > KEEP_FRAMES) it = Drop(it);

@@ -107,8 +107,10 @@ public:
     long long PaintCost(const SpriteKey& key) const;
     // True when the look was baked before and is fully opaque.
     bool KnownOpaque(const SpriteKey& key) const;
-    // Ends a frame: drops looks unused for a while.
-    void EndFrame();
+    // Ends a frame: drops looks unused for a while. On a frame a cover hid whole (`hidden`),
+    // nothing drawn before it is seen any more: over budget, only the looks it listed and the
+    // prepared ones stay, not those of the last few frames.
+    void EndFrame(bool hidden = false);
     void Clear();
     size_t Size() const { return _baked.size(); }
     // The most the baked looks may hold, in bytes: at the end of a frame over it, the looks
@@ -134,7 +136,7 @@ private:
     using BakedMap = std::unordered_map<SpriteKey, std::unique_ptr<BakedSprite>, SpriteKeyHash>;
     BakedMap::iterator Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look);
     BakedMap::iterator Drop(BakedMap::iterator it);
-    void KeepWithinBudget();
+    void KeepWithinBudget(long long recentFrames);
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
     long long _painted = 0, _paintedLastFrame = 0;

@@ -191,6 +191,9 @@ Status CreateFolders(const std::filesystem::path& folder) {
     if (folder.empty()) return Status::Ok();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Something other than a folder in the way: libstdc++ reports it as "Not a directory",
+    // libc++ as "File exists"; the player reads the first, on every build.
+    if (ec == std::errc::file_exists) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) return Status::Fail(folder.string() + ": cannot create folder: " + ec.message());
     return Status::Ok();
 }

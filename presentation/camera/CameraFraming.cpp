@@ -30,16 +30,28 @@ void VirtualCamera::LateUpdate() {
 
 void CameraController::Start() {
     Engine::Ref<CameraController> self(this);
-    _levelLoaded.Subscribe(Dependencies::LevelManager(), [self] {
-        if (self) self->_gridManager = FindLevelGrid();
-    });
+    // The boards are framed on the first update after their scene is in (once its own lines
+    // that raise the band have started), before the frame first draws them, so that their looks
+    // are made once at the size they are shown at, not at the last framing and then again. They
+    // are framed again once the level is announced ready.
+    auto frameOnNextUpdate = [self] {
+        if (!self) return;
+        self->_gridManager = FindLevelGrid();
+        self->_framingDue = true;
+    };
+    _sceneLoaded.Subscribe(Dependencies::LevelManager(), frameOnNextUpdate, &LevelManager::OnLevelSceneLoaded);
+    _levelLoaded.Subscribe(Dependencies::LevelManager(), frameOnNextUpdate);
 }
 
-void CameraController::OnDestroy() { _levelLoaded.Reset(); }
+void CameraController::OnDestroy() {
+    _sceneLoaded.Reset();
+    _levelLoaded.Reset();
+}
 
 void CameraController::Update() {
     if (!_gridManager) return;
-    if (!(_safeArea == Engine::Screen::safeArea()) || !(_band == CurrentClearBand())) ApplyOrthographicSize();
+    if (_framingDue || !(_safeArea == Engine::Screen::safeArea()) || !(_band == CurrentClearBand()))
+        ApplyOrthographicSize();
 }
 
 namespace {
@@ -104,6 +116,7 @@ void CameraController::ApplyOrthographicSize() {
     Engine::Camera* camera = _camera.Get();
     VirtualCamera* rig = _virtualCamera.Get();
     if (!grid || !camera || !rig) return;
+    _framingDue = false;
     const GameSettings& settings = Dependencies::GameSettings();
 
     _safeArea = Engine::Screen::safeArea();
@@ -135,14 +148,20 @@ void CameraController::ApplyOrthographicSize() {
 
 void CameraTopTarget::Start() {
     Engine::Ref<CameraTopTarget> self(this);
-    _levelLoaded.Subscribe(Dependencies::LevelManager(), [self] {
+    auto follow = [self] {
         if (!self) return;
         self->_grid = FindLevelGrid();
         self->ApplyPosition();
-    });
+    };
+    // From the frame the level scene is in, as the framing it follows.
+    _sceneLoaded.Subscribe(Dependencies::LevelManager(), follow, &LevelManager::OnLevelSceneLoaded);
+    _levelLoaded.Subscribe(Dependencies::LevelManager(), follow);
 }
 
-void CameraTopTarget::OnDestroy() { _levelLoaded.Reset(); }
+void CameraTopTarget::OnDestroy() {
+    _sceneLoaded.Reset();
+    _levelLoaded.Reset();
+}
 
 void CameraTopTarget::Update() { ApplyPosition(); }
 

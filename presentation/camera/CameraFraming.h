@@ -58,8 +58,9 @@ private:
     Engine::Vector2 _framedCentre{};
     float _pixelsPerUnit = 0;
     ClearBand _band{};
+    bool _framingDue = false;  // the level was announced ready: framed again on the next update
     Engine::Ref<GridManager> _gridManager;
-    LevelLoadedSubscription _levelLoaded;
+    LevelLoadedSubscription _sceneLoaded, _levelLoaded;
 };
 
 class CameraTopTarget : public Engine::Component {
@@ -73,7 +74,7 @@ private:
     Engine::Ref<GridManager> _grid;
     float _offset = 0;
     Engine::Vector2 _centre{};
-    LevelLoadedSubscription _levelLoaded;
+    LevelLoadedSubscription _sceneLoaded, _levelLoaded;
 };
 
 class Follow : public Engine::Component {

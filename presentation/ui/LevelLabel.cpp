@@ -25,6 +25,10 @@ Engine::GameObject* FirstLevelGoal::Line() const {
 
 void FirstLevelGoal::Start() {
     Show("");
+    // Decided as the level scene comes in, before the camera frames the boards clear of it.
+    Engine::Ref<FirstLevelGoal> self(this);
+    _sceneLoaded.Subscribe(
+        Dependencies::LevelManager(), [self] { if (self) self->Decide(); }, &LevelManager::OnLevelSceneLoaded);
     _gameStateObserver = Dependencies::GameManager().State().Subscribe([this](GameState s) {
         if (s == GameState::WAITING_INPUT) Decide();
         if (s == GameState::WAITING_INPUT && !_logged && !_shown.empty()) {
@@ -34,7 +38,8 @@ void FirstLevelGoal::Start() {
     });
 }
 
-// The level scene loads after the main scene: the line is decided once its grid is there.
+// The level scene loads after the main scene: the line is decided once its grid is there (as it
+// comes in, or on the first update that finds it).
 void FirstLevelGoal::Update() { Decide(); }
 
 void FirstLevelGoal::Decide() {
@@ -58,6 +63,7 @@ void FirstLevelGoal::Show(const std::string& text) {
 }
 
 void FirstLevelGoal::OnDestroy() {
+    _sceneLoaded.Reset();
     if (_levelObserver) _levelObserver->Dispose();
     _levelObserver = nullptr;
     if (_gameStateObserver) _gameStateObserver->Dispose();

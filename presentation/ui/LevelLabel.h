@@ -9,6 +9,7 @@
 
 #include "core/Subject.h"
 #include "game/GameState.h"
+#include "game/LevelManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/UI.h"
 
@@ -48,6 +49,7 @@ private:
     Engine::Ref<Engine::GameObject> _goal;
     std::shared_ptr<NuvraGameKit::Core::Observer<int>> _levelObserver;
     std::shared_ptr<NuvraGameKit::Core::Observer<GameState>> _gameStateObserver;
+    LevelLoadedSubscription _sceneLoaded;
     std::string _shown;
     bool _decided = false;
     bool _logged = false;

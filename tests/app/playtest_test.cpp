@@ -253,6 +253,34 @@ TEST_F(PlaytestTest, MissingScriptFileExitsTwo) {
     EXPECT_NE(errors.find("cannot read the script '" + o.script + "'"), std::string::npos) << errors;
 }
 
+// Each level's boards are framed on the frame their scene comes in, already as play shows them
+// (the first level's goal line raising the band included), so that their looks are made once at
+// the size they are shown at and not first at another framing; the framing made once the level
+// is announced ready stays in the trace.
+TEST_F(PlaytestTest, TheBoardsAreFramedOnTheFrameTheirSceneComesInAsPlayShowsThem) {
+    int moves = 0;
+    ASSERT_EQ(Run("until WAITING_INPUT\n" + SolutionOfTheFirstLevel(moves) +
+                  "until LEVEL_COMPLETED\nwait 1\ntap next\nuntil WAITING_INPUT\nwait 1\n"),
+              0)
+        << errors;
+    std::vector<json> lines = Trace();
+    std::vector<size_t> loads;  // the level scenes' lines
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]["event"] == "scene" && lines[i]["mode"] == "additive") loads.push_back(i);
+    ASSERT_EQ(loads.size(), 2u) << "the first level, then the second";
+    for (size_t n = 0; n < loads.size(); ++n) {
+        SCOPED_TRACE("level scene " + lines[loads[n]]["name"].get<std::string>());
+        size_t end = n + 1 < loads.size() ? loads[n + 1] : lines.size();
+        std::vector<json> cameras;
+        for (size_t i = loads[n]; i < end; ++i)
+            if (lines[i]["event"] == "camera") cameras.push_back(lines[i]);
+        ASSERT_GE(cameras.size(), 2u) << "framed as the scene comes in and once the level is ready";
+        EXPECT_EQ(cameras.front()["frame"], lines[loads[n]]["frame"]);
+        for (const char* field : {"orthographicSize", "offset", "centre", "pixelsPerUnit", "band"})
+            EXPECT_EQ(cameras.front()[field], cameras.back()[field]) << field << " changed after the first framing";
+    }
+}
+
 TEST_F(PlaytestTest, GivingUpMidSlideOnTheWinningMoveEndsFailedAndSavesNothing) {
     const std::string saved = R"({"Level":0,"Coins":2})";
     WriteText(DataDir() / "Game" / "game.json", saved);

@@ -119,4 +119,29 @@ TEST(SpriteCacheBudget, APreparedLookIsKeptOverBudgetUntilItsNextVisit) {
     EXPECT_FALSE(cache.Baked(waiting));
 }
 
+// Under a cover that hides the whole frame (the loading cover over a new scene), what the
+// frames before it drew is seen no more: over budget, it goes at once instead of staying its
+// few recent frames beside the new scene's looks, while what the hidden frame lists and the
+// looks prepared for waiting screens stay.
+TEST(SpriteCacheBudget, AFrameACoverHidesKeepsOnlyWhatItListsAndWhatWasPrepared) {
+    SpriteCache cache(nullptr);
+    const size_t look = 100 * 100 * 4;
+    cache.SetBudget(2 * look);
+    SpriteKey old1 = Box(100, 1), old2 = Box(100, 2), waiting = Box(100, 3), listed = Box(100, 4);
+    ASSERT_NE(cache.Get(old1), nullptr);
+    ASSERT_NE(cache.Get(old2), nullptr);
+    cache.Prepare(waiting, nullptr, true, 30);
+    cache.EndFrame();
+    ASSERT_NE(cache.Get(listed), nullptr);
+    cache.EndFrame();
+    EXPECT_TRUE(cache.Baked(old1) && cache.Baked(old2)) << "a visible frame keeps the last few frames' looks";
+    cache.Touch(listed);
+    cache.EndFrame(true);
+    EXPECT_FALSE(cache.Baked(old1));
+    EXPECT_FALSE(cache.Baked(old2));
+    EXPECT_TRUE(cache.Baked(waiting));
+    EXPECT_TRUE(cache.Baked(listed));
+    EXPECT_EQ(cache.Bytes(), 2 * look);
+}
+
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(SaveHardeningTest, ADamagedSaveIsKeptAsideBeforeTheNextSaveReplacesIt) {
 
 TEST_F(SaveHardeningTest, ALinkThatLeadsNowhereIsADamagedSave) {
     fs::create_directories(SaveFile().parent_path());
-    fs::create_symlink(data.Path() / "elsewhere.json", SaveFile());
+    fs::create_symlink("../elsewhere.json", SaveFile());
     Engine::LogCapture log;
     Boot();
     UntilPlay();

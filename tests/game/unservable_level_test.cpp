@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, OddLevelEntry,
     testing::Values(OddEntry{"Folder", [](const fs::path& at) { fs::create_directory(at); },
                              "is a folder, not a regular file"},
-                    OddEntry{"DanglingLink", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "x", at); },
+                    OddEntry{"DanglingLink", [](const fs::path& at) { fs::create_symlink("x", at); },
                              "is a link to a missing file"},
-                    OddEntry{"LinkLoop", [](const fs::path& at) { fs::create_symlink(at, at); }, "is a loop of links"},
+                    OddEntry{"LinkLoop", [](const fs::path& at) { fs::create_symlink(at.filename(), at); }, "is a loop of links"},
                     OddEntry{"Pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
                              "is a pipe, not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });

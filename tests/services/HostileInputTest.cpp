@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFile{"LinkToDevZero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
                     "is a device, not a regular file"},
         SpecialFile{"Folder", [](const fs::path& at) { fs::create_directory(at); }, "is a folder, not a regular file"},
-        SpecialFile{"DanglingLink", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone", at); },
+        SpecialFile{"DanglingLink", [](const fs::path& at) { fs::create_symlink("gone", at); },
                     "is a link to a missing file"},
-        SpecialFile{"LinkLoop", [](const fs::path& at) { fs::create_symlink(at, at); }, "is a loop of links"},
+        SpecialFile{"LinkLoop", [](const fs::path& at) { fs::create_symlink(at.filename(), at); }, "is a loop of links"},
         SpecialFile{"Oversized",
                     [](const fs::path& at) { WriteText(at, std::string(Storage::MAX_SAVE_BYTES + 1, ' ')); },
                     "larger than 65536 bytes"}),
@@ -102,7 +102,7 @@ TEST(SpecialFileRead, AFileAtTheLimitIsRead) {
 
 TEST(SpecialFileRead, PathPresentSeesALinkThatLeadsNowhere) {
     TempFolder temp;
-    fs::create_symlink(temp.Path() / "gone", temp.Path() / "link");
+    fs::create_symlink("gone", temp.Path() / "link");
     EXPECT_FALSE(Storage::FileExists(temp.Path() / "link"));
     EXPECT_TRUE(Storage::PathPresent(temp.Path() / "link"));
     EXPECT_FALSE(Storage::PathPresent(temp.Path() / "nothing"));
@@ -115,7 +115,7 @@ TEST(KeepAside, TakesTheFirstFreeNumberAndMovesALinkAsALink) {
     fs::path file = temp.Path() / "game.json";
     WriteText(file, "first");
     ASSERT_TRUE(Storage::KeepAside(file).IsOk());
-    fs::create_symlink(temp.Path() / "gone", file);
+    fs::create_symlink("gone", file);
     auto second = Storage::KeepAside(file);
     ASSERT_TRUE(second.IsOk()) << second.Error();
     EXPECT_EQ(second.Value(), temp.Path() / "game.json.corrupt-2");

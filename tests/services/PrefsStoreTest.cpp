@@ -116,7 +116,7 @@ TEST_F(PrefsStoreTest, AFileThatCannotBeReadIsKeptAside) {
 
 // A link that leads nowhere was a silent first start.
 TEST_F(PrefsStoreTest, ALinkThatLeadsNowhereIsADamagedFileKeptAside) {
-    std::filesystem::create_symlink(_temp.Path() / "elsewhere.json", File());
+    std::filesystem::create_symlink("elsewhere.json", File());
     Prefs::Store store(_temp.Path());
     ASSERT_EQ(_log.Errors().size(), 1u);
     EXPECT_NE(_log.Errors()[0].find("is a link to a missing file"), std::string::npos) << _log.Errors()[0];
