@@ -14,6 +14,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# A fresh build tree has no record of how long each test takes, so ctest would start the few
+# long ones (the soak, the level proofs) in whatever order and end on one of them alone: seed its
+# record with their usual costs, so they start first and the short ones fill the other cores.
+seed_test_costs() {
+  local record="$1/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$record" ]; then
+    mkdir -p "$(dirname "$record")"
+    cp tests/long-tests.txt "$record"
+  fi
+}
+
 bash scripts/install-deps.sh
 
 mode=${1:-}
@@ -44,6 +55,7 @@ case "$mode" in
     fi
     # One wasm tree for the site and the suites.
     SUSHI_WEB_TARGETS=all bash scripts/web.sh
+    seed_test_costs build-web
     ctest --test-dir build-web --output-on-failure -j "$(nproc)"
     if [ -f web/test/page-test.mjs ]; then
       # The page test drives Debian's chromium (installed for this mode only).
@@ -62,6 +74,7 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
+seed_test_costs "$build"
 if [ "$mode" != "--tsan" ]; then
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
   exit 0
