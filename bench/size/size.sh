@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What the game ships, against its budget: the stripped game program plus the content folder,
+# What the game ships, against its budget: the stripped game program plus the content folder as
+# shipped (every file but its documentation, *.md, as the site's content pack takes it),
 # beside the bare SDL2 program stripped the same way (the yardstick of what any window costs),
 # and the code each of the game's libraries puts in the program (its text and data, measured in
 # the program from the symbols each library's objects define; code inlined from a header or a
@@ -17,12 +18,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 strip -o "$tmp/sushi" "$game"
 game_bytes=$(stat -c %s "$tmp/sushi")
-content_bytes=$(find "$here/content" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+content_bytes=$(find "$here/content" -type f ! -name '*.md' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+docs_bytes=$(find "$here/content" -type f -name '*.md' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
 total=$((game_bytes + content_bytes))
 budget=$((2 * 1024 * 1024))
 mib() { awk -v b="$1" 'BEGIN {printf "%.2f MiB", b / 1048576}'; }
 echo "stripped game program   $(mib "$game_bytes")"
-echo "content                 $(mib "$content_bytes")"
+echo "content                 $(mib "$content_bytes")  (its documentation, not shipped: $(mib "$docs_bytes"))"
 echo "shipped                 $(mib "$total")  (budget $(mib "$budget"): $([ "$total" -le "$budget" ] && echo within || echo OVER))"
 if [ -x "$bare" ]; then
     strip -o "$tmp/bare" "$bare"
