@@ -218,8 +218,15 @@ try {
   await page.setViewport({ width: 800, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   const camera = await waitLine("the camera reframing", since(n, (l) => l.event === "camera")).catch(() => null);
   const turned = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
-  const corners = [await point("board", 0, 0), await point("board", 2, 2)];
-  const inside = corners.every((p) => p && p.x > 0 && p.x < 800 && p.y > 0 && p.y < 360);
+  // The board's corners are read from the page a frame at a time: on a slow machine the first
+  // reading may fall on the frame the canvas turns, so they are read until both lie inside.
+  const cornersInside = (c) => c.every((p) => p && p.x > 0 && p.x < 800 && p.y > 0 && p.y < 360);
+  let corners = [];
+  for (const end = Date.now() + TIMEOUT; ; await new Promise((r) => setTimeout(r, 100))) {
+    corners = [await point("board", 0, 0), await point("board", 2, 2)];
+    if (cornersInside(corners) || Date.now() > end) break;
+  }
+  const inside = cornersInside(corners);
   check("a rotation reframes the game", !!camera && turned[0] === 2400 && turned[1] === 1080 && inside,
     `${turned.join("x")}, camera ${!!camera}, board corners ${JSON.stringify(corners)}`);
   // Back in portrait without the safe area: the toolbar moves up by the inset it kept clear.
