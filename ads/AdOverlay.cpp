@@ -153,7 +153,13 @@ void AdOverlay::BuildAdLayer() {
     _adLayer = layer, _closeButton = close;
     // Shown as a level ends, over a frame that must not stall: its looks are made beforehand.
     layer->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    layer->GetComponent<Engine::Canvas>()->mayShowSoon = _adMayShowSoon;
     layer->SetActive(false);
+}
+
+void AdOverlay::PrepareAdWhile(std::function<bool()> mayShowSoon) {
+    _adMayShowSoon = std::move(mayShowSoon);
+    if (GameObject* layer = _adLayer.Get()) layer->GetComponent<Engine::Canvas>()->mayShowSoon = _adMayShowSoon;
 }
 
 void AdOverlay::Update() {

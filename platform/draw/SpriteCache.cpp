@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/draw/SpriteArt.h"
 #include "platform/draw/TextRaster.h"
@@ -70,17 +72,54 @@ IntRect SpriteCache::Bounds(const SpriteKey& k) {
 const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
     BakedSprite& look = Source(key, text);
     look.lastUsed = look.shown = _frame;
+    return look.width > 0 && !look.pixels.empty() ? &look : nullptr;
+}
+
+namespace {
+// A text's untinted look whose pixels went over budget: only its size is kept.
+bool Measured(const BakedSprite& look) { return look.width > 0 && look.pixels.empty(); }
+} // namespace
+
+const BakedSprite* SpriteCache::Measure(const SpriteKey& key, const std::string* text, bool bake) {
+    auto it = _baked.find(key);
+    if (it == _baked.end()) {
+        if (!bake) return nullptr;
+        Source(key, text);
+        it = _baked.find(key);
+    }
+    BakedSprite& look = *it->second;
+    look.lastUsed = std::max(look.lastUsed, _frame);
     return look.width > 0 ? &look : nullptr;
 }
 
 BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) {
     auto it = _baked.find(key);
+    if (it == _baked.end() && _ahead.canvas && _ahead.key == key) {
+        // Wanted whole while painted ahead: the rows left are painted, not the look over again.
+        IntRect b = Bounds(key);
+        int height = std::clamp(b.Height(), 1, MAX_SIDE);
+        PaintBand(_ahead, height - _ahead.row);
+        FinishPainting(_ahead);
+        _ahead = Queued{};
+        it = _baked.find(key);
+    }
+    if (it != _baked.end() && Measured(*it->second) && text) {
+        // Its pixels went over budget: painted again, keeping what was known of its use.
+        if (std::unique_ptr<BakedSprite> again = Bake(key, text)) {
+            again->lastUsed = it->second->lastUsed;
+            again->shown = it->second->shown;
+            again->keptUntil = it->second->keptUntil;
+            _bytes += again->pixels.size() * sizeof(uint32_t);
+            it->second = std::move(again);
+        }
+    }
     if (it == _baked.end()) {
         // A look that can't be painted is kept as an empty one, so it isn't tried every frame.
         std::unique_ptr<BakedSprite> baked = Bake(key, text);
         if (!baked) baked = std::make_unique<BakedSprite>();
         baked->lastUsed = _frame - 1;
         baked->shown = -1;
+        baked->keptUntil = -1;
         it = Store(key, std::move(baked));
     }
     return *it->second;
@@ -261,15 +300,17 @@ void SpriteCache::FinishPainting(Queued& q) {
 }
 
 void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake, long long keepFrames) {
-    const BakedSprite* look = bake ? Get(key, text) : Touch(key);
     if (bake && key.source != SpriteKey::TEXT) MarkReady(key);
-    if (look) _baked.find(key)->second->shown = _frame + keepFrames;
-    if (key.source == SpriteKey::TEXT && key.tint != 0xFFFFFF) {
-        // A text is placed by its untinted look, which a frame listing it asks for.
-        SpriteKey plain = key;
-        plain.tint = 0xFFFFFF;
-        auto found = _baked.find(plain);
-        if (found != _baked.end()) found->second->shown = std::max(found->second->shown, _frame + keepFrames);
+    auto found = _baked.find(key);
+    if (bake && (found == _baked.end() || Measured(*found->second))) {
+        Source(key, text);
+        found = _baked.find(key);
+    }
+    // Prepared, not drawn: a waiting screen's looks go over budget before what frames showed.
+    if (found != _baked.end()) {
+        BakedSprite& look = *found->second;
+        look.lastUsed = std::max(look.lastUsed, _frame);
+        look.keptUntil = std::max(look.keptUntil, _frame + keepFrames);
     }
     auto it = _asked.find(key);
     if (it != _asked.end()) it->second.frame = _frame;
@@ -325,6 +366,10 @@ long long SpriteCache::PaintCost(const SpriteKey& key) const {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return 0;
     return Bounds(plain).Area();
+}
+
+bool SpriteCache::Painting(const SpriteKey& key) const {
+    return _ahead.canvas && _ahead.key == PaintedLook(key);
 }
 
 bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
@@ -442,24 +487,52 @@ void SpriteCache::Clear() {
     _bytes = 0;
 }
 
+size_t SpriteCache::KeptBytes() const {
+    size_t bytes = PaintingBytes();
+    for (const auto& [key, look] : _baked) {
+        if (look->shown >= _frame - KEEP_RECENT_FRAMES || look->keptUntil >= _frame) bytes += look->pixels.size() * 4;
+    }
+    return bytes;
+}
+
+size_t SpriteCache::PaintingBytes() const {
+    size_t bytes = 0;
+    auto add = [&](const Queued& q) {
+        if (q.canvas) bytes += static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()) * 4;
+    };
+    for (const Queued& q : _queued) add(q);
+    add(_ahead);
+    return bytes;
+}
+
 void SpriteCache::KeepWithinBudget(long long recentFrames) {
-    // Least recently drawn first (a look only made another from before any drawn), never a
-    // look drawn in the last few frames or kept (what is on screen, and
-    // the screens waiting to be shown on the frames that visit them); what a drawn look was
-    // only made from (the untinted look under a tint, the size a stand-in was resampled from)
-    // may go. Only baked pixels go: what is ready stays ready, so every cache decides its
-    // frames alike; a look dropped and drawn again is painted again.
+    // Least recently drawn first (a look only made another from before any drawn), then the
+    // looks prepared for waiting screens (the one visited longest ago first), never a look
+    // drawn in the last few frames or kept (what is on screen); what a drawn look was only
+    // made from (the untinted look under a tint, the size a stand-in was resampled from) may
+    // go. Only baked pixels go: what is ready stays ready, so every cache decides its frames
+    // alike; a look dropped and drawn again is painted again. A text's untinted look keeps its
+    // size, which places the text.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame - recentFrames) _overBudget.push_back(it);
+        if (it->second->shown < _frame - recentFrames && !it->second->pixels.empty()) _overBudget.push_back(it);
     }
-    std::sort(_overBudget.begin(), _overBudget.end(), [](const BakedMap::iterator& a, const BakedMap::iterator& b) {
+    long long now = _frame;
+    std::sort(_overBudget.begin(), _overBudget.end(), [now](const BakedMap::iterator& a, const BakedMap::iterator& b) {
         const BakedSprite &x = *a->second, &y = *b->second;
+        bool px = x.keptUntil >= now, py = y.keptUntil >= now;
+        if (px != py) return py;
+        if (px && x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
         return x.shown != y.shown ? x.shown < y.shown : x.lastUsed < y.lastUsed;
     });
     for (BakedMap::iterator it : _overBudget) {
-        if (_bytes <= _budget) break;
-        Drop(it);
+        if (Bytes() <= _budget) break;
+        if (it->first.source == SpriteKey::TEXT && it->first.tint == 0xFFFFFF) {
+            _bytes -= it->second->pixels.size() * sizeof(uint32_t);
+            std::vector<uint32_t>().swap(it->second->pixels);
+        } else {
+            Drop(it);
+        }
     }
     _overBudget.clear();
 }
@@ -467,7 +540,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
 void SpriteCache::EndFrame(bool hidden) {
     _paintedLastFrame = _painted;
     _painted = 0;
-    if (_bytes > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
+    if (Bytes() > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {
         if (_frame - it->second->lastUsed > KEEP_FRAMES) it = Drop(it);
