@@ -292,9 +292,16 @@ void SpriteCache::FinishPainting(Queued& q) {
         q.look->pixels = std::move(q.canvas->Pixels());
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
+        q.canvas.reset();
+        if (!(plain == q.key) && !HasRoomFor(*q.look)) {
+            // No room for the untinted look beside its tint: the painted pixels become the tint.
+            Tint(q.look->pixels, InOrder(q.key.tint, _order));
+            q.look->lastUsed = _frame - 1;
+            Store(q.key, std::move(q.look));
+            return;
+        }
         q.look->lastUsed = _frame - 1;  // the tint made of it below is what is drawn
         Store(plain, std::move(q.look));
-        q.canvas.reset();
     }
     Source(q.key, nullptr);  // a tint of the painted look, or a look painted whole
 }
@@ -407,9 +414,17 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         SpriteKey plain = key;
         plain.tint = 0xFFFFFF;
         // Only a source: drawing a tint is no use of it, so it is dropped before what is drawn.
-        const BakedSprite& base = Source(plain, text);
-        if (base.width == 0) return nullptr;
-        *out = base;
+        bool fresh = _baked.find(plain) == _baked.end();
+        BakedSprite& base = Source(plain, text);
+        if (base.width == 0 || base.pixels.empty()) return nullptr;
+        if (fresh && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
+            // Painted just now and no room for it beside its tint: its pixels become the tint.
+            _bytes -= base.pixels.size() * sizeof(uint32_t);
+            *out = std::move(base);
+            _baked.erase(plain);
+        } else {
+            *out = base;
+        }
         Tint(out->pixels, InOrder(key.tint, _order));
         return out;
     }

@@ -159,6 +159,8 @@ private:
     BakedMap::iterator Drop(BakedMap::iterator it);
     void KeepWithinBudget(long long recentFrames);
     size_t PaintingBytes() const;
+    // True when a copy of the look fits in the budget beside what is held.
+    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.pixels.size() * 4 <= _budget; }
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
     long long _painted = 0, _paintedLastFrame = 0;

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
@@ -94,6 +98,13 @@ struct TextureTarget final : Frame::FrameTarget {
 bool SdlBackend::IsOpen() const { return _state->window != nullptr && !_state->quit; }
 
 void SdlBackend::Init(Runtime& runtime) {
+#if defined(__GLIBC__)
+    // The window's pixel stores and baked looks are large and come and go with the screens
+    // shown: each is mapped on its own, so a look dropped or a level left gives its memory back
+    // at once instead of leaving the heap at its largest (the threshold otherwise grows with
+    // every large block freed).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     State& s = *_state;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("SdlBackend: can't start SDL video (") + SDL_GetError() + "); try --headless");
