@@ -153,14 +153,16 @@ void AdOverlay::BuildAdLayer() {
     _adLayer = layer, _closeButton = close;
     // Shown as a level ends, over a frame that must not stall: its looks are made beforehand.
     layer->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
-    layer->GetComponent<Engine::Canvas>()->mayShowSoon = _adMayShowSoon;
+    layer->GetComponent<Engine::Canvas>()->mayShowSoon = [] { return !AdMayShowSoon() || AdMayShowSoon()(); };
     layer->SetActive(false);
 }
 
-void AdOverlay::PrepareAdWhile(std::function<bool()> mayShowSoon) {
-    _adMayShowSoon = std::move(mayShowSoon);
-    if (GameObject* layer = _adLayer.Get()) layer->GetComponent<Engine::Canvas>()->mayShowSoon = _adMayShowSoon;
+std::function<bool()>& AdOverlay::AdMayShowSoon() {
+    static std::function<bool()> when;
+    return when;
 }
+
+void AdOverlay::PrepareAdWhile(std::function<bool()> mayShowSoon) { AdMayShowSoon() = std::move(mayShowSoon); }
 
 void AdOverlay::Update() {
     Engine::Rect safe = Engine::Screen::safeArea();

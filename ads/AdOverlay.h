@@ -28,8 +28,8 @@ class AdOverlay : public NuvraGameKit::Core::SingletonComponent<AdOverlay> {
 public:
     bool IsCoveringGame() const { return _showingAd.has_value(); }
     // When the full-screen ad may come up soon, so that its looks are prepared then (always,
-    // unless told).
-    void PrepareAdWhile(std::function<bool()> mayShowSoon);
+    // unless told). Holds for every overlay, made before or after.
+    static void PrepareAdWhile(std::function<bool()> mayShowSoon);
 
     void Start() override;
     void Update() override;
@@ -52,6 +52,6 @@ private:
     std::vector<Engine::Ads::ShownBanner> _shownBanners;
     int _labelledWidth = -1, _labelledHeight = -1;
     bool _clicked = false;
-    std::function<bool()> _adMayShowSoon;
+    static std::function<bool()>& AdMayShowSoon();
     int _reachability = 0;
 };

@@ -110,7 +110,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     _signature = signature;
     // The waiting screens' looks are painted once the world's are: one look is painted ahead
     // at a time.
-    PrepareHiddenScreens(runtime, scale, hidden && worldPainted, still);
+    PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     using Moment = SpriteCache::Moment;
     _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
     _cache.EndFrame(hidden);
@@ -136,7 +136,7 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
     return _cache.KnownOpaque(item.key);
 }
 
-void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still) {
+void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered) {
     // The screens waiting to be shown (completed, failed, the play display, a full-screen ad)
     // are painted on frames a full-screen cover hides anyway (the loading cover), and kept while
     // they wait, so that the frame they appear on copies them (or, while they grow in,
@@ -146,9 +146,9 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
     // On a frame the player sees, a screen that may come up soon and is not painted yet (one
     // only prepared once the level is over, or one whose looks gave their room to others) gets a
-    // band on a frame that painted nothing else: a wide one when nothing changed (the frame
-    // draws nothing), else a thin one, so that the frame stays cheap.
-    constexpr long long STILL_BUDGET = 100000, BUSY_BUDGET = 20000;
+    // band of a millisecond or so on a frame that paints no other look whole: enough for the
+    // full-screen ad within the second the completed screen shows before "next" can be pressed.
+    constexpr long long VISIBLE_BUDGET = 25000;
     // While nothing is left to paint they are only kept from being dropped, which a visit now
     // and then does (the cache keeps a look a couple of seconds, and a prepared look until the
     // next visit unless the budget needs its room).
@@ -156,13 +156,16 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     covered = covered && _frames > 1;
     bool paint = covered || (_hiddenUnpainted && !_cache.ChoseUnprepared());
     if (!paint && _frames % KEEP_VISIT != 0) return;
-    long long budget = covered ? PREPARE_BUDGET : !paint ? 0 : still ? STILL_BUDGET : BUSY_BUDGET;
+    long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache);
     _hiddenUnpainted = _hidden.TextsLeftOut();
     // What waits never pushes out what a frame shows or another waiting screen's looks: a look
     // is begun only while the budget has room for it beside those.
     long long room = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes());
-    for (const DrawItem& item : _hidden) {
+    // Topmost first: of the screens that may come up, the one over the others shows first (the
+    // full-screen ad over the next level's cover).
+    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
+        const DrawItem& item = *--it;
         if (item.kind != DrawItem::SPRITE) continue;
         bool bake = false;
         // Ready but not baked: dropped over budget while it waited, so painted again.

@@ -110,6 +110,7 @@ BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) 
             again->shown = it->second->shown;
             again->keptUntil = it->second->keptUntil;
             _bytes += again->pixels.size() * sizeof(uint32_t);
+            again->stored = it->second->stored;
             it->second = std::move(again);
         }
     }
@@ -488,7 +489,10 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
 
 SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
     auto [it, fresh] = _baked.emplace(key, std::move(look));
-    if (fresh) _bytes += it->second->pixels.size() * sizeof(uint32_t);
+    if (fresh) {
+        _bytes += it->second->pixels.size() * sizeof(uint32_t);
+        it->second->stored = ++_stored;
+    }
     return it;
 }
 
@@ -537,8 +541,15 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
         const BakedSprite &x = *a->second, &y = *b->second;
         bool px = x.keptUntil >= now, py = y.keptUntil >= now;
         if (px != py) return py;
-        if (px && x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
-        return x.shown != y.shown ? x.shown < y.shown : x.lastUsed < y.lastUsed;
+        if (px) {
+            // Of the looks one visit prepared, the small ones first: the frame their screen
+            // appears on then paints a few controls, never its panels.
+            if (x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
+            if (x.pixels.size() != y.pixels.size()) return x.pixels.size() < y.pixels.size();
+            return x.stored < y.stored;
+        }
+        if (x.shown != y.shown) return x.shown < y.shown;
+        return x.lastUsed != y.lastUsed ? x.lastUsed < y.lastUsed : x.stored < y.stored;
     });
     for (BakedMap::iterator it : _overBudget) {
         if (Bytes() <= _budget) break;

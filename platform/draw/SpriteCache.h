@@ -58,6 +58,7 @@ struct BakedSprite {
     // Prepared for a waiting screen: kept until this frame, unless the budget needs its room
     // after every look no frame needs has gone.
     long long keptUntil = -1;
+    uint64_t stored = 0;  // the order it was stored in: ties over budget are broken alike in every run
 };
 
 class SpriteCache {
@@ -163,6 +164,7 @@ private:
     bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.pixels.size() * 4 <= _budget; }
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
+    uint64_t _stored = 0;
     long long _painted = 0, _paintedLastFrame = 0;
     size_t _budget = SIZE_MAX;
     std::vector<BakedMap::iterator> _overBudget;  // kept between frames so a drop allocates nothing

@@ -236,7 +236,7 @@ UI* BuildScreens(Runtime& r) {
     w.loading = loading.root, w.loadingGroup = loading.group;
     loading.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
     loading.root->GetComponent<Engine::Canvas>()->mayShowSoon = LevelOver;
-    if (AdOverlay* overlay = AdOverlay::Instance()) overlay->PrepareAdWhile(LevelOver);
+    AdOverlay::PrepareAdWhile(LevelOver);
 
     // Notices about problems the game works around, above the loading cover.
     Layer notice = MakeLayer(r, "Notice", 22);
