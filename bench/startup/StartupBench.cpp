@@ -94,7 +94,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The window's peak memory through a three-level play (bench_window_play: Levels 25 to 27 won
-// by their stored solutions, 1080x2400, software renderer), beside the bare SDL2 program
+// by their stored solutions, 1080x2400, no GPU renderer), beside the bare SDL2 program
 // presenting the same window for a second. User counters: game_peak_mb, bare_peak_mb,
 // peak_ratio (goal: at most 1.2).
 //
