@@ -146,15 +146,20 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
     // On a frame the player sees, a screen that may come up soon and is not painted yet (one
     // only prepared once the level is over, or one whose looks gave their room to others) gets a
-    // band of a millisecond or so on a frame that paints no other look whole: enough for the
-    // full-screen ad within the second the completed screen shows before "next" can be pressed.
-    constexpr long long VISIBLE_BUDGET = 25000;
+    // band of two milliseconds or so on a settled frame that paints no other look whole: enough
+    // for the full-screen ad within the second the completed screen shows before "next" can be
+    // pressed.
+    constexpr long long VISIBLE_BUDGET = 40000;
     // While nothing is left to paint they are only kept from being dropped, which a visit now
     // and then does (the cache keeps a look a couple of seconds, and a prepared look until the
     // next visit unless the budget needs its room).
     constexpr long long KEEP_VISIT = 30;  // frames
     covered = covered && _frames > 1;
-    bool paint = covered || (_hiddenUnpainted && !_cache.ChoseUnprepared());
+    // A frame whose list changed its make-up (a screen, a burst or a fade coming or going) has
+    // work of its own: it gets no band.
+    bool settled = _list.Size() == _lastListSize;
+    _lastListSize = _list.Size();
+    bool paint = covered || (_hiddenUnpainted && settled && !_cache.ChoseUnprepared());
     if (!paint && _frames % KEEP_VISIT != 0) return;
     long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache);
