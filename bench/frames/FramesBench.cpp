@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/UI.h"
+#include "platform/engine/UIEvents.h"
+#include "presentation/ui/CoinOffer.h"
+#include "presentation/ui/HintControl.h"
+#include "presentation/ui/LevelScreen.h"
+#include "presentation/ui/PlayBar.h"
 #include "presentation/ui/ScreenBuilder.h"
 #include "tests/support/StoredSolution.h"
 
@@ -53,12 +59,12 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-std::filesystem::path FreshDataDir(const char* name, int levelIndex = LEVEL_INDEX) {
+std::filesystem::path FreshDataDir(const char* name, int levelIndex = LEVEL_INDEX, int coins = 0) {
     auto data = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data / "Game");
     FILE* f = std::fopen((data / "Game" / "game.json").c_str(), "wb");
-    std::fprintf(f, R"({"Level":%d,"Coins":0})", levelIndex);
+    std::fprintf(f, R"({"Level":%d,"Coins":%d})", levelIndex, coins);
     std::fclose(f);
     return data;
 }
@@ -206,127 +212,211 @@ struct PlayRecord {
     std::vector<std::string> events;
     size_t peakCacheBytes = 0, cacheBudget = 0;  // the baked looks, at the end of a frame
     size_t peakCacheFrame = 0;                    // the frame that ended with the most
+    std::vector<int> named;                       // the events the play itself named
 };
+
+// Frames after an event the play names whose worst is reported beside it: a second.
+constexpr size_t NAMED_EVENT_FRAMES = 60;
 
 constexpr int FIRST_LEVEL_INDEX = 24;  // Level_25, then Level_26 and Level_27
 constexpr int PLAYED_LEVELS = 3;
 
-// Plays Levels 25 to 27 by their stored solutions from a fresh start, pressing "next" on each
-// completed screen, and draws every frame at 1080x2400 with the software renderer. Events are
-// game state changes, the cover shown or lifted, and the press of "next".
-PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
-    PlayRecord rec;
+// Runs `script` on the game booted headless at 1080x2400 from a fresh save at `levelIndex`, and
+// draws every frame with the software renderer. Events are game state changes, the cover shown or
+// lifted, and the presses the script names through `Press` (a button pressed on the frame after).
+class RecordedPlay {
+public:
+    RecordedPlay(int levelIndex, int coins) {
+        backend.SetScreen(WIDTH, HEIGHT);
+        data = FreshDataDir("sushi-bench-worst", levelIndex, coins);
+        BootGame(runtime, {ShippedContentDir(), data, false, true});
+        level = "Level_" + std::to_string(levelIndex + 1);
+        hook = runtime.AddFrameHook(Engine::FrameStage::Render, [this] { Record(); });
+    }
+    ~RecordedPlay() {
+        runtime.RemoveFrameHook(hook);
+        runtime.Shutdown();
+        std::filesystem::remove_all(data);
+    }
+    // Presses the button, noting the press as the next frame's event.
+    void Press(const std::string& button) {
+        pressed = "press " + button;
+        driver.Tap(button);
+    }
+    // Notes an event of the play's own on the next frame.
+    void Note(const std::string& what) { pressed = what; }
+
     Engine::Runtime runtime;
-    Engine::HeadlessBackend backend(runtime);
-    backend.SetScreen(WIDTH, HEIGHT);
-    auto data = FreshDataDir("sushi-bench-worst", FIRST_LEVEL_INDEX);
-    BootGame(runtime, {ShippedContentDir(), data, false, true});
-    Engine::OffscreenRenderer renderer;
-    PlaytestDriver driver(runtime, backend);
-    std::string level = "Level_25", pressed;
-    int event = -1, since = 0;
-    int lastState = -1;
-    bool lastCovered = false;
-    auto note = [&](const std::string& what) {
+    Engine::HeadlessBackend backend{runtime};
+    PlaytestDriver driver{runtime, backend};
+    PlayRecord rec;
+    std::string level;
+
+private:
+    bool LoadingCoverShown() const {
+        for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(false))
+            if (c->IsRootLayer() && c->gameObject().Name() == "Loading") return true;
+        return false;
+    }
+    void NoteEvent(const std::string& what) {
         rec.events.push_back(level + ": " + what);
         event = static_cast<int>(rec.events.size()) - 1;
         since = 0;
-    };
-    int hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+    }
+    void Record() {
         if (GameManager* gm = driver.Manager()) {
             int state = static_cast<int>(gm->State().Value());
-            if (state != lastState) note("state " + std::string(GameStateName(gm->State().Value())));
+            if (state != lastState) NoteEvent("state " + std::string(GameStateName(gm->State().Value())));
             lastState = state;
         }
-        if (!pressed.empty()) note("press " + pressed), pressed.clear();
+        if (!pressed.empty()) {
+            NoteEvent(pressed);
+            rec.named.push_back(event);
+            pressed.clear();
+        }
         auto t0 = Clock::now();
         renderer.Render(runtime);
         double ms = Ms(Clock::now() - t0);
-        bool covered = renderer.Compositor().Covered();
-        if (covered != lastCovered) note(covered ? "cover shown" : "cover lifted");
+        // Hidden by the loading cover; a full-screen ad over everything is what the player sees.
+        bool covered = renderer.Compositor().Covered() && LoadingCoverShown();
+        if (covered != lastCovered) NoteEvent(covered ? "cover shown" : "cover lifted");
         lastCovered = covered;
         rec.frames.push_back({ms, covered, event, since++});
         if (renderer.Compositor().CachedBytes() > rec.peakCacheBytes) {
             rec.peakCacheBytes = renderer.Compositor().CachedBytes();
             rec.peakCacheFrame = rec.frames.size() - 1;
         }
-
         rec.cacheBudget = renderer.Compositor().CacheBudget();
-    });
+    }
+    std::filesystem::path data;
+    Engine::OffscreenRenderer renderer;
+    std::string pressed;
+    int event = -1, since = 0, lastState = -1, hook = 0;
+    bool lastCovered = false;
+};
+
+// Plays Levels 25 to 27 by their stored solutions from a fresh start, pressing "next" on each
+// completed screen.
+PlayRecord PlayLevels(const std::vector<std::vector<LevelSwipe>>& solutions) {
+    RecordedPlay play(FIRST_LEVEL_INDEX, 0);
     try {
         for (int i = 0; i < PLAYED_LEVELS && i < static_cast<int>(solutions.size()); ++i) {
-            driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
-            for (const LevelSwipe& sw : solutions[static_cast<size_t>(i)]) driver.Swipe(sw.X, sw.Z, sw.Direction);
-            driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
-            driver.AdvanceSeconds(1.0);
-            for (Engine::Button* b : runtime.FindObjectsOfType<Engine::Button>(true)) {
-                if (b->name == BUTTON_NEXT) b->onClick.Add([&pressed] { pressed = BUTTON_NEXT; });
-            }
-            driver.Tap(BUTTON_NEXT);
-            level = "Level_" + std::to_string(FIRST_LEVEL_INDEX + 2 + i);
+            play.driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+            for (const LevelSwipe& sw : solutions[static_cast<size_t>(i)]) play.driver.Swipe(sw.X, sw.Z, sw.Direction);
+            play.driver.Until(GameState::LEVEL_COMPLETED, "until LEVEL_COMPLETED");
+            play.driver.AdvanceSeconds(1.0);
+            play.Press(BUTTON_NEXT);
+            play.level = "Level_" + std::to_string(FIRST_LEVEL_INDEX + 2 + i);
         }
-        driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
-        driver.AdvanceSeconds(1.0);
+        play.driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+        play.driver.AdvanceSeconds(1.0);
     } catch (const PlaytestStop& stop) {
-        rec.events.push_back(std::string("stopped: ") + stop.what());
+        play.rec.events.push_back(std::string("stopped: ") + stop.what());
     }
-    runtime.RemoveFrameHook(hook);
-    runtime.Shutdown();
-    std::filesystem::remove_all(data);
-    return rec;
+    return std::move(play.rec);
 }
 
-// The worst frames of a three-level play, each frame taken as its best of RUNS runs (the play is
-// the same frame for frame every run), so the machine's noise is told apart from the game's
-// work: the worst frame the player sees and the event it followed, the worst frame under the
-// loading cover, and the median and 99th percentile of the visible frames, beside the same
-// run's yardstick (clearing and presenting a surface of the same size).
+// What a player does during play besides swiping, on Level 27 with no coins: opens the level
+// screen and closes it, takes the free hint, then asks for another and watches its video, and
+// last watches the coins video offered beside the hint.
+PlayRecord PlayScreensAndAds(const std::vector<LevelSwipe>& solution) {
+    RecordedPlay play(LEVEL_INDEX, 0);
+    auto watch = [&] {
+        play.driver.Ad("wait");
+        play.Note("ad shown");
+        play.driver.AdvanceSeconds(3.5);  // watched to its reward
+        play.driver.Ad("close");
+        play.driver.AdvanceSeconds(2.0);
+    };
+    try {
+        play.driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+        play.driver.AdvanceSeconds(2.0);  // the cover has faded; the videos have loaded
+        play.Press(BUTTON_LEVELS);
+        play.driver.AdvanceSeconds(1.0);
+        play.Press(BUTTON_LEVELS_CLOSE);
+        play.driver.AdvanceSeconds(1.0);
+        play.Press(BUTTON_HINT);  // the level's free one
+        play.driver.Swipe(solution.front().X, solution.front().Z, solution.front().Direction);
+        play.driver.AdvanceSeconds(1.0);
+        play.Press(BUTTON_HINT);
+        play.Press(BUTTON_HINT_VIDEO_WATCH);
+        watch();
+        play.Press(BUTTON_COINS_VIDEO_HINT);
+        watch();
+    } catch (const PlaytestStop& stop) {
+        play.rec.events.push_back(std::string("stopped: ") + stop.what());
+    }
+    return std::move(play.rec);
+}
+
+// The worst frames of a play, each frame taken as its best of RUNS runs (the play is the same
+// frame for frame every run), so the machine's noise is told apart from the game's work: the
+// worst frame the player sees and the event it followed, the worst frame under the loading cover,
+// and the median and 99th percentile of the visible frames, beside the same run's yardstick
+// (clearing and presenting a surface of the same size).
 //
 // User counters: worst_visible_ms, worst_visible_frames_after (frames since the event named in
 // the label), worst_covered_ms, best_median_ms, best_p99_ms, visible_frames, covered_frames,
 // runs, yardstick_ms; peak_cache_mb beside cache_budget_mb (the baked looks over the play, the
-// frame of the peak named in the label).
-void BM_WorstVisibleFrames(benchmark::State& state) {
-    Engine::Log::SetEcho(false);
+// frame of the peak named in the label); worst_after_named_ms (the worst visible frame of the
+// second after each event the play names, each in the label with its own worst).
+void ReportWorstFrames(benchmark::State& state, const std::function<PlayRecord()>& play) {
     constexpr int RUNS = 5;
-    std::vector<std::vector<LevelSwipe>> solutions;
-    for (int i = 0; i < PLAYED_LEVELS; ++i) {
-        solutions.push_back(StoredSolution("Level_" + std::to_string(FIRST_LEVEL_INDEX + 1 + i) + ".scene"));
-        if (solutions.back().empty()) {
-            state.SkipWithError("a played level or its stored solution could not be loaded");
-            return;
-        }
-    }
     for (auto _ : state) {
         std::vector<PlayRecord> runs;
-        for (int r = 0; r < RUNS; ++r) runs.push_back(PlayLevels(solutions));
+        for (int r = 0; r < RUNS; ++r) runs.push_back(play());
         PlayRecord& first = runs.front();
         size_t n = first.frames.size();
         for (const PlayRecord& r : runs) n = std::min(n, r.frames.size());
+        auto best = [&](size_t i) {
+            double b = first.frames[i].ms;
+            for (const PlayRecord& r : runs) b = std::min(b, r.frames[i].ms);
+            return b;
+        };
         std::vector<double> visible;
         double worstVisible = 0, worstCovered = 0;
         size_t worstAt = 0;
         int coveredFrames = 0;
+        // Per event the play names: the worst visible frame of the second after it.
+        std::vector<std::pair<std::string, double>> named;
+        size_t namedFrom = 0;
         for (size_t i = 0; i < n; ++i) {
-            double best = first.frames[i].ms;
-            for (const PlayRecord& r : runs) best = std::min(best, r.frames[i].ms);
-            if (first.frames[i].covered) {
+            const FrameRecord& f = first.frames[i];
+            bool isNamed = f.since == 0 && f.event >= 0 &&
+                           std::count(first.named.begin(), first.named.end(), f.event) > 0;
+            if (isNamed) {
+                named.emplace_back(first.events[static_cast<size_t>(f.event)], 0.0);
+                namedFrom = i;
+            }
+            if (f.covered) {
                 ++coveredFrames;
-                worstCovered = std::max(worstCovered, best);
+                worstCovered = std::max(worstCovered, best(i));
                 continue;
             }
-            visible.push_back(best);
-            if (best > worstVisible) worstVisible = best, worstAt = i;
+            visible.push_back(best(i));
+            if (best(i) > worstVisible) worstVisible = best(i), worstAt = i;
+            if (!named.empty() && i - namedFrom < NAMED_EVENT_FRAMES)
+                named.back().second = std::max(named.back().second, best(i));
         }
+        double worstNamed = 0;
+        for (const auto& e : named) worstNamed = std::max(worstNamed, e.second);
         const FrameRecord& w = first.frames[worstAt];
         std::string after = w.event >= 0 ? first.events[static_cast<size_t>(w.event)] : "start";
         const FrameRecord& p = first.frames[std::min(first.peakCacheFrame, first.frames.size() - 1)];
         std::string peakAfter = p.event >= 0 ? first.events[static_cast<size_t>(p.event)] : "start";
-        state.SetLabel("worst visible frame " + std::to_string(w.since) + " frames after " + after +
-                       "; cache peak " + std::to_string(p.since) + " frames after " + peakAfter);
+        std::string label = "worst visible frame " + std::to_string(w.since) + " frames after " + after +
+                            "; cache peak " + std::to_string(p.since) + " frames after " + peakAfter;
+        for (const auto& [what, ms] : named) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.2f", ms);
+            label += "; after " + what + " " + figure + " ms";
+        }
+        if (!first.events.empty() && first.events.back().rfind("stopped", 0) == 0) label += "; " + first.events.back();
+        state.SetLabel(label);
         state.counters["worst_visible_ms"] = worstVisible;
         state.counters["worst_visible_frames_after"] = w.since;
         state.counters["worst_covered_ms"] = worstCovered;
+        state.counters["worst_after_named_ms"] = worstNamed;
         state.counters["best_median_ms"] = Percentile(visible, 0.5);
         state.counters["best_p99_ms"] = Percentile(visible, 0.99);
         state.counters["visible_frames"] = static_cast<double>(visible.size());
@@ -338,11 +428,6 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
         if (std::getenv("SUSHI_BENCH_WORST")) {
             std::vector<size_t> order;
             for (size_t i = 0; i < n; ++i) order.push_back(i);
-            auto best = [&](size_t i) {
-                double b = first.frames[i].ms;
-                for (const PlayRecord& r : runs) b = std::min(b, r.frames[i].ms);
-                return b;
-            };
             std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return best(a) > best(b); });
             int shown[2] = {0, 0};  // visible, covered
             for (size_t k = 0; k < order.size(); ++k) {
@@ -356,7 +441,33 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
     }
     state.counters["yardstick_ms"] = YardstickMs();
 }
+
+// A three-level play with "next" pressed between the levels.
+void BM_WorstVisibleFrames(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    std::vector<std::vector<LevelSwipe>> solutions;
+    for (int i = 0; i < PLAYED_LEVELS; ++i) {
+        solutions.push_back(StoredSolution("Level_" + std::to_string(FIRST_LEVEL_INDEX + 1 + i) + ".scene"));
+        if (solutions.back().empty()) {
+            state.SkipWithError("a played level or its stored solution could not be loaded");
+            return;
+        }
+    }
+    ReportWorstFrames(state, [&] { return PlayLevels(solutions); });
+}
 BENCHMARK(BM_WorstVisibleFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The level screen opened and the videos watched during play.
+void BM_WorstVisibleFramesScreensAndAds(benchmark::State& state) {
+    Engine::Log::SetEcho(false);
+    std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
+    if (solution.empty()) {
+        state.SkipWithError("Level_27 or its stored solution could not be loaded");
+        return;
+    }
+    ReportWorstFrames(state, [&] { return PlayScreensAndAds(solution); });
+}
+BENCHMARK(BM_WorstVisibleFramesScreensAndAds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window front-end with no GPU renderer (frames go into the window's own surface) on the
 // offscreen video driver: the allocations of a steady frame, the whole frame loop included

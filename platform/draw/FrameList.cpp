@@ -303,19 +303,37 @@ void FrameList::AddImage(const UIDrawItem& item) {
             AddFill(r, item.color);
             return;
         }
-        DrawItem& d = Push();
-        d.kind = DrawItem::SPRITE;
-        d.key.source = SpriteKey::ROUNDED_RECT;
-        d.key.ex = 4 * r.Width();
-        d.key.fy = 4 * r.Height();
-        d.key.extra = Round(image.cornerRadius * ppu * 4);
-        d.key.tint = Rgb(item.color);
-        d.opacity = Byte(item.color.a);
-        if (!_hidden) d.key = _cache->Choose(d.key);
-        d.ax = r.x0;
-        d.ay = r.y0;
-        d.rect = r;
-        Finish(d, r);
+        const int radius = Round(image.cornerRadius * ppu * 4);  // quarter pixels
+        auto piece = [&](int width, int height, int ax, int ay, const IntRect& clip) {
+            DrawItem& d = Push();
+            d.kind = DrawItem::SPRITE;
+            d.key.source = SpriteKey::ROUNDED_RECT;
+            d.key.ex = 4 * width;
+            d.key.fy = 4 * height;
+            d.key.extra = radius;
+            d.key.tint = Rgb(item.color);
+            d.opacity = Byte(item.color.a);
+            if (!_hidden) d.key = _cache->Choose(d.key);
+            d.ax = ax;
+            d.ay = ay;
+            d.rect = clip;
+            Finish(d, clip);
+        };
+        // A large box (a panel, a card) is its rim and a plain fill: the rim's rows are those of a
+        // box as wide and `side` tall, its columns those of one as tall and `side` wide, and
+        // within `rim` of no edge every pixel is the colour itself, so the same pixels come from
+        // two thin looks instead of one the size of the box.
+        const int rim = (radius + 3) / 4 + 2, side = 2 * rim + 1;
+        const int w = r.Width(), h = r.Height();
+        if (w <= 2 * side || h <= 2 * side || static_cast<long long>(w) * h < 4LL * side * (w + h)) {
+            piece(w, h, r.x0, r.y0, r);
+            return;
+        }
+        piece(w, side, r.x0, r.y0, {r.x0, r.y0, r.x1, r.y0 + rim});
+        piece(w, side, r.x0, r.y1 - side, {r.x0, r.y1 - rim, r.x1, r.y1});
+        piece(side, h, r.x0, r.y0, {r.x0, r.y0 + rim, r.x0 + rim, r.y1 - rim});
+        piece(side, h, r.x1 - side, r.y0, {r.x1 - rim, r.y0 + rim, r.x1, r.y1 - rim});
+        AddFill({r.x0 + rim, r.y0 + rim, r.x1 - rim, r.y1 - rim}, item.color);
         return;
     }
     const Art::SpriteEntry* entry = Find(image.sprite);

@@ -74,6 +74,7 @@ void LevelScreen::Start() {
     }
     Close();
     Refresh();
+    UpdateDailyEntry(false);
     ShowFrontier();
 }
 
@@ -210,7 +211,7 @@ void LevelScreen::Refresh() {
 void LevelScreen::Open() {
     Refresh();
     Engine::Log::Info(_reachedLog);
-    UpdateDailyEntry();
+    UpdateDailyEntry(true);
     if (Engine::GameObject* layer = _layer.Get()) layer->SetActive(true);
     ShowFrontier();
     OnOpened.Invoke();
@@ -303,14 +304,14 @@ void LevelScreen::ShowRowsInView() {
 }
 
 // The daily order's entry at the head of the list: today's best stars and the streak.
-void LevelScreen::UpdateDailyEntry() {
+void LevelScreen::UpdateDailyEntry(bool log) {
     Engine::Text* caption = _dailyCaption.Get();
     if (!caption) return;
     const CalendarDate today = DailyOrder::Today();
     const std::string stars = std::to_string(DailyOrder::BestStars(today));
     const std::string streak = std::to_string(DailyOrder::Streak());
     caption->text = "Daily order  \xC2\xB7  " + stars + "/3 stars  \xC2\xB7  streak " + streak;
-    Engine::Log::Info("Level screen: daily order of " + DateText(today) + ", best stars " + stars + ", streak " + streak);
+    if (log) Engine::Log::Info("Level screen: daily order of " + DateText(today) + ", best stars " + stars + ", streak " + streak);
 }
 
 LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
@@ -351,6 +352,11 @@ LevelScreen* BuildLevelScreen(Engine::Runtime& r) {
     parts.play = MakeButton(r, footer, BUTTON_LEVELS_PLAY, "Play", {0.5f, 0.5f}, {460, 130}, {0, 0}, SALMON,
                             "icon_next");
 
+    // Its looks are made ahead while a level is played, in the art budget's spare room, so the
+    // frame it opens on copies them instead of painting a screenful of rows.
+    auto* canvas = layer.root->GetComponent<Engine::Canvas>();
+    canvas->prepareWhileHidden = true;
+    canvas->mayShowSoon = [] { return Dependencies::Instance() && !Dependencies::GameManager().IsLevelOver(); };
     auto* screen = layer.root->AddComponent<LevelScreen>();
     screen->Wire(parts);
     return screen;

@@ -69,7 +69,9 @@ private:
     };
     void Build();
     void Refresh();
-    void UpdateDailyEntry();
+    // Also set while the screen is closed, so its looks are made as it will first show; `log`
+    // says what the opening shows.
+    void UpdateDailyEntry(bool log);
     void FitPanel();
     void ShowFrontier();
     void ShowRowsInView();

@@ -112,4 +112,21 @@ TEST_F(PreparedScreens, APlayWonAndLeftKeepsTheLooksWithinTheirBudget) {
     EXPECT_LE(layers[1].painted[0], 540 * 1200 / 40) << "the completed screen painted its panel as it appeared";
 }
 
+// The level screen opened during play shows looks made while the level was played: the frame it
+// opens on paints a few small pieces at most, never its panel or a screenful of rows, and the
+// baked looks stay within their budget while it is open and after it closes.
+TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
+    driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+    driver.AdvanceSeconds(1.5);
+    layers = {Layer{"LevelScreen", false, false, {}}};
+    driver.Tap("levels");
+    driver.AdvanceSeconds(1.0);
+    driver.Tap("levels_close");
+    driver.AdvanceSeconds(1.0);
+    ASSERT_EQ(layers[0].painted.size(), 1u) << "the level screen opened once";
+    EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted on the frame the level screen opened";
+    EXPECT_GT(peakBytes, 0u);
+    EXPECT_LE(peakBytes, renderer.Compositor().CacheBudget());
+}
+
 } // namespace
