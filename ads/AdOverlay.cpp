@@ -1,6 +1,7 @@
 // The banner strip and the sample full-screen ad as screen layers.
 #include "ads/AdOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/UILayout.h"
@@ -18,6 +19,12 @@ const Color PAPER{0.98f, 0.98f, 0.96f, 1};
 const Color INK{0.13f, 0.13f, 0.16f, 1};
 const Color BADGE{0.98f, 0.76f, 0.18f, 1};
 const Color BLUE{0.16f, 0.42f, 0.86f, 1};
+
+// The full-screen ad shows its dark backdrop at once and its card a moment later, fading in, as
+// an ad network's player does while the creative starts: the card's looks are made on the frames
+// in between, which the backdrop hides, so no frame paints the whole card (an ad asked for during
+// play has not been prepared ahead).
+constexpr double AD_CARD_DELAY = 0.3, AD_CARD_FADE = 0.15;  // seconds on the network's clock
 
 constexpr int BANNER_ORDER = 35;
 constexpr int AD_ORDER = 100;
@@ -122,6 +129,7 @@ void AdOverlay::BuildAdLayer() {
     GameObject* layer = FullScreenLayer(r, &gameObject(), "AdFullScreen", {0.06f, 0.07f, 0.10f, 1});
     GameObject* card = UiParts::Box(r, layer, "Card", {0.5f, 0.5f}, {900, 1500});
     UiParts::Fill(card, PAPER, "panel");
+    _adCard = card->AddComponent<Engine::CanvasGroup>();
     GameObject* badge = UiParts::Box(r, card, "Badge", {0, 1}, {110, 64}, {95, -70});
     UiParts::Fill(badge, BADGE, "", 10);
     UiParts::Label(r, badge, "Ad", 40, INK);
@@ -214,6 +222,8 @@ void AdOverlay::SyncFullScreenAd() {
     if (!_showingAd || _showingAd->AdId != showing->AdId) Cover(*showing);
     _showingAd = showing;
     double now = sdk->Now();
+    if (Engine::CanvasGroup* card = _adCard.Get())
+        card->alpha = static_cast<float>(std::clamp((now - showing->ShownAt - AD_CARD_DELAY) / AD_CARD_FADE, 0.0, 1.0));
     double left = showing->CloseButtonAt - now;
     if (GameObject* close = _closeButton.Get()) close->SetActive(left <= 0);
     if (Engine::Text* t = _countdown.Get()) {

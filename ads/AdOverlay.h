@@ -47,6 +47,7 @@ private:
 
     Engine::Ref<Engine::GameObject> _bannerLayer, _bannerStrip, _bannerBadge, _bannerLabel, _adLayer, _closeButton, _landingLayer;
     Engine::Ref<Engine::Text> _bannerText, _adTitle, _countdown, _clickLabel;
+    Engine::Ref<Engine::CanvasGroup> _adCard;  // faded in over the dark backdrop a moment after it shows
     std::optional<Engine::Ads::ShowingAd> _showingAd;
     // The banners shown, kept from frame to frame so the sync reuses their entries.
     std::vector<Engine::Ads::ShownBanner> _shownBanners;

@@ -167,6 +167,9 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // What waits never pushes out what a frame shows or another waiting screen's looks: a look
     // is begun only while the budget has room for it beside those.
     long long room = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes());
+    // A screen shown already but not seen yet (a full-screen ad whose card fades in) may take the
+    // room of looks that only wait.
+    long long shownRoom = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes(false));
     // Topmost first: of the screens that may come up, the one over the others shows first (the
     // full-screen ad over the next level's cover).
     for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
@@ -176,8 +179,8 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
         // Ready but not baked: dropped over budget while it waited, so painted again.
         bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
         long long bytes = SpriteCache::Bounds(item.key).Area() * 4;
-        bool fits = _cache.Painting(item.key) || bytes <= room;
-        if (missing && fits && !_cache.Painting(item.key)) room -= bytes;
+        bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
+        if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
         if (budget > 0 && missing && fits) {
             if (item.key.source == SpriteKey::TEXT) budget -= SpriteCache::Bounds(item.key).Area();

@@ -284,11 +284,14 @@ void FrameList::AddTiles(const Art::SpriteEntry& entry, FramePoint c0, FramePoin
 // ---- Layers ----------------------------------------------------------------------------------------
 
 void FrameList::AddLayer(const UILayerDraw& layer, SpriteCache& cache) {
+    const size_t first = _count;
     for (const UIDrawItem& item : layer.items) {
         if (item.color.a <= 0) continue;
         if (item.image) AddImage(item);
         if (item.text) AddText(item, cache);
     }
+    const bool shown = _hidden && layer.canvas->gameObject().ActiveSelf();
+    for (size_t i = first; i < _count; ++i) _items[i].shown = shown;
 }
 
 void FrameList::AddImage(const UIDrawItem& item) {

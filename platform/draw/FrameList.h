@@ -27,6 +27,9 @@ struct DrawItem {
     enum Kind : uint8_t { FILL, SPRITE };
     Kind kind = FILL;
     uint8_t opacity = 255;
+    // Listed by BuildHidden from a layer shown already (one fading in from nothing): wanted now,
+    // before the screens that only wait.
+    bool shown = false;
     uint32_t color = 0;  // fills: the premultiplied colour
     SpriteKey key;       // baked looks
     const std::string* text = nullptr;  // text looks: the string they show

@@ -506,10 +506,11 @@ void SpriteCache::Clear() {
     _bytes = 0;
 }
 
-size_t SpriteCache::KeptBytes() const {
+size_t SpriteCache::KeptBytes(bool prepared) const {
     size_t bytes = PaintingBytes();
     for (const auto& [key, look] : _baked) {
-        if (look->shown >= _frame - KEEP_RECENT_FRAMES || look->keptUntil >= _frame) bytes += look->pixels.size() * 4;
+        if (look->shown >= _frame - KEEP_RECENT_FRAMES || (prepared && look->keptUntil >= _frame))
+            bytes += look->pixels.size() * 4;
     }
     return bytes;
 }

@@ -98,7 +98,9 @@ public:
     // The bytes the budget can not take back: looks being painted, drawn in the last few frames
     // or prepared for a waiting screen. The rest goes, least recently drawn first, when a new
     // look needs its room.
-    size_t KeptBytes() const;
+    // Without `prepared`, the looks prepared for waiting screens are left out: room a look
+    // wanted now may take from them.
+    size_t KeptBytes(bool prepared = true) const;
     // True when the key was prepared or chosen to be drawn as it is (whether or not it is baked).
     bool Ready(const SpriteKey& key) const {
         auto it = _asked.find(key);
