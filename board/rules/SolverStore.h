@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,30 @@ inline void AdviseLargePages(void* data, std::size_t bytes) {
 
 inline constexpr uint32_t NONE = 0xFFFFFFFFu;
 inline constexpr std::size_t MEMO_ENTRIES_MAX = std::size_t{1} << 23;  // remembered slides' edges: 32 MB at most
+
+// A table of words filled with `fill`, whose memory is put on large pages where the system
+// allows before any of it is touched (pages already touched stay small).
+class LargeTable {
+public:
+    LargeTable() = default;
+    LargeTable(std::size_t size, uint64_t fill) : _words(new uint64_t[size]), _size(size) {
+        AdviseLargePages(_words.get(), size * sizeof(uint64_t));
+        std::fill_n(_words.get(), size, fill);
+    }
+    uint64_t& operator[](std::size_t i) { return _words[i]; }
+    const uint64_t& operator[](std::size_t i) const { return _words[i]; }
+    uint64_t* data() { return _words.get(); }
+    const uint64_t* data() const { return _words.get(); }
+    std::size_t size() const { return _size; }
+    void swap(LargeTable& other) noexcept {
+        _words.swap(other._words);
+        std::swap(_size, other._size);
+    }
+
+private:
+    std::unique_ptr<uint64_t[]> _words;
+    std::size_t _size = 0;
+};
 
 // Every board the search made, in the order it made them, and the set of those it has seen.
 // A node is its board's key, its parent's id and the swipe that led from the parent to it.
@@ -144,14 +169,13 @@ private:
         if (_words == 1) {
             _slots[i] = from[0];
         } else {
-            std::copy(from, from + _words, _slots.begin() + static_cast<std::ptrdiff_t>(i * _words));
+            std::copy(from, from + _words, _slots.data() + i * _words);
         }
     }
 
     void Rehash(unsigned bits) {
         assert(bits < 64 && "the table's size fits a word");
-        std::vector<uint64_t> old((std::size_t{1} << bits) * _words, EMPTY_WORD);
-        AdviseLargePages(old.data(), old.size() * sizeof(uint64_t));
+        LargeTable old((std::size_t{1} << bits) * _words, EMPTY_WORD);
         old.swap(_slots);
         std::vector<uint32_t> oldIds;
         if (_findIds) {
@@ -176,7 +200,7 @@ private:
     bool _findIds;
     std::vector<Key> _keys;  // by node id
     std::vector<Link> _links;
-    std::vector<uint64_t> _slots;  // `_words` words a slot
+    LargeTable _slots;  // `_words` words a slot
     std::vector<uint32_t> _ids;    // by slot, with findIds
     std::size_t _used = 0;
     std::size_t _mask = 0;  // slots - 1
