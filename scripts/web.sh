@@ -5,6 +5,8 @@
 # Prints the sizes gzipped beside the desktop program's when build/ has one.
 #   SUSHI_WEB_TARGETS="..."  what to build in build-web (default: the page's module only)
 #   SUSHI_JOBS=N             build jobs (default: every core)
+#   SUSHI_WEB_NAMES=1        keep the module's function names, for a browser profile
+#                            (bench/web/profile.mjs); the module is then about three times larger
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,11 @@ cmake --build "$build" -j "${SUSHI_JOBS:-$(nproc)}" --target ${SUSHI_WEB_TARGETS
 
 module=$build/app/web/sushi-web.wasm
 optimized=$build/sushi-web.opt.wasm
-wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
+if [ "${SUSHI_WEB_NAMES:-0}" = 1 ]; then
+  wasm-opt -Oz -g --strip-dwarf --strip-producers "$module" -o "$optimized"
+else
+  wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
+fi
 
 if [ ! -d web/node_modules/@bjorn3/browser_wasi_shim ] || [ web/package-lock.json -nt web/node_modules ]; then
   command -v npm >/dev/null || bash scripts/install-deps.sh npm
