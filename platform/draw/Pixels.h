@@ -34,11 +34,8 @@ struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
-    void Resize(int w, int h) {
-        width = w;
-        height = h;
-        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
-    }
+    // w x h opaque black pixels.
+    void Resize(int w, int h);
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     IntRect Bounds() const { return {0, 0, width, height}; }
