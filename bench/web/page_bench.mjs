@@ -5,7 +5,7 @@
 //   - frames that change pixels while Level_27 (6 x 6) is played by its stored solution (the
 //     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; the
 //     dead-end check runs a slice a frame as in a player's game (?slices=1), not whole on one
-//     frame as a playtest's trace needs it; beside
+//     frame as a playtest's trace needs it (SUSHI_BENCH_SLICES=0 measures that way); beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
 //   node bench/web/page_bench.mjs [build-web/site]
 // Goals: first frame <= 0.5 s (<= 1.0 s slowed); p95 <= 8 ms (<= 16 ms slowed).
@@ -77,7 +77,7 @@ try {
     console.log(`  the module fetched and compiled at ${moment("fetched")}, it, the content and the saved game all in at ${moment("stored")}, ` +
       `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
 
-    const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&slices=1&script=bench-level27.script`, rate,
+    const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&slices=${process.env.SUSHI_BENCH_SLICES ?? 1}&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");
     await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
       .catch(() => {});

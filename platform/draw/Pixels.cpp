@@ -132,15 +132,6 @@ void FillRow(uint32_t* d, uint32_t c, int n) {
 
 } // namespace
 
-void PixelBuffer::Resize(int w, int h) {
-    width = w;
-    height = h;
-    // A fresh buffer comes zeroed (a block fill), then is filled with the vector loops this file
-    // is built with: a whole frame is millions of pixels, on the first frame.
-    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
-}
-
 void ToOrder(std::vector<uint32_t>& pixels, PixelOrder order) {
     if (order == PixelOrder::ARGB8888) return;
     for (uint32_t& p : pixels) p = SwapRedBlue(p);

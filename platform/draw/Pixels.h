@@ -34,8 +34,11 @@ struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 
-    // w x h opaque black pixels.
-    void Resize(int w, int h);
+    void Resize(int w, int h) {
+        width = w;
+        height = h;
+        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+    }
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     IntRect Bounds() const { return {0, 0, width, height}; }
