@@ -25,8 +25,10 @@ const option = (name, fallback) => {
 const rate = Number(option("--rate", "4"));
 const top = Number(option("--top", "40"));
 const only = option("--only", "");
-// --callers NAME: also who calls the functions whose name holds NAME, with their time.
+// --callers NAME: also who calls the functions whose name holds NAME, with their time;
+// --callees NAME: what they call.
 const callersOf = option("--callers", "");
+const calleesOf = option("--callees", "");
 const site = resolve(argv[0] || join(root, "build-web", "site"));
 
 const { levelScript, phonePage, playedFrames } = await import(join(root, "bench", "web", "play.mjs"));
@@ -53,7 +55,7 @@ function summarize(profile, keep = null, startedAt = 0) {
     const file = f.url ? f.url.split("/").pop() : "";
     return `${f.functionName || "(anonymous)"}${file && !file.endsWith(".wasm") ? ` [${file}]` : ""}`;
   };
-  const self = new Map(), total = new Map(), callers = new Map();
+  const self = new Map(), total = new Map(), callers = new Map(), callees = new Map();
   let all = 0, at = startedAt;
   for (let i = 0; i < profile.samples.length; i++) {
     at += profile.timeDeltas[i] / 1000;
@@ -74,6 +76,14 @@ function summarize(profile, keep = null, startedAt = 0) {
         callers.set(caller, (callers.get(caller) || 0) + dt);
       }
     }
+    if (calleesOf) {
+      // The frame just below the outermost one named NAME, or the NAME itself when it is the leaf.
+      let below = null;
+      for (let at = id, under = null; at !== undefined; under = at, at = parent.get(at)) {
+        if (name(byId.get(at)).includes(calleesOf)) below = under === null ? "(its own code)" : name(byId.get(under));
+      }
+      if (below) callees.set(below, (callees.get(below) || 0) + dt);
+    }
     while (id !== undefined) {
       const n = name(byId.get(id));
       if (!seen.has(n)) {
@@ -83,10 +93,10 @@ function summarize(profile, keep = null, startedAt = 0) {
       id = parent.get(id);
     }
   }
-  return { self, total, callers, all };
+  return { self, total, callers, callees, all };
 }
 
-function print(title, { self, total, callers, all }) {
+function print(title, { self, total, callers, callees, all }) {
   const rows = (m) => [...m].filter(([n]) => !/^\((root|program|idle)\)/.test(n)).sort((a, b) => b[1] - a[1]).slice(0, top);
   console.log(`\n== ${title}: ${all.toFixed(0)} ms sampled (idle ${(self.get("(idle)") || 0).toFixed(0)} ms, ` +
     `program ${(self.get("(program)") || 0).toFixed(0)} ms, garbage collection ${(self.get("(garbage collector)") || 0).toFixed(0)} ms)`);
@@ -94,9 +104,10 @@ function print(title, { self, total, callers, all }) {
   for (const [n, t] of rows(self)) console.log(`${t.toFixed(1).padStart(9)} ms  ${(100 * t / all).toFixed(1).padStart(5)} %  ${n}`);
   console.log("-- including callees");
   for (const [n, t] of rows(total)) console.log(`${t.toFixed(1).padStart(9)} ms  ${(100 * t / all).toFixed(1).padStart(5)} %  ${n}`);
-  if (callersOf) {
-    console.log(`-- the callers of ${callersOf}`);
-    for (const [n, t] of rows(callers)) console.log(`${t.toFixed(1).padStart(9)} ms  ${(100 * t / all).toFixed(1).padStart(5)} %  ${n}`);
+  for (const [list, what, of] of [[callers, "callers", callersOf], [callees, "callees", calleesOf]]) {
+    if (!of) continue;
+    console.log(`-- the ${what} of ${of}`);
+    for (const [n, t] of rows(list)) console.log(`${t.toFixed(1).padStart(9)} ms  ${(100 * t / all).toFixed(1).padStart(5)} %  ${n}`);
   }
 }
 
