@@ -15,14 +15,17 @@ sysroot=$(bash scripts/web-runtime.sh | tail -n 1)
 
 build=build-web
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/WasiToolchain.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DSUSHI_WASI_SYSROOT="$sysroot" >/dev/null
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DSUSHI_WASI_SYSROOT="$sysroot" -DSUSHI_WEB_NAMES="${SUSHI_WEB_NAMES:-0}" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j "${SUSHI_JOBS:-$(nproc)}" --target ${SUSHI_WEB_TARGETS:-sushi-web}
 
 module=$build/app/web/sushi-web.wasm
 optimized=$build/sushi-web.opt.wasm
 if [ "${SUSHI_WEB_NAMES:-0}" = 1 ]; then
-  wasm-opt -Oz -g --strip-dwarf --strip-producers "$module" -o "$optimized"
+  # The pass clang runs at link (-Os), then this script's, both keeping the names.
+  wasm-opt -Os -g --strip-dwarf "$module" -o "$optimized.tmp"
+  wasm-opt -Oz -g --strip-dwarf --strip-producers "$optimized.tmp" -o "$optimized"
+  rm -f "$optimized.tmp"
 else
   wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
 fi
