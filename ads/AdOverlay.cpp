@@ -153,8 +153,16 @@ void AdOverlay::BuildAdLayer() {
     _adLayer = layer, _closeButton = close;
     // Shown as a level ends, over a frame that must not stall: its looks are made beforehand.
     layer->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    layer->GetComponent<Engine::Canvas>()->mayShowSoon = [] { return !AdMayShowSoon() || AdMayShowSoon()(); };
     layer->SetActive(false);
 }
+
+std::function<bool()>& AdOverlay::AdMayShowSoon() {
+    static std::function<bool()> when;
+    return when;
+}
+
+void AdOverlay::PrepareAdWhile(std::function<bool()> mayShowSoon) { AdMayShowSoon() = std::move(mayShowSoon); }
 
 void AdOverlay::Update() {
     Engine::Rect safe = Engine::Screen::safeArea();

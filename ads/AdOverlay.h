@@ -7,6 +7,7 @@
 // fail while it is not, in the window and headless alike.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ inline constexpr const char* BUTTON_AD_BACK = "ad_back";
 class AdOverlay : public NuvraGameKit::Core::SingletonComponent<AdOverlay> {
 public:
     bool IsCoveringGame() const { return _showingAd.has_value(); }
+    // When the full-screen ad may come up soon, so that its looks are prepared then (always,
+    // unless told). Holds for every overlay, made before or after.
+    static void PrepareAdWhile(std::function<bool()> mayShowSoon);
 
     void Start() override;
     void Update() override;
@@ -48,5 +52,6 @@ private:
     std::vector<Engine::Ads::ShownBanner> _shownBanners;
     int _labelledWidth = -1, _labelledHeight = -1;
     bool _clicked = false;
+    static std::function<bool()>& AdMayShowSoon();
     int _reachability = 0;
 };

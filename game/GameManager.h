@@ -23,6 +23,8 @@ public:
     bool IsWaitingInput() const { return _gameStateSubject.Value() == GameState::WAITING_INPUT; }
     bool IsLevelCompleted() const { return _gameStateSubject.Value() == GameState::LEVEL_COMPLETED; }
     bool IsLevelFailed() const { return _gameStateSubject.Value() == GameState::LEVEL_FAILED; }
+    // Completed or given up.
+    bool IsLevelOver() const;
     int MovesCount() const { return _movesCount; }
     // The level being played, fixed when the save data arrives (CurrentLevelIndex moves on to
     // the next level when this one is completed).
@@ -58,7 +60,6 @@ public:
 
 private:
     void SetGameState(GameState state) { _gameStateSubject.Submit(state); }
-    bool IsLevelOver() const;
     Engine::Routine StartGame();
     Engine::Routine PeriodicallyCycleBanner();
     void OnDataLoaded(const std::shared_ptr<const Data>& data);

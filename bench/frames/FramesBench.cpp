@@ -358,8 +358,9 @@ void BM_WorstVisibleFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_WorstVisibleFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The window front-end with SDL's software renderer on the offscreen video driver: the
-// allocations of a steady frame, the whole frame loop included (events, logic, draw, present).
+// The window front-end with no GPU renderer (frames go into the window's own surface) on the
+// offscreen video driver: the allocations of a steady frame, the whole frame loop included
+// (events, logic, draw, present).
 void BM_WindowSteadyFrames(benchmark::State& state) {
     Engine::Log::SetEcho(false);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

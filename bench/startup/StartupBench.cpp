@@ -94,21 +94,33 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The window's peak memory through a three-level play (bench_window_play: Levels 25 to 27 won
-// by their stored solutions, 1080x2400, software renderer), beside the bare SDL2 program
+// by their stored solutions, 1080x2400, no GPU renderer), beside the bare SDL2 program
 // presenting the same window for a second. User counters: game_peak_mb, bare_peak_mb,
 // peak_ratio (goal: at most 1.2).
+//
+// Both run on the offscreen driver, which by default keeps the window's surface in an OpenGL
+// texture (Mesa's software rasteriser and LLVM, about 110 MB of the bare program's peak). The
+// same pair run with that turned off (SDL_FRAMEBUFFER_ACCELERATION=0: the surface is plain
+// memory) shows what the game itself adds: game_plain_peak_mb beside bare_plain_peak_mb.
 void BM_WindowPeakMemoryThreeLevels(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     for (auto _ : state) {
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
         RunResult g = Run({SUSHI_WINDOW_PLAY_EXE});
         RunResult b = Run({SUSHI_BARE_EXE, "60"});
-        if (g.seconds < 0 || b.seconds < 0) {
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        RunResult gp = Run({SUSHI_WINDOW_PLAY_EXE});
+        RunResult bp = Run({SUSHI_BARE_EXE, "60"});
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        if (g.seconds < 0 || b.seconds < 0 || gp.seconds < 0 || bp.seconds < 0) {
             state.SkipWithError("a program failed to run");
             return;
         }
         state.counters["game_peak_mb"] = g.peakMb;
         state.counters["bare_peak_mb"] = b.peakMb;
         state.counters["peak_ratio"] = g.peakMb / b.peakMb;
+        state.counters["game_plain_peak_mb"] = gp.peakMb;
+        state.counters["bare_plain_peak_mb"] = bp.peakMb;
     }
 }
 BENCHMARK(BM_WindowPeakMemoryThreeLevels)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,9 @@
-// The window front-end playing three levels, for its peak memory: SDL's software renderer on a
-// 1080x2400 window (the offscreen video driver unless one is set), Levels 25 to 27 each won by
-// its stored solution and left by "next", frame after frame at the window's own pace. The
-// start-up benchmark runs it as a child and reads its largest resident set. Exits 0 once the
-// third level is won and the fourth is up, printing the frames' render times (compose and
-// texture update) on stderr.
+// The window front-end playing three levels, for its peak memory: no GPU renderer (frames go
+// into the window's own surface) on a 1080x2400 window (the offscreen video driver unless one is
+// set), Levels 25 to 27 each won by its stored solution and left by "next", frame after frame at
+// the window's own pace. The start-up benchmark runs it as a child and reads its largest
+// resident set. Exits 0 once the third level is won and the fourth is up, printing the frames'
+// render times (composing into the window's surface) on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -52,6 +52,9 @@ inline BlockChange BlocksChanged(const BoardLayout& layout, const Bytes& board, 
     return c;
 }
 
+// The first word of a set slot that holds no key.
+inline constexpr uint64_t EMPTY_WORD = ~uint64_t{0};
+
 // A 64-bit mixer (the finaliser of splitmix64): every input bit moves about half the output
 // bits, so the table's index can be taken from the top bits.
 inline uint64_t Mix(uint64_t z) {
@@ -81,10 +84,31 @@ public:
         uint64_t Kinds;
         bool operator==(const Key&) const = default;
     };
-    // A table slot holding no key: real kinds words leave their top four bits clear.
-    static constexpr Key EMPTY{0, ~uint64_t{0}};
+    // The words a key takes in the store's set: one when the anchors and the kinds fit a word
+    // together (most boards: the set then takes half the memory), else two. No key's first word
+    // is EMPTY_WORD: it leaves the top bit clear.
+    static constexpr std::size_t SLOT_WORDS_MAX = 2;
+    std::size_t SlotWords() const { return _oneWord ? 1 : 2; }
+    void ToSlot(const Key& key, uint64_t* slot) const {
+        if (_oneWord) {
+            slot[0] = key.Anchors | key.Kinds << _layout->Squares();
+        } else {
+            slot[0] = key.Kinds;
+            slot[1] = key.Anchors;
+        }
+    }
+    Key FromSlot(const uint64_t* slot) const {
+        if (!_oneWord) return {slot[1], slot[0]};
+        const int squares = _layout->Squares();  // under 64 when keys take one word
+        return {slot[0] & ((uint64_t{1} << squares) - 1), slot[0] >> squares};
+    }
 
-    explicit PackedKeys(const BoardLayout& layout) : _layout(&layout) {}
+    // `start` is the board a search begins from; its boards never have more blocks.
+    PackedKeys(const BoardLayout& layout, const Bytes& start) : _layout(&layout) {
+        std::size_t blocks = 0;
+        for (int s = 0; s < _layout->Squares(); ++s) blocks += _layout->IsAnchorByte(start[static_cast<size_t>(s)]);
+        _oneWord = static_cast<std::size_t>(_layout->Squares()) + 5 * blocks < 64;
+    }
 
     // Whether `board` has a packed key that gives its bytes back.
     bool Fits(const Bytes& board) const {
@@ -144,25 +168,23 @@ public:
         }
     }
 
+    // The anchors of the board being expanded, as a mask of squares.
+    static uint64_t Anchors(const Parent& parent, const Bytes&) { return parent.Board.Anchors; }
+
     // The key after `change`: the taken blocks' kinds leave it (highest rank first, so the lower
     // ranks hold), then the put block's joins at its rank among the anchors that stay. A slide
-    // that keeps its block's rank, as most do, leaves the kinds as they are.
+    // that keeps its block's rank, as most do, puts back the kind it took where it was.
     static Key Child(const Parent& parent, const BlockChange& change, const SquareWrite*, std::size_t) {
         uint64_t anchors = parent.Board.Anchors;
         uint64_t kinds = parent.Board.Kinds;
         const uint8_t put = change.Put;
-        const uint8_t first = change.Taken[0];
-        unsigned rank = parent.Below[put] - (first < put);
-        if (change.TakenCount == 1 && rank == parent.Below[first]) {
-            assert(first != put && "a slide moves its block's anchor");
-            return {anchors ^ (uint64_t{1} << first) ^ (uint64_t{1} << put), kinds};
-        }
+        unsigned rank = parent.Below[put];
         for (std::size_t i = 0; i < change.TakenCount; ++i) {
             const uint8_t t = change.Taken[i];
             const uint64_t low = (uint64_t{1} << (5 * parent.Below[t])) - 1;
             kinds = (kinds & low) | ((kinds >> 5) & ~low);
             anchors &= ~(uint64_t{1} << t);
-            rank -= i > 0 && t < put;
+            rank -= t < put;
         }
         const uint64_t low = (uint64_t{1} << (5 * rank)) - 1;
         kinds = (kinds & low) | ((kinds & ~low) << 5) | (static_cast<uint64_t>(change.PutKind) << (5 * rank));
@@ -184,19 +206,25 @@ private:
     }();
 
     const BoardLayout* _layout;
+    bool _oneWord = false;
 };
 
 class RawKeys {
 public:
     using Key = Bytes;
-    // No square holds a byte whose kind field is 31.
-    static constexpr Key EMPTY = [] {
-        Key k{};
-        k[0] = 0xFF;
-        return k;
-    }();
 
-    explicit RawKeys(const BoardLayout&) {}
+    // The bytes as words in the store's set. No square holds a byte whose kind field is 31, so
+    // no key's first word is EMPTY_WORD.
+    static constexpr std::size_t SLOT_WORDS_MAX = sizeof(Key) / 8;
+    static std::size_t SlotWords() { return SLOT_WORDS_MAX; }
+    static void ToSlot(const Key& key, uint64_t* slot) { std::memcpy(slot, key.data(), sizeof(Key)); }
+    static Key FromSlot(const uint64_t* slot) {
+        Key key;
+        std::memcpy(key.data(), slot, sizeof(Key));
+        return key;
+    }
+
+    RawKeys(const BoardLayout& layout, const Bytes&) : _layout(&layout) {}
 
     static Key Encode(const Bytes& board) { return board; }
     static void Decode(const Key& key, Bytes& out) { out = key; }
@@ -208,6 +236,12 @@ public:
         out = key;
         parent.Board = key;
     }
+    uint64_t Anchors(const Parent&, const Bytes& board) const {
+        uint64_t anchors = 0;
+        for (int s = 0; s < _layout->Squares(); ++s) anchors |= uint64_t{_layout->IsAnchorByte(board[static_cast<size_t>(s)])} << s;
+        return anchors;
+    }
+
     static Key Child(const Parent& parent, const BlockChange&, const SquareWrite* writes, std::size_t count) {
         Key child = parent.Board;
         for (std::size_t i = 0; i < count; ++i) child[writes[i].first] = writes[i].second;
@@ -223,6 +257,9 @@ public:
         }
         return h;
     }
+
+private:
+    const BoardLayout* _layout;
 };
 
 }  // namespace SolverDetail

@@ -6,7 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
+#include <bit>
 
 #include "board/rules/BoardKey.h"
 #include "board/rules/SlideMemo.h"
@@ -40,39 +40,37 @@ public:
         _keys.Expand(key, _squares, _parent);
         const ValueBoard board(_layout, _squares);
         const int misses = _target ? _target->Misses(_squares) : 0;
-        const auto squareCount = static_cast<std::size_t>(_layout.Squares());
         std::size_t count = 0;
-        // The blocks are met in grid order, as Blocks() lists them: eight squares at a time,
-        // only the filled ones looked at.
-        for (std::size_t w = 0; w * 8 < squareCount; ++w) {
-            constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-            uint64_t word;
-            std::memcpy(&word, _squares.data() + w * 8, 8);
-            uint64_t filled = (((word & LOW7) + LOW7) | word) & ~LOW7;  // the top bit of each nonzero byte
-            for (; filled; filled &= filled - 1) {
-                const std::size_t s = w * 8 + static_cast<std::size_t>(std::countr_zero(filled)) / 8;
-                if (s >= squareCount || !_layout.IsAnchorByte(_squares[s])) continue;
-                const auto block = static_cast<ValueBoard::BlockId>(s);
-                for (SwipeDirection dir : {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN}) {
-                    const SlideMemo::Leaf& leaf = _memo.Slide(board, block, dir);
-                    if (leaf.Outcome == SlideOutcome::NOTHING_MOVED || !leaf.Applies) continue;
-                    Child<Keys>& c = out[count++];
-                    c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
-                    c.Misses = misses + leaf.Misses;
-                    c.Hash = Keys::Hash(c.Board);
-                    c.Block = block;
-                    c.Direction = dir;
-                    store.Prefetch(c.Hash);
+        // The blocks in grid order, as Blocks() lists them.
+        for (uint64_t blocks = _keys.Anchors(_parent, _squares); blocks; blocks &= blocks - 1) {
+            const auto block = static_cast<ValueBoard::BlockId>(std::countr_zero(blocks));
+            for (SwipeDirection dir : {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN}) {
+                const SlideMemo::Leaf& leaf = _memo.Slide(board, block, dir);
+                if (!leaf.Makes) {
 #ifndef NDEBUG
-                    Bytes check{};
-                    const bool applies = ApplyTo(board, block, ResolveSlide(board, block, dir, _memo.Merges()), check);
-                    Bytes decoded{};
-                    _keys.Decode(c.Board, decoded);
-                    assert(applies && check == decoded && "a remembered change is the one ApplyTo makes");
-                    assert(c.Board == _keys.Encode(check) && "a child's key follows from its parent's");
-                    assert((!_target || c.Misses == _target->Misses(check)) && "a child's win count follows from its parent's");
+                    Bytes ignored{};
+                    const auto slide = ResolveSlide(board, block, dir, _memo.Merges());
+                    assert((slide.Outcome == SlideOutcome::NOTHING_MOVED || !ApplyTo(board, block, slide, ignored)) &&
+                           "a remembered swipe that makes no board makes none by the rules");
 #endif
+                    continue;
                 }
+                Child<Keys>& c = out[count++];
+                c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
+                c.Misses = misses + leaf.Misses;
+                c.Hash = Keys::Hash(c.Board);
+                c.Block = block;
+                c.Direction = dir;
+                store.Prefetch(c.Hash);
+#ifndef NDEBUG
+                Bytes check{};
+                const bool applies = ApplyTo(board, block, ResolveSlide(board, block, dir, _memo.Merges()), check);
+                Bytes decoded{};
+                _keys.Decode(c.Board, decoded);
+                assert(applies && check == decoded && "a remembered change is the one ApplyTo makes");
+                assert(c.Board == _keys.Encode(check) && "a child's key follows from its parent's");
+                assert((!_target || c.Misses == _target->Misses(check)) && "a child's win count follows from its parent's");
+#endif
             }
         }
         return count;

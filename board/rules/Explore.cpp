@@ -11,10 +11,10 @@ namespace {
 template <class Keys>
 ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
     const BoardLayout& layout = start.Layout();
-    const Keys keys(layout);
+    const Keys keys(layout, start.Bytes());
     ReachableGraph graph;
-    StateStore<Keys> store(true);
-    SlideMemo memo(merges, MEMO_NODES_MAX / 8);
+    StateStore<Keys> store(keys, true);
+    SlideMemo memo(merges, MEMO_ENTRIES_MAX / 8);
     Expander<Keys> expander(layout, keys, memo);
     bool added = false;
     const typename Keys::Key first = keys.Encode(start.Bytes());
@@ -57,6 +57,6 @@ ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::
 }  // namespace
 
 ReachableGraph ExploreReachable(const ValueBoard& start, const MergeLookup& merges, std::size_t maxBoards) {
-    if (PackedKeys(start.Layout()).Fits(start.Bytes())) return Explore<PackedKeys>(start, merges, maxBoards);
+    if (PackedKeys(start.Layout(), start.Bytes()).Fits(start.Bytes())) return Explore<PackedKeys>(start, merges, maxBoards);
     return Explore<RawKeys>(start, merges, maxBoards);
 }

@@ -97,29 +97,38 @@ struct SquareTarget {
     }
 };
 
-// ResolveSlide's answers, with the board change ApplyTo makes for each, remembered for the search's whole run. A slide reads squares in an
-// order that depends only on the bytes read so far, so its answers form a tree per swiped block
-// and direction: each node names the next square read, each edge one byte found there, each
-// leaf the result. A board walks the tree by its own bytes; where no edge fits, the rules are run
-// (noting what they read) and the path is added. The rules stay the one shared copy.
+// ResolveSlide's answers, with the board change ApplyTo makes for each, remembered for the
+// search's whole run. A slide reads squares in an order that depends only on the bytes read so
+// far, so its answers form a tree per swiped block and direction: each node names the next
+// square read, each edge one byte found there, each leaf the result. A board walks the tree by
+// its own bytes; where no edge fits, the rules are run (noting what they read) and the path is
+// added. The rules stay the one shared copy.
+//
+// A node's edges are one row of a table, a slot per byte the search has met (its class), so a
+// step of the walk reads the square's byte, its slot and the edge there, and compares nothing;
+// the rows grow wider as new bytes turn up.
 class SlideMemo {
 public:
     // With `target`, each leaf also tells how its change moves the count of squares that
-    // disagree with it.
-    SlideMemo(const MergeLookup& merges, std::size_t maxNodes, const SquareTarget* target = nullptr)
-        : _merges(merges), _maxNodes(maxNodes), _target(target) {
+    // disagree with it. `maxEntries` bounds the edge table (four bytes an entry).
+    SlideMemo(const MergeLookup& merges, std::size_t maxEntries, const SquareTarget* target = nullptr)
+        : _merges(merges), _maxEntries(maxEntries), _target(target) {
         _starts.assign(VALUE_BOARD_MAX_SQUARES * 4 * KINDS, {NONE, NO_VALUE});
-        _edges.assign(1u << 12, {NONE, NONE});
+        _class.fill(UNSEEN);
+        _leaves.push_back(STAYS_LEAF);
+        NewNode(0);  // the row a step from a leaf reads and ignores
     }
 
-    // A swipe's answer as the search needs it: what the slide did, and the board change ApplyTo
-    // makes for it, WriteCount squares written with their final bytes, from Writes(WriteStart);
-    // the same change as blocks, and what it does to the count of squares that disagree with
-    // the target. A leaf fixes the bytes of every square it writes, so all of it holds for
-    // every board that reaches it.
+    // A swipe's answer as the search needs it: what the slide did, whether it makes a new board
+    // (Makes: it moved something and ApplyTo applies), and the board change ApplyTo makes for
+    // it, WriteCount squares written with their final bytes, from Writes(WriteStart); the same
+    // change as blocks, and what it does to the count of squares that disagree with the target.
+    // A leaf fixes the bytes of every square it writes, so all of it holds for every board that
+    // reaches it.
     struct Leaf {
         SlideOutcome Outcome;
         bool Applies;
+        uint8_t Makes;
         uint8_t WriteCount;
         int8_t Misses;
         uint32_t WriteStart;
@@ -132,77 +141,84 @@ public:
 
     const Leaf& Slide(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir) {
         const auto& bytes = board.Bytes();
-        const Inline* nodes = _first.data();
+        const uint32_t* edges = _edges.data();
+        const unsigned shift = _shift;
         const uint8_t own = bytes[block];
-        const Inline& start = _starts[StartIndex(block, dir, own)];
+        const Start& start = _starts[StartIndex(block, dir, own)];
+        // A step from a leaf stays on it (NONE reads as a leaf too), so the first two steps, all
+        // most slides need, are taken without asking where the walk ends: a guess at that would
+        // often be wrong, and the processor would throw away the work of every swipe after it.
+        auto step = [&](uint32_t n) {
+            const uint32_t inner = (n & 0xFF) == LEAF ? 0 : ~uint32_t{0};
+            const std::size_t at = (((n >> 8) << shift) + _class[bytes[n & 63]]) & static_cast<std::size_t>(inner);
+            return (edges[at] & inner) | (n & ~inner);
+        };
         uint32_t n = start.Value == own ? start.Child : NONE;
-        while (n != NONE) {
-            const uint8_t square = SquareOf(n);
-            const Inline& first = nodes[n >> 8];
-            if (square == LEAF) return first.Child == STAYS ? STAYS_LEAF : _leaves[first.Child];
-            const uint8_t v = bytes[square];
-            n = first.Value == v ? first.Child : _edges[FindEdge(EdgeKey(n, v))].Child;
-        }
-        return Learn(board, block, dir);
+        n = step(step(n));
+        while (SquareOf(n) != LEAF) n = step(n);
+        if (n == NONE) return Learn(board, block, dir);
+        return _leaves[n >> 8];
     }
 
 private:
+    // A node is named by its number times 256 plus the square it reads next, or LEAF with its
+    // leaf's number, so a walk needs no node record.
     static constexpr uint8_t LEAF = 0xFF;
-    // Most slides move nothing; their leaves all name one answer, read without a lookup.
-    static constexpr uint32_t STAYS = NONE - 1;
-    static constexpr Leaf STAYS_LEAF{SlideOutcome::NOTHING_MOVED, true, 0, 0, 0, {}};
-    // A node is named by its number times 256 plus the square it reads next (LEAF for a leaf),
-    // so a walk needs no node record until it reaches a leaf.
     static uint8_t SquareOf(uint32_t node) { return static_cast<uint8_t>(node & 0xFF); }
-    // A node's first edge, kept with the node (most nodes have one); for a leaf, Child is the
-    // result's index.
-    struct Inline {
-        uint32_t Child;
-        uint16_t Value;  // the byte, or NO_VALUE
-    };
-    static constexpr uint16_t NO_VALUE = 0x100;
-    // The other edges of every node in one open-addressing table, keyed by node and byte.
-    struct Edge {
-        uint32_t Key;  // the node's number * 256 + the byte, NONE for an empty slot
-        uint32_t Child;
-    };
+    static uint32_t LeafNode(std::size_t leaf) { return static_cast<uint32_t>(leaf) << 8 | LEAF; }
+    // Most slides move nothing; their leaves all name the first leaf.
+    static constexpr Leaf STAYS_LEAF{SlideOutcome::NOTHING_MOVED, true, 0, 0, 0, 0, {}};
+    // Bytes not met yet share the first slot of every row, which never holds an edge.
+    static constexpr uint8_t UNSEEN = 0;
 
     // A slide's first read is always the swiped block's own square, so each tree's first node is
     // a table entry by block, that byte's kind field and direction: the node after the read, with
     // the byte it stands for (an anchor's byte is its kind's alone; a byte whose kind field is
     // taken by another is not remembered).
+    struct Start {
+        uint32_t Child;
+        uint16_t Value;  // the byte, or NO_VALUE
+    };
+    static constexpr uint16_t NO_VALUE = 0x100;
     static constexpr std::size_t KINDS = 32;
     static std::size_t StartIndex(ValueBoard::BlockId block, SwipeDirection dir, uint8_t own) {
         return ((static_cast<std::size_t>(block) * KINDS + (own & (KINDS - 1))) << 2) + static_cast<std::size_t>(dir);
     }
-    static uint32_t EdgeKey(uint32_t node, uint8_t value) { return (node & ~uint32_t{0xFF}) | value; }
 
-    // The slot holding `key`, or the empty slot where it would go (whose Child is NONE).
-    std::size_t FindEdge(uint32_t key) const {
-        const std::size_t mask = _edgeMask;
-        for (std::size_t i = (key * 0x9E3779B1u) >> 8 & mask;; i = (i + 1) & mask) {
-            if (_edges[i].Key == key || _edges[i].Key == NONE) return i;
-        }
-    }
+    std::size_t Nodes() const { return _edges.size() >> _shift; }
 
-    uint32_t* AddEdge(uint32_t key) {
-        if ((_edgeCount + 1) * 2 > _edges.size()) {
-            std::vector<Edge> old(_edges.size() * 2, {NONE, NONE});
-            old.swap(_edges);
-            _edgeMask = _edges.size() - 1;
-            for (const Edge& e : old) {
-                if (e.Key != NONE) _edges[FindEdge(e.Key)] = e;
-            }
+    // The byte's slot in a row, given one when it is new (widening every row when full).
+    uint8_t ClassOf(uint8_t value) {
+        if (_class[value] != UNSEEN) return _class[value];
+        if (_classes == std::size_t{1} << _shift) {
+            const std::size_t width = std::size_t{1} << _shift;
+            std::vector<uint32_t> wider(_edges.size() * 2, NONE);
+            for (std::size_t i = 0; i < _edges.size(); ++i) wider[(i / width) * 2 * width + i % width] = _edges[i];
+            _edges.swap(wider);
+            ++_shift;
         }
-        ++_edgeCount;
-        Edge& e = _edges[FindEdge(key)];
-        e.Key = key;
-        return &e.Child;
+        _class[value] = static_cast<uint8_t>(_classes++);
+        return _class[value];
     }
 
     uint32_t NewNode(uint8_t square) {
-        _first.push_back({NONE, NO_VALUE});
-        return static_cast<uint32_t>(_first.size() - 1) << 8 | square;
+        const std::size_t number = Nodes();
+        _edges.resize(_edges.size() + (std::size_t{1} << _shift), NONE);
+        return static_cast<uint32_t>(number) << 8 | square;
+    }
+
+    // The node a walk goes to next: a new interior node reading `square`, or the leaf.
+    uint32_t NextNode(uint8_t square, const Leaf& leaf) {
+        if (square != LEAF) return NewNode(square);
+        if (leaf.Outcome == SlideOutcome::NOTHING_MOVED) return LeafNode(0);
+        _leaves.push_back(leaf);
+        Leaf& kept = _leaves.back();
+        kept.WriteStart = static_cast<uint32_t>(_writes.size());
+        for (std::size_t i = 0; i < leaf.WriteCount; ++i) {
+            const Write w = _writes[i];
+            _writes.push_back(w);
+        }
+        return LeafNode(_leaves.size() - 1);
     }
 
     // The rules run on the board, noting the squares they read; then ApplyTo's change for their
@@ -215,7 +231,7 @@ private:
         slide.Outcome = traced.Outcome;
         slide.NextTiles = traced.NextTiles;
         if (traced.Merge) slide.Merge = MergeHit<ValueBoard>{traced.Merge->Result, traced.Merge->PossibleTile, traced.Merge->Other};
-        Leaf leaf{slide.Outcome, true, 0, 0, 0, {}};
+        Leaf leaf{slide.Outcome, true, 0, 0, 0, 0, {}};
         std::size_t count = 0;
         if (slide.Outcome != SlideOutcome::NOTHING_MOVED) {
             const BoardChange change = ChangeOf(board, block, slide);
@@ -228,6 +244,7 @@ private:
                 seen |= uint64_t{1} << (sq & 63);
             }
         }
+        leaf.Makes = slide.Outcome != SlideOutcome::NOTHING_MOVED && leaf.Applies;
         leaf.WriteCount = static_cast<uint8_t>(count);
         leaf.Blocks = BlocksChanged(board.Layout(), board.Bytes(), _writes.data(), count);
         if (_target) {
@@ -239,7 +256,8 @@ private:
             leaf.Misses = static_cast<int8_t>(misses);
         }
         _scratch = leaf;  // its writes are the scratch ones at the array's start
-        if (_first.size() + order.size() + 1 > _maxNodes) return _scratch;
+        // Room for the path's nodes at twice today's width, should a new byte widen the rows.
+        if ((Nodes() + order.size() + 1) << (_shift + 1) > _maxEntries) return _scratch;
 
         // Follow the known part of the path, then grow the rest of it.
         const auto& bytes = board.Bytes();
@@ -249,10 +267,10 @@ private:
         }
         const uint8_t own = bytes[block];
         if (_starts[StartIndex(block, dir, own)].Value == NO_VALUE) {
-            const uint32_t first = NewNode(order.size() > 1 ? order[1] : LEAF);
+            const uint32_t first = NextNode(order.size() > 1 ? order[1] : LEAF, leaf);
             _starts[StartIndex(block, dir, own)] = {first, own};
         }
-        const Inline& start = _starts[StartIndex(block, dir, own)];
+        const Start& start = _starts[StartIndex(block, dir, own)];
         if (start.Value != own) return _scratch;
         uint32_t n = start.Child;
         for (std::size_t j = 1;; ++j) {
@@ -261,49 +279,26 @@ private:
                 assert(false && "a slide reads the same squares while it finds the same bytes");
                 return _scratch;
             }
-            if (square == LEAF) {
-                if (leaf.Outcome == SlideOutcome::NOTHING_MOVED) {
-                    _first[n >> 8].Child = STAYS;
-                    return STAYS_LEAF;
-                }
-                _first[n >> 8].Child = static_cast<uint32_t>(_leaves.size());
-                leaf.WriteStart = static_cast<uint32_t>(_writes.size());
-                for (std::size_t i = 0; i < count; ++i) {
-                    const Write w = _writes[i];
-                    _writes.push_back(w);
-                }
-                _leaves.push_back(leaf);
-                return _leaves.back();
+            if (square == LEAF) return _leaves[n >> 8];
+            const uint8_t c = ClassOf(bytes[square]);
+            const std::size_t slot = ((n >> 8) << _shift) + c;
+            if (_edges[slot] == NONE) {
+                const uint32_t child = NextNode(j + 1 < order.size() ? order[j + 1] : LEAF, leaf);
+                _edges[((n >> 8) << _shift) + c] = child;  // NextNode may have moved the table
             }
-            const uint8_t v = bytes[square];
-            Inline& first = _first[n >> 8];
-            if (first.Value == v) {
-                n = first.Child;
-                continue;
-            }
-            const uint32_t key = EdgeKey(n, v);
-            uint32_t child = first.Value == NO_VALUE ? NONE : _edges[FindEdge(key)].Child;
-            if (child == NONE) {
-                child = NewNode(j + 1 < order.size() ? order[j + 1] : LEAF);
-                Inline& slot = _first[n >> 8];  // NewNode may have moved it
-                if (slot.Value == NO_VALUE) {
-                    slot = {child, v};
-                } else {
-                    *AddEdge(key) = child;
-                }
-            }
-            n = child;
+            n = _edges[((n >> 8) << _shift) + c];
         }
     }
 
     const MergeLookup& _merges;
-    std::size_t _maxNodes;
+    std::size_t _maxEntries;
     const SquareTarget* _target;
-    std::vector<Inline> _starts;
-    std::vector<Inline> _first;  // by node number
-    std::vector<Edge> _edges;
-    std::size_t _edgeCount = 0;
-    std::size_t _edgeMask = (std::size_t{1} << 12) - 1;
+    std::vector<Start> _starts;
+    // Every node's row of edges, `1 << _shift` slots each, by node number.
+    std::vector<uint32_t> _edges;
+    unsigned _shift = 3;
+    std::array<uint8_t, 256> _class{};
+    std::size_t _classes = 1;  // slot 0 is UNSEEN's
     std::vector<Leaf> _leaves;
     // The latest slide's writes (for _scratch), then every leaf's, back to back.
     std::vector<Write> _writes = std::vector<Write>(3 * BLOCK_MAX_CELLS);

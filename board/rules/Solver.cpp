@@ -58,7 +58,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
                    const std::size_t& budget) {
     std::size_t sliceLeft = budget;
     const BoardLayout& layout = start.Layout();
-    const Keys keys(layout);
+    const Keys keys(layout, start.Bytes());
     const auto ranked = TilesByRank(start);
     const std::span<const uint8_t> gameByRank(ranked.begin(), ranked.size());
     const WinCheck winCheck(gameByRank, targetKinds);
@@ -75,7 +75,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
         co_return result;
     }
 
-    StateStore<Keys> store;
+    StateStore<Keys> store(keys);
     Bytes squares{};
     Bytes after{};
     std::optional<uint32_t> winner;
@@ -110,7 +110,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
 
     // Then the free search. Its queue is the last layer's boards that are new to the set, then
     // every node made after them, in the order they were made.
-    SlideMemo memo(merges, MEMO_NODES_MAX, &winCheck.Target());
+    SlideMemo memo(merges, MEMO_ENTRIES_MAX, &winCheck.Target());
     Expander<Keys> expander(layout, keys, memo, &winCheck.Target());
     // Two boards' children: the one being put into the set, and the next one's, made first so
     // that the set's memory for them is on its way while the current ones go in.
@@ -179,7 +179,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
 SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockType>> targetKinds,
                    const MergeLookup& merges, std::span<const TutorialStep> tutorial, const SolveOptions& options,
                    const std::size_t& budget) {
-    if (PackedKeys(start.Layout()).Fits(start.Bytes())) return Search<PackedKeys>(start, targetKinds, merges, tutorial, options, budget);
+    if (PackedKeys(start.Layout(), start.Bytes()).Fits(start.Bytes())) return Search<PackedKeys>(start, targetKinds, merges, tutorial, options, budget);
     return Search<RawKeys>(start, targetKinds, merges, tutorial, options, budget);
 }
 

@@ -104,13 +104,13 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         target->Close();
     }
     _covered = hidden;
-    // The waiting screens' looks are painted once the world's are: one look is painted ahead
-    // at a time.
-    PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     uint64_t signature = 0;
     for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
     bool still = signature == _signature;
     _signature = signature;
+    // The waiting screens' looks are painted once the world's are: one look is painted ahead
+    // at a time.
+    PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     using Moment = SpriteCache::Moment;
     _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
     _cache.EndFrame(hidden);
@@ -144,19 +144,42 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // cover's fade stalls, and none on the first frame, which is presented as soon as it is
     // drawn.
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
-    // While nothing hides them they are only kept from being dropped, which a visit now and
-    // then does (the cache keeps a look a couple of seconds, and a prepared look until the next
-    // visit even over budget).
+    // On a frame the player sees, a screen that may come up soon and is not painted yet (one
+    // only prepared once the level is over, or one whose looks gave their room to others) gets a
+    // band of two milliseconds or so on a settled frame that paints no other look whole: enough
+    // for the full-screen ad within the second the completed screen shows before "next" can be
+    // pressed.
+    constexpr long long VISIBLE_BUDGET = 40000;
+    // While nothing is left to paint they are only kept from being dropped, which a visit now
+    // and then does (the cache keeps a look a couple of seconds, and a prepared look until the
+    // next visit unless the budget needs its room).
     constexpr long long KEEP_VISIT = 30;  // frames
     covered = covered && _frames > 1;
-    if (!covered && _frames % KEEP_VISIT != 0) return;
-    long long budget = covered ? PREPARE_BUDGET : 0;
-    _hidden.BuildHidden(runtime, scale, _width, _height, covered, _cache);
-    for (const DrawItem& item : _hidden) {
+    // A frame whose list changed its make-up (a screen, a burst or a fade coming or going) has
+    // work of its own: it gets no band.
+    bool settled = _list.Size() == _lastListSize;
+    _lastListSize = _list.Size();
+    bool paint = covered || (_hiddenUnpainted && settled && !_cache.ChoseUnprepared());
+    if (!paint && _frames % KEEP_VISIT != 0) return;
+    long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
+    _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache);
+    _hiddenUnpainted = _hidden.TextsLeftOut();
+    // What waits never pushes out what a frame shows or another waiting screen's looks: a look
+    // is begun only while the budget has room for it beside those.
+    long long room = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes());
+    // Topmost first: of the screens that may come up, the one over the others shows first (the
+    // full-screen ad over the next level's cover).
+    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
+        const DrawItem& item = *--it;
         if (item.kind != DrawItem::SPRITE) continue;
         bool bake = false;
         // Ready but not baked: dropped over budget while it waited, so painted again.
-        if (budget > 0 && (!_cache.Ready(item.key) || !_cache.Baked(item.key))) {
+        bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
+        long long bytes = SpriteCache::Bounds(item.key).Area() * 4;
+        bool fits = _cache.Painting(item.key) || bytes <= room;
+        if (missing && fits && !_cache.Painting(item.key)) room -= bytes;
+        _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
+        if (budget > 0 && missing && fits) {
             if (item.key.source == SpriteKey::TEXT) budget -= SpriteCache::Bounds(item.key).Area();
             bake = _cache.PaintAhead(item.key, budget);  // then made in its tint at once
             if (!bake) budget = 0;  // carried on next frame, before any other look is begun

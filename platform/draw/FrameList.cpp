@@ -110,7 +110,8 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     }
 }
 
-void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int height, bool bake, SpriteCache& cache) {
+void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int height, long long textBudget,
+                            SpriteCache& cache) {
     _scale = scale;
     _width = width;
     _height = height;
@@ -118,7 +119,8 @@ void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int 
     _count = 0;
     _worldEnd = 0;
     _hidden = true;
-    _bake = bake;
+    _textBudget = textBudget;
+    _textsLeftOut = false;
     size_t layers = 0;
     CollectHiddenUILayers(runtime, _layers, layers);
     for (size_t i = 0; i < layers; ++i) {
@@ -346,7 +348,13 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     // Wrapped lines line up with each other as the text does with its box.
     key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 |
                 static_cast<int64_t>(wrap ? column : 0) << 17 | static_cast<int64_t>(wrap) << 19;
-    const BakedSprite* baked = !_hidden || _bake ? cache.Get(key, &text.text) : cache.Touch(key);
+    // The untinted look places the text; only what is drawn (its tints) counts as drawn.
+    const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden);
+    if (!baked && _hidden && _textBudget > 0) {
+        baked = cache.Measure(key, &text.text, true);
+        if (baked) _textBudget -= static_cast<long long>(baked->width) * baked->height;
+    }
+    _textsLeftOut = _textsLeftOut || (!baked && _hidden);
     if (!baked) return;
     int row = static_cast<int>(text.alignment) / 3;     // upper, middle, lower
     float x = tl.x + (rw - static_cast<float>(baked->width)) * 0.5f * static_cast<float>(column);

@@ -44,9 +44,13 @@ public:
     // Lists the frame for a width x height buffer showing the screen at `scale` buffer pixels per
     // screen pixel. Text looks are baked at once (their size places them); others when drawn.
     void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache);
-    // The looks of the screens waiting to be shown, at the sizes they will be drawn (texts are
-    // baked only when `bake`): a compositor prepares them before they appear.
-    void BuildHidden(const Runtime& runtime, float scale, int width, int height, bool bake, SpriteCache& cache);
+    // The looks of the screens waiting to be shown, at the sizes they will be drawn: a compositor
+    // prepares them before they appear. Texts not baked yet are baked while `textBudget` pixels
+    // last, and left out after.
+    void BuildHidden(const Runtime& runtime, float scale, int width, int height, long long textBudget,
+                     SpriteCache& cache);
+    // True when the last BuildHidden left out texts its budget could not bake.
+    bool TextsLeftOut() const { return _textsLeftOut; }
     const DrawItem* begin() const { return _items.data(); }
     const DrawItem* end() const { return _items.data() + _count; }
     size_t Size() const { return _count; }
@@ -82,8 +86,9 @@ private:
     float _scale = 1;
     int _width = 0, _height = 0;
     bool _shadows = true;
-    bool _hidden = false;  // listing hidden screens: keys as they are, texts baked only if _bake
-    bool _bake = false;
+    bool _hidden = false;  // listing hidden screens: keys as they are, texts baked while _textBudget lasts
+    long long _textBudget = 0;
+    bool _textsLeftOut = false;
     SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/draw/SpriteArt.h"
 #include "platform/draw/TextRaster.h"
@@ -70,17 +72,55 @@ IntRect SpriteCache::Bounds(const SpriteKey& k) {
 const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
     BakedSprite& look = Source(key, text);
     look.lastUsed = look.shown = _frame;
+    return look.width > 0 && !look.pixels.empty() ? &look : nullptr;
+}
+
+namespace {
+// A text's untinted look whose pixels went over budget: only its size is kept.
+bool Measured(const BakedSprite& look) { return look.width > 0 && look.pixels.empty(); }
+} // namespace
+
+const BakedSprite* SpriteCache::Measure(const SpriteKey& key, const std::string* text, bool bake) {
+    auto it = _baked.find(key);
+    if (it == _baked.end()) {
+        if (!bake) return nullptr;
+        Source(key, text);
+        it = _baked.find(key);
+    }
+    BakedSprite& look = *it->second;
+    look.lastUsed = std::max(look.lastUsed, _frame);
     return look.width > 0 ? &look : nullptr;
 }
 
 BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) {
     auto it = _baked.find(key);
+    if (it == _baked.end() && _ahead.canvas && _ahead.key == key) {
+        // Wanted whole while painted ahead: the rows left are painted, not the look over again.
+        IntRect b = Bounds(key);
+        int height = std::clamp(b.Height(), 1, MAX_SIDE);
+        PaintBand(_ahead, height - _ahead.row);
+        FinishPainting(_ahead);
+        _ahead = Queued{};
+        it = _baked.find(key);
+    }
+    if (it != _baked.end() && Measured(*it->second) && text) {
+        // Its pixels went over budget: painted again, keeping what was known of its use.
+        if (std::unique_ptr<BakedSprite> again = Bake(key, text)) {
+            again->lastUsed = it->second->lastUsed;
+            again->shown = it->second->shown;
+            again->keptUntil = it->second->keptUntil;
+            _bytes += again->pixels.size() * sizeof(uint32_t);
+            again->stored = it->second->stored;
+            it->second = std::move(again);
+        }
+    }
     if (it == _baked.end()) {
         // A look that can't be painted is kept as an empty one, so it isn't tried every frame.
         std::unique_ptr<BakedSprite> baked = Bake(key, text);
         if (!baked) baked = std::make_unique<BakedSprite>();
         baked->lastUsed = _frame - 1;
         baked->shown = -1;
+        baked->keptUntil = -1;
         it = Store(key, std::move(baked));
     }
     return *it->second;
@@ -253,23 +293,32 @@ void SpriteCache::FinishPainting(Queued& q) {
         q.look->pixels = std::move(q.canvas->Pixels());
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
+        q.canvas.reset();
+        if (!(plain == q.key) && !HasRoomFor(*q.look)) {
+            // No room for the untinted look beside its tint: the painted pixels become the tint.
+            Tint(q.look->pixels, InOrder(q.key.tint, _order));
+            q.look->lastUsed = _frame - 1;
+            Store(q.key, std::move(q.look));
+            return;
+        }
         q.look->lastUsed = _frame - 1;  // the tint made of it below is what is drawn
         Store(plain, std::move(q.look));
-        q.canvas.reset();
     }
     Source(q.key, nullptr);  // a tint of the painted look, or a look painted whole
 }
 
 void SpriteCache::Prepare(const SpriteKey& key, const std::string* text, bool bake, long long keepFrames) {
-    const BakedSprite* look = bake ? Get(key, text) : Touch(key);
     if (bake && key.source != SpriteKey::TEXT) MarkReady(key);
-    if (look) _baked.find(key)->second->shown = _frame + keepFrames;
-    if (key.source == SpriteKey::TEXT && key.tint != 0xFFFFFF) {
-        // A text is placed by its untinted look, which a frame listing it asks for.
-        SpriteKey plain = key;
-        plain.tint = 0xFFFFFF;
-        auto found = _baked.find(plain);
-        if (found != _baked.end()) found->second->shown = std::max(found->second->shown, _frame + keepFrames);
+    auto found = _baked.find(key);
+    if (bake && (found == _baked.end() || Measured(*found->second))) {
+        Source(key, text);
+        found = _baked.find(key);
+    }
+    // Prepared, not drawn: a waiting screen's looks go over budget before what frames showed.
+    if (found != _baked.end()) {
+        BakedSprite& look = *found->second;
+        look.lastUsed = std::max(look.lastUsed, _frame);
+        look.keptUntil = std::max(look.keptUntil, _frame + keepFrames);
     }
     auto it = _asked.find(key);
     if (it != _asked.end()) it->second.frame = _frame;
@@ -327,6 +376,10 @@ long long SpriteCache::PaintCost(const SpriteKey& key) const {
     return Bounds(plain).Area();
 }
 
+bool SpriteCache::Painting(const SpriteKey& key) const {
+    return _ahead.canvas && _ahead.key == PaintedLook(key);
+}
+
 bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return true;
@@ -362,9 +415,17 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         SpriteKey plain = key;
         plain.tint = 0xFFFFFF;
         // Only a source: drawing a tint is no use of it, so it is dropped before what is drawn.
-        const BakedSprite& base = Source(plain, text);
-        if (base.width == 0) return nullptr;
-        *out = base;
+        bool fresh = _baked.find(plain) == _baked.end();
+        BakedSprite& base = Source(plain, text);
+        if (base.width == 0 || base.pixels.empty()) return nullptr;
+        if (fresh && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
+            // Painted just now and no room for it beside its tint: its pixels become the tint.
+            _bytes -= base.pixels.size() * sizeof(uint32_t);
+            *out = std::move(base);
+            _baked.erase(plain);
+        } else {
+            *out = base;
+        }
         Tint(out->pixels, InOrder(key.tint, _order));
         return out;
     }
@@ -428,7 +489,10 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
 
 SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
     auto [it, fresh] = _baked.emplace(key, std::move(look));
-    if (fresh) _bytes += it->second->pixels.size() * sizeof(uint32_t);
+    if (fresh) {
+        _bytes += it->second->pixels.size() * sizeof(uint32_t);
+        it->second->stored = ++_stored;
+    }
     return it;
 }
 
@@ -442,24 +506,59 @@ void SpriteCache::Clear() {
     _bytes = 0;
 }
 
+size_t SpriteCache::KeptBytes() const {
+    size_t bytes = PaintingBytes();
+    for (const auto& [key, look] : _baked) {
+        if (look->shown >= _frame - KEEP_RECENT_FRAMES || look->keptUntil >= _frame) bytes += look->pixels.size() * 4;
+    }
+    return bytes;
+}
+
+size_t SpriteCache::PaintingBytes() const {
+    size_t bytes = 0;
+    auto add = [&](const Queued& q) {
+        if (q.canvas) bytes += static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()) * 4;
+    };
+    for (const Queued& q : _queued) add(q);
+    add(_ahead);
+    return bytes;
+}
+
 void SpriteCache::KeepWithinBudget(long long recentFrames) {
-    // Least recently drawn first (a look only made another from before any drawn), never a
-    // look drawn in the last few frames or kept (what is on screen, and
-    // the screens waiting to be shown on the frames that visit them); what a drawn look was
-    // only made from (the untinted look under a tint, the size a stand-in was resampled from)
-    // may go. Only baked pixels go: what is ready stays ready, so every cache decides its
-    // frames alike; a look dropped and drawn again is painted again.
+    // Least recently drawn first (a look only made another from before any drawn), then the
+    // looks prepared for waiting screens (the one visited longest ago first), never a look
+    // drawn in the last few frames or kept (what is on screen); what a drawn look was only
+    // made from (the untinted look under a tint, the size a stand-in was resampled from) may
+    // go. Only baked pixels go: what is ready stays ready, so every cache decides its frames
+    // alike; a look dropped and drawn again is painted again. A text's untinted look keeps its
+    // size, which places the text.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame - recentFrames) _overBudget.push_back(it);
+        if (it->second->shown < _frame - recentFrames && !it->second->pixels.empty()) _overBudget.push_back(it);
     }
-    std::sort(_overBudget.begin(), _overBudget.end(), [](const BakedMap::iterator& a, const BakedMap::iterator& b) {
+    long long now = _frame;
+    std::sort(_overBudget.begin(), _overBudget.end(), [now](const BakedMap::iterator& a, const BakedMap::iterator& b) {
         const BakedSprite &x = *a->second, &y = *b->second;
-        return x.shown != y.shown ? x.shown < y.shown : x.lastUsed < y.lastUsed;
+        bool px = x.keptUntil >= now, py = y.keptUntil >= now;
+        if (px != py) return py;
+        if (px) {
+            // Of the looks one visit prepared, the small ones first: the frame their screen
+            // appears on then paints a few controls, never its panels.
+            if (x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
+            if (x.pixels.size() != y.pixels.size()) return x.pixels.size() < y.pixels.size();
+            return x.stored < y.stored;
+        }
+        if (x.shown != y.shown) return x.shown < y.shown;
+        return x.lastUsed != y.lastUsed ? x.lastUsed < y.lastUsed : x.stored < y.stored;
     });
     for (BakedMap::iterator it : _overBudget) {
-        if (_bytes <= _budget) break;
-        Drop(it);
+        if (Bytes() <= _budget) break;
+        if (it->first.source == SpriteKey::TEXT && it->first.tint == 0xFFFFFF) {
+            _bytes -= it->second->pixels.size() * sizeof(uint32_t);
+            std::vector<uint32_t>().swap(it->second->pixels);
+        } else {
+            Drop(it);
+        }
     }
     _overBudget.clear();
 }
@@ -467,7 +566,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
 void SpriteCache::EndFrame(bool hidden) {
     _paintedLastFrame = _painted;
     _painted = 0;
-    if (_bytes > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
+    if (Bytes() > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
     ++_frame;
     for (auto it = _baked.begin(); it != _baked.end();) {
         if (_frame - it->second->lastUsed > KEEP_FRAMES) it = Drop(it);

@@ -55,6 +55,10 @@ struct BakedSprite {
     bool opaque = false;  // every pixel fully opaque: copies need no blending
     long long lastUsed = 0;  // the frame it was last drawn, kept or made another look from
     long long shown = -1;    // the frame it was last drawn or kept
+    // Prepared for a waiting screen: kept until this frame, unless the budget needs its room
+    // after every look no frame needs has gone.
+    long long keptUntil = -1;
+    uint64_t stored = 0;  // the order it was stored in: ties over budget are broken alike in every run
 };
 
 class SpriteCache {
@@ -81,15 +85,30 @@ public:
     enum class Moment : uint8_t { HIDDEN, STILL, BUSY };
     void BakeQueued(Moment moment);
     // A look prepared ahead of being shown (a waiting screen): painted now when `bake`, and from
-    // then on ready, so a size passing near it is resampled from it; kept, even over budget,
-    // for `keepFrames` more frames (until it is next prepared).
+    // then on ready, so a size passing near it is resampled from it; kept for `keepFrames` more
+    // frames (until it is next prepared). Over budget it goes after the looks no frame needs
+    // and before those recent frames drew.
     void Prepare(const SpriteKey& key, const std::string* text, bool bake, long long keepFrames);
+    // The size of a text's untinted look, which places its tinted copies: painted when `bake`
+    // and not known yet, and never counted as drawn. Over budget its pixels go before those of
+    // drawn looks while its size stays known, so placing a text never paints it again.
+    const BakedSprite* Measure(const SpriteKey& key, const std::string* text, bool bake);
+    // True while PaintAhead has begun this look and not finished it.
+    bool Painting(const SpriteKey& key) const;
+    // The bytes the budget can not take back: looks being painted, drawn in the last few frames
+    // or prepared for a waiting screen. The rest goes, least recently drawn first, when a new
+    // look needs its room.
+    size_t KeptBytes() const;
     // True when the key was prepared or chosen to be drawn as it is (whether or not it is baked).
     bool Ready(const SpriteKey& key) const {
         auto it = _asked.find(key);
         return it != _asked.end() && it->second.ready;
     }
-    bool Baked(const SpriteKey& key) const { return _baked.find(key) != _baked.end(); }
+    // True when its pixels are held (a text's untinted look may hold only its size).
+    bool Baked(const SpriteKey& key) const {
+        auto it = _baked.find(key);
+        return it != _baked.end() && !(it->second->width > 0 && it->second->pixels.empty());
+    }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
     // The channel order looks are baked in; a change drops every look baked so far.
@@ -121,9 +140,12 @@ public:
     // more or less now and then, and so come back to a size it left a frame or two ago.
     static constexpr long long KEEP_RECENT_FRAMES = 10;
     size_t Budget() const { return _budget; }
-    size_t Bytes() const { return _bytes; }
+    // The looks held and those being painted a band at a time.
+    size_t Bytes() const { return _bytes + PaintingBytes(); }
     // Pixels painted (not copied, tinted or resampled) in the frame EndFrame last ended.
     long long PaintedPixels() const { return _paintedLastFrame; }
+    // True when this frame chose to paint a look that nothing could stand in for (see Choose).
+    bool ChoseUnprepared() const { return _paintedUnprepared; }
 
 private:
     std::unique_ptr<BakedSprite> Bake(const SpriteKey& key, const std::string* text);
@@ -137,8 +159,12 @@ private:
     BakedMap::iterator Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look);
     BakedMap::iterator Drop(BakedMap::iterator it);
     void KeepWithinBudget(long long recentFrames);
+    size_t PaintingBytes() const;
+    // True when a copy of the look fits in the budget beside what is held.
+    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.pixels.size() * 4 <= _budget; }
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
+    uint64_t _stored = 0;
     long long _painted = 0, _paintedLastFrame = 0;
     size_t _budget = SIZE_MAX;
     std::vector<BakedMap::iterator> _overBudget;  // kept between frames so a drop allocates nothing

@@ -181,12 +181,14 @@ void ShownLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
 
 void HiddenLayers(const Runtime& runtime, std::vector<const Canvas*>& layers) {
     layers.clear();
-    // Root layers switched off as a whole (screens waiting to be shown) that ask to be prepared.
+    // Root layers switched off as a whole (screens waiting to be shown) that ask to be prepared
+    // and may show soon, and those shown already: one fading in from nothing lists none of its
+    // looks until it shows them, which must not go in the meantime.
     runtime.ForEachObjectOfType<Canvas>([&](const Canvas& c) {
         const GameObject& o = c.gameObject();
         GameObject* parent = ParentObject(o);
-        if (c.Enabled() && c.prepareWhileHidden && !o.ActiveSelf() && c.IsRootLayer() &&
-            (!parent || parent->ActiveInHierarchy()))
+        if (c.Enabled() && c.prepareWhileHidden && c.IsRootLayer() && (!parent || parent->ActiveInHierarchy()) &&
+            (o.ActiveSelf() || !c.mayShowSoon || c.mayShowSoon()))
             layers.push_back(&c);
     }, true);
     SortLayers(layers);

@@ -8,6 +8,7 @@
 // layers, each by sortingOrder, ties in scene order. Game code never draws: it sets fields.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     // level, the play display as the loading cover lifts, a full-screen ad): a renderer
     // prepares its looks while it waits, so the frame it appears on is cheap.
     bool prepareWhileHidden = false;
+    // When set, it is prepared only while this says it may show soon; at other times its looks
+    // may give their room in the art budget to what can show sooner.
+    std::function<bool()> mayShowSoon;
 
     // Screen pixels per layer unit for a screen layer.
     float ScaleFactor() const;
@@ -169,8 +173,9 @@ std::vector<UILayerDraw> CollectUILayers(const Runtime& runtime);
 // The same into `out`, reusing its storage: the first `count` entries are the layers (the
 // renderer calls this every frame and keeps the lists between frames).
 void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
-// The root layers switched off as a whole (screens waiting to be shown), walked as they will
-// look when shown at full opacity: lets a renderer prepare them before they appear.
+// The root layers switched off as a whole (screens waiting to be shown) that may show soon, and
+// those shown already (perhaps fading in from nothing), walked as they will look when shown at
+// full opacity: lets a renderer prepare them before they appear.
 void CollectHiddenUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
 
 // The largest sortingOrder among active layers, folding from 0 (so never below 0).

@@ -1,6 +1,7 @@
 // The screens' objects, in layers.
 #include "presentation/ui/ScreenBuilder.h"
 
+#include "ads/AdOverlay.h"
 #include "game/Dependencies.h"
 #include "game/GameManager.h"
 #include "game/GameName.h"
@@ -31,6 +32,13 @@ using Engine::Vector2;
 using namespace UiParts;
 
 namespace {
+
+// The screens that can come up during play (the play display as the cover lifts, the completed
+// and failed screens) are prepared only while a level is played; those that follow a level's
+// end (the loading cover of the next, the full-screen ad between levels) only once it is over.
+// So each set has the art budget's room to itself.
+bool LevelOver() { return Dependencies::Instance() && Dependencies::GameManager().IsLevelOver(); }
+bool LevelInPlay() { return !LevelOver(); }
 // The compact toolbar: one row this tall, its buttons this tall.
 constexpr float COMPACT_HEIGHT = 150;
 constexpr float COMPACT_ITEM = 110;
@@ -172,8 +180,10 @@ UI* BuildScreens(Runtime& r) {
     // Arranged for this screen before the first framing, so the boards never move when play shows.
     hud->Arrange();
     // The play display and the counter come up as the cover lifts: their looks are made behind it.
-    game.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
-    coins.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    for (GameObject* layer : {game.root, coins.root}) {
+        layer->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+        layer->GetComponent<Engine::Canvas>()->mayShowSoon = LevelInPlay;
+    }
 
     // The completed screen.
     Layer completed = MakeLayer(r, "LevelCompleted", 10);
@@ -197,6 +207,7 @@ UI* BuildScreens(Runtime& r) {
                                    "icon_next");
     w.levelCompleted = completed.root;
     completed.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    completed.root->GetComponent<Engine::Canvas>()->mayShowSoon = LevelInPlay;
     completed.safe->AddComponent<CardEntrance>()->Wire(completed.safe->AddComponent<Engine::CanvasGroup>());
 
     // The failed screen.
@@ -207,6 +218,7 @@ UI* BuildScreens(Runtime& r) {
                                       SALMON, "icon_restart");
     w.levelFailed = failed.root;
     failed.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    failed.root->GetComponent<Engine::Canvas>()->mayShowSoon = LevelInPlay;
 
     // The loading cover, above everything but the development tools.
     Layer loading = MakeLayer(r, "Loading", 20);
@@ -222,6 +234,9 @@ UI* BuildScreens(Runtime& r) {
     GameObject* hint = Box(r, loading.safe, "Hint", {0.5f, 0.37f}, {1000, 100});
     Label(r, hint, "Preparing the counter...", 52, {1, 0.86f, 0.78f, 1}, false);
     w.loading = loading.root, w.loadingGroup = loading.group;
+    loading.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    loading.root->GetComponent<Engine::Canvas>()->mayShowSoon = LevelOver;
+    AdOverlay::PrepareAdWhile(LevelOver);
 
     // Notices about problems the game works around, above the loading cover.
     Layer notice = MakeLayer(r, "Notice", 22);

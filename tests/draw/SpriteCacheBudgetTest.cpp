@@ -1,9 +1,10 @@
 // The baked looks' budget: over it at the end of a frame, the looks drawn least recently go
-// first (and before them, looks only made others from), never one the frame drew, and a look
-// prepared for a waiting screen stays until it is next prepared.
+// first (and before them, looks only made others from), then looks prepared for waiting
+// screens, never one the last few frames drew.
 #include <gtest/gtest.h>
 
 #include "platform/draw/SpriteCache.h"
+#include "platform/draw/TextRaster.h"
 
 namespace {
 
@@ -98,25 +99,71 @@ TEST(SpriteCacheBudget, TwoSizesALookAlternatesBetweenStayOverBudget) {
     }
 }
 
-TEST(SpriteCacheBudget, APreparedLookIsKeptOverBudgetUntilItsNextVisit) {
-    SpriteCache cache(nullptr);
+// A look prepared for a waiting screen outlives every look no frame needs any more, but not
+// what the last few frames drew: with room for it beside those it stays until its next visit;
+// with none it gives its room, so the cache keeps its budget.
+TEST(SpriteCacheBudget, APreparedLookGoesOverBudgetOnlyAfterLooksNoFrameNeeds) {
     const size_t look = 100 * 100 * 4;
-    cache.SetBudget(look);
-    SpriteKey waiting = Box(100, 1);
     constexpr int VISIT = 30;
-    cache.Prepare(waiting, nullptr, true, VISIT);
-    cache.EndFrame();
-    // Each frame shows a look of its own, over the budget with the prepared one.
-    for (int frame = 1; frame <= VISIT; ++frame) {
-        ASSERT_NE(cache.Get(Box(100, 2 + frame)), nullptr);
+    struct Case {
+        size_t budget;
+        bool kept;  // the prepared look is still there a visit later
+    };
+    for (Case c : {Case{(SpriteCache::KEEP_RECENT_FRAMES + 2) * look, true}, Case{look, false}}) {
+        SpriteCache cache(nullptr);
+        cache.SetBudget(c.budget);
+        SpriteKey waiting = Box(100, 1);
+        cache.Prepare(waiting, nullptr, true, VISIT);
         cache.EndFrame();
-        ASSERT_TRUE(cache.Baked(waiting)) << "dropped " << frame << " frames after it was prepared";
+        // Each frame shows a look of its own: the older ones go first.
+        for (int frame = 1; frame < VISIT; ++frame) {
+            ASSERT_NE(cache.Get(Box(100, 2 + frame)), nullptr);
+            cache.EndFrame();
+        }
+        EXPECT_EQ(cache.Baked(waiting), c.kept) << "budget of " << c.budget / look << " looks";
+        if (c.kept) {
+            EXPECT_LE(cache.Bytes(), c.budget);
+        }
     }
-    // Not visited again: it goes like any other look drawn that long ago.
-    ASSERT_NE(cache.Get(Box(100, 2)), nullptr);
-    PassRecentFrames(cache);
+}
+
+// A text is placed by the size of its untinted look, and drawn in its tint: the untinted
+// pixels are never drawn, so over budget they go first, while the size stays known and placing
+// the text paints nothing.
+TEST(SpriteCacheBudget, ATextsUntintedPixelsGoFirstAndItsSizeStays) {
+    Engine::Frame::TextRaster text;
+    SpriteCache cache(&text);
+    const std::string words = "Order served!";
+    SpriteKey plain;
+    plain.source = SpriteKey::TEXT;
+    plain.content = 42;
+    plain.extra = 60;  // pixels
+    SpriteKey tinted = plain;
+    tinted.tint = 0x331F1A;
+    const Engine::Frame::BakedSprite* measured = cache.Measure(plain, &words, true);
+    ASSERT_NE(measured, nullptr);
+    int width = measured->width, height = measured->height;
+    ASSERT_NE(cache.Get(tinted, &words), nullptr);
+    // Room for the drawn tint alone.
+    cache.SetBudget(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (long long i = 0; i <= SpriteCache::KEEP_RECENT_FRAMES; ++i) {
+        ASSERT_NE(cache.Measure(plain, &words, false), nullptr);
+        cache.Touch(tinted);
+        cache.EndFrame();
+    }
+    EXPECT_FALSE(cache.Baked(plain));
+    EXPECT_TRUE(cache.Baked(tinted));
+    EXPECT_LE(cache.Bytes(), cache.Budget());
+    const Engine::Frame::BakedSprite* again = cache.Measure(plain, &words, false);
+    ASSERT_NE(again, nullptr) << "the size is kept";
+    EXPECT_EQ(again->width, width);
+    EXPECT_EQ(again->height, height);
     cache.EndFrame();
-    EXPECT_FALSE(cache.Baked(waiting));
+    EXPECT_EQ(cache.PaintedPixels(), 0) << "placing the text painted it again";
+    // Drawn untinted after all (a white text): painted again.
+    const Engine::Frame::BakedSprite* drawn = cache.Get(plain, &words);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
 }
 
 // Under a cover that hides the whole frame (the loading cover over a new scene), what the

@@ -244,7 +244,7 @@ Search PlainSearch(const ValueBoard& start, const MergeLookup& merges, const std
 struct Case {
     const char* name;
     std::vector<std::string> rows;
-    bool packed;  // whether the start board fits the compact keys
+    std::size_t words;  // the words a board takes in the solver's set: 1 or 2 as a compact key, 8 as its bytes
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -254,7 +254,8 @@ class AgreesWithPlainSearch : public ::testing::TestWithParam<Case> {};
 TEST_P(AgreesWithPlainSearch, SameBoardsPathsAndCounts) {
     const Case& c = GetParam();
     PictureBoard game = DrawBoard(c.rows, LEGEND_WITH_VERTICAL);
-    ASSERT_EQ(SolverDetail::PackedKeys(game.board.Layout()).Fits(game.board.Bytes()), c.packed);
+    const SolverDetail::PackedKeys packed(game.board.Layout(), game.board.Bytes());
+    ASSERT_EQ(packed.Fits(game.board.Bytes()) ? packed.SlotWords() : SolverDetail::RawKeys::SlotWords(), c.words);
     const MergeLookup merges(TABLE_WITH_VERTICAL);
     constexpr std::size_t MAX_BOARDS = 60'000;
 
@@ -294,9 +295,10 @@ TEST_P(AgreesWithPlainSearch, SameBoardsPathsAndCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, AgreesWithPlainSearch, ::testing::Values(
-    Case{"FourCorners", {"r..t", "....", "n...", "...a"}, true},
-    Case{"HolesAndTwoCellPieces", {"r.#.w", "..v.w", "m.v..", "..ll.", "nn..a"}, true},
-    Case{"MoreBlocksThanACompactKeyHolds", {"rsta", "s.rt", "a.s.", "trar"}, false}),
+    Case{"FourCorners", {"r..t", "....", "n...", "...a"}, 1},
+    Case{"HolesAndTwoCellPieces", {"r.#.w", "..v.w", "m.v..", "..ll.", "nn..a"}, 1},
+    Case{"SquaresAndKindsOverOneWord", {"r.#.w", "..v.w", "m.v.t", "..ll.", "nn..a"}, 2},
+    Case{"MoreBlocksThanACompactKeyHolds", {"rsta", "s.rt", "a.s.", "trar"}, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace plain

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/engine/Log.h"
@@ -23,6 +27,16 @@ struct SdlBackend::State {
     std::unique_ptr<Frame::Compositor> compositor;
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
+    // Without a GPU renderer the frame is composed straight into the window's own surface (the
+    // memory SDL shows the window from), with no texture or buffer of the game's own; only a
+    // quality level drawing fewer pixels than the window composes in the compositor's buffer
+    // and stretches it over the surface.
+    bool toSurface = false;
+    SDL_Surface* surface = nullptr;  // the surface the last frame went to, and its size
+    int surfaceW = 0, surfaceH = 0;
+    SDL_Surface* frameView = nullptr;  // the compositor's buffer as a surface, for the stretch
+    std::vector<SDL_Rect> changed;     // what the last frame changed on the surface
+    bool presentWhole = false;
     bool vsync = false;
     bool needPresent = false;
     double nextDue = 0;  // when the next frame is due, on the Now() clock
@@ -47,6 +61,7 @@ SdlBackend::~SdlBackend() {
     s.compositor.reset();
     s.offscreen.reset();
     if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.frameView) SDL_FreeSurface(s.frameView);
     for (auto* c : s.controllers) SDL_GameControllerClose(c);
     for (auto* h : s.haptics) SDL_HapticClose(h);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -89,11 +104,44 @@ struct TextureTarget final : Frame::FrameTarget {
     bool failed = false;
 };
 
+// The window's surface as the frame target: locked (where SDL asks for it) for the whole frame;
+// its pixels stay as the last frame left them.
+struct SurfaceTarget final : Frame::FrameTarget {
+    explicit SurfaceTarget(SDL_Surface* surface) : surface(surface) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) failed = true;
+    }
+    ~SurfaceTarget() {
+        if (!failed && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+    Frame::PixelTarget Open(const Frame::IntRect&) override {
+        if (failed) return {};
+        return {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, {0, 0, surface->w, surface->h}};
+    }
+    void Close() override {}
+
+    SDL_Surface* surface;
+    bool failed = false;
+};
+
+// A surface the compositor's 32-bit words can be written to as they are: 0xAARRGGBB, or the
+// same with the top byte unused.
+bool TakesFrameWords(const SDL_Surface* surface) {
+    return surface && surface->format && surface->pitch % 4 == 0 &&
+           (surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 } // namespace
 
 bool SdlBackend::IsOpen() const { return _state->window != nullptr && !_state->quit; }
 
 void SdlBackend::Init(Runtime& runtime) {
+#if defined(__GLIBC__)
+    // The window's pixel stores and baked looks are large and come and go with the screens
+    // shown: each is mapped on its own, so a look dropped or a level left gives its memory back
+    // at once instead of leaving the heap at its largest (the threshold otherwise grows with
+    // every large block freed).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     State& s = *_state;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("SdlBackend: can't start SDL video (") + SDL_GetError() + "); try --headless");
@@ -129,14 +177,17 @@ void SdlBackend::Init(Runtime& runtime) {
     }
     // Vsync paces the frames where the renderer offers it; EndFrame sleeps otherwise.
     if (!_options.softwareRenderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.renderer) {
+    // In software the window's own surface takes the frame; SDL's software renderer (which
+    // would copy a texture of the frame onto that same surface) only where its format differs.
+    if (!s.renderer) s.toSurface = TakesFrameWords(SDL_GetWindowSurface(s.window));
+    if (!s.renderer && !s.toSurface) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s.renderer && !s.toSurface) {
         Log::Error(std::string("SdlBackend: no renderer (") + SDL_GetError() + ")");
         s.quit = true;
         return;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(s.renderer, &info) == 0) s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0) s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     s.compositor = std::make_unique<Frame::Compositor>();
     runtime.SetScreen(sw, sh);
     runtime.safeArea = safe;
@@ -190,7 +241,7 @@ bool SdlBackend::BeginFrame(Runtime& runtime, double& realDelta) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED: Resize(runtime, e.window.data1, e.window.data2); break;
             // The window system lost what was shown: show the frame again, unchanged.
-            case SDL_WINDOWEVENT_EXPOSED: s.needPresent = true; break;
+            case SDL_WINDOWEVENT_EXPOSED: s.needPresent = s.presentWhole = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_FOCUS_LOST: Pause(runtime, true); break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -258,10 +309,55 @@ bool SdlBackend::Hidden() const {
     return !_state->window || (SDL_GetWindowFlags(_state->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+void SdlBackend::RenderToSurface(Runtime& runtime) {
+    State& s = *_state;
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!TakesFrameWords(surface)) {
+        Log::Error(std::string("SdlBackend: can't draw into the window (") + SDL_GetError() + ")");
+        s.surface = nullptr;
+        return;
+    }
+    if (surface != s.surface || surface->w != s.surfaceW || surface->h != s.surfaceH) {
+        // A new surface (the window was resized) holds nothing yet: drawn whole, shown whole.
+        s.surface = surface;
+        s.surfaceW = surface->w;
+        s.surfaceH = surface->h;
+        s.compositor->Invalidate();
+        s.presentWhole = true;
+    }
+    int fw = 1, fh = 1;
+    Frame::Compositor::FrameSize(runtime, surface->w, surface->h, fw, fh);
+    s.changed.clear();
+    if (fw != surface->w || fh != surface->h) {
+        // Fewer pixels than the window: composed in the compositor's buffer, stretched over it.
+        if (!s.compositor->Compose(runtime, surface->w, surface->h)) return;
+        const Frame::PixelBuffer& frame = s.compositor->Pixels();
+        if (!s.frameView || s.frameView->pixels != frame.pixels.data() || s.frameView->w != frame.width ||
+            s.frameView->h != frame.height) {
+            if (s.frameView) SDL_FreeSurface(s.frameView);
+            s.frameView = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels.data()), frame.width,
+                                                             frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (s.frameView) SDL_BlitScaled(s.frameView, nullptr, surface, nullptr);
+        s.needPresent = s.presentWhole = true;
+        return;
+    }
+    SurfaceTarget target(surface);
+    if (target.failed) {
+        Log::Error(std::string("SdlBackend: can't draw into the window (") + SDL_GetError() + ")");
+        return;
+    }
+    if (!s.compositor->Compose(runtime, surface->w, surface->h, &target)) return;
+    for (const Frame::IntRect& r : s.compositor->DirtyRects()) s.changed.push_back({r.x0, r.y0, r.Width(), r.Height()});
+    s.needPresent = true;
+}
+
 void SdlBackend::Render(Runtime& runtime) {
     State& s = *_state;
     // Nothing is drawn while nobody can see it.
-    if (!s.renderer || Hidden()) return;
+    if (Hidden()) return;
+    if (s.toSurface) return RenderToSurface(runtime);
+    if (!s.renderer) return;
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
     int fw = 1, fh = 1;
@@ -289,11 +385,16 @@ void SdlBackend::Render(Runtime& runtime) {
 
 void SdlBackend::EndFrame(Runtime& runtime) {
     State& s = *_state;
-    if (!s.renderer) return;
+    if (!s.renderer && !s.toSurface) return;
     if (Hidden()) {
         // Minimised or hidden: no drawing, and a long sleep that an event (a restore) cuts short.
         SDL_WaitEventTimeout(nullptr, 100);
         return;
+    }
+    if (s.needPresent && s.toSurface && s.surface) {
+        if (s.presentWhole || s.changed.empty()) SDL_UpdateWindowSurface(s.window);
+        else SDL_UpdateWindowSurfaceRects(s.window, s.changed.data(), static_cast<int>(s.changed.size()));
+        s.needPresent = s.presentWhole = false;
     }
     if (s.needPresent && s.texture) {
         SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);

@@ -19,7 +19,7 @@ struct SdlOptions {
     float scale = 0;          // window pixels per screen pixel; 0 fits the desktop
     std::optional<Rect> safeArea;  // pixels from the lower-left; the whole screen when unset
     std::string title = "Sushi Order";
-    bool softwareRenderer = false; // force SDL's software renderer
+    bool softwareRenderer = false; // no GPU renderer: frames go into the window's own surface
 };
 
 class SdlBackend : public Backend {
@@ -47,6 +47,8 @@ public:
     static bool ParseOption(const std::string& name, const std::string& value, SdlOptions& options);
 
 private:
+    // The frame composed into the window's own surface (no GPU renderer).
+    void RenderToSurface(Runtime& runtime);
     struct State;
     // Minimised or hidden: nothing is drawn or presented.
     bool Hidden() const;
