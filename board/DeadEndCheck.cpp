@@ -1,6 +1,9 @@
 // The worker thread of a check, or its slices on the frame loop, and the hand-over of its answer.
 #include "board/DeadEndCheck.h"
 
+#include <algorithm>
+#include <chrono>
+
 DeadEndCheck::DeadEndCheck(Engine::Runtime& runtime) : _runtime(runtime) {}
 
 DeadEndCheck::~DeadEndCheck() { Cancel(); }
@@ -45,6 +48,16 @@ void DeadEndCheck::Start(HintSearch search, std::function<void(Answer)> onAnswer
     if (_waitForAnswers) _thread.join();
 }
 
+bool DeadEndCheck::SliceOfFrame(HintSearchInSlices& search) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    for (std::size_t done = 0; done < STATES_PER_FRAME; done += STATES_PER_STEP) {
+        if (search.Step(std::min(STATES_PER_STEP, STATES_PER_FRAME - done))) return true;
+        if (std::chrono::duration<double, std::milli>(Clock::now() - started).count() >= SLICE_MS) return false;
+    }
+    return false;
+}
+
 void DeadEndCheck::StartSlices(HintSearch search, std::function<void(Answer)> onAnswer) {
     _slicesRun = 0;
     if (_waitForAnswers) {
@@ -63,7 +76,7 @@ void DeadEndCheck::StartSlices(HintSearch search, std::function<void(Answer)> on
     // itself with the answer. Cancel (and the destructor) remove it first.
     _hook = _runtime.AddFrameHook(Engine::FrameStage::Input, [this, onAnswer = std::move(onAnswer)] {
         ++_slicesRun;
-        if (!_slices->Step(STATES_PER_FRAME)) return;
+        if (!SliceOfFrame(*_slices)) return;
         Answer answer = AnswerOf(*_slices->Answer());
         // The runtime keeps this hook alive until it returns.
         _runtime.RemoveFrameHook(_hook);

@@ -22,8 +22,12 @@ public:
         UNKNOWN,   // the search gave up first
     };
 
-    // Boards a check on the frame loop explores per frame: a millisecond or two of work.
+    // Boards a check on the frame loop explores per frame: a millisecond or two of work on a
+    // desktop. A slower machine (a phone's browser) explores fewer: a frame's slice stops once it
+    // has taken SLICE_MS, checked every STATES_PER_STEP boards.
     static constexpr std::size_t STATES_PER_FRAME = 1500;
+    static constexpr std::size_t STATES_PER_STEP = 100;
+    static constexpr double SLICE_MS = 2.0;
 
     // Reads the runtime's `app.workerThreads` to choose between a thread and frame slices.
     explicit DeadEndCheck(Engine::Runtime& runtime);
@@ -48,6 +52,8 @@ public:
 private:
     static Answer AnswerOf(const Hint& hint);
     void StartSlices(HintSearch search, std::function<void(Answer)> onAnswer);
+    // One frame's slice of the search; true once it has its answer.
+    static bool SliceOfFrame(HintSearchInSlices& search);
 
     Engine::Runtime& _runtime;
     std::thread _thread;

@@ -10,6 +10,13 @@
 # - Benchmarks off unless asked for (Google Benchmark is not built for wasm).
 enable_language(C)
 
+# Two features every browser with wasm SIMD has too: float-to-int conversions as single
+# saturating instructions (instead of a range check around each, which the art painter does
+# per pixel), and memcpy, memmove and memset as memory.copy and memory.fill (instead of calls
+# into the C library's byte loops). Nothing computed changes: the conversions the code does
+# are all of values in range.
+add_compile_options(-mnontrapping-fptoint -mbulk-memory)
+
 set(SUSHI_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 
 set(_host_headers ${CMAKE_BINARY_DIR}/host-headers)

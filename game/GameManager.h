@@ -12,7 +12,7 @@
 #include "game/LevelManager.h"
 #include "platform/engine/Engine.h"
 
-class GameManager : public Engine::Component {
+class GameManager final : public Engine::Component {
 public:
     template <class T>
     using IBehaviorSubject = NuvraGameKit::Core::IBehaviorSubject<T>;

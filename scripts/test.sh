@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test suite, the level check and the fuzz
 # corpora, in one of three builds:
 #   (no argument)  g++, RelWithDebInfo: the whole suite (build/)
-#   --sanitize     g++, Debug, AddressSanitizer and UBSan with float-to-integer overflow checks:
-#                  the whole suite (build-asan/)
+#   --sanitize     g++, Debug (asserts on) at -O1, AddressSanitizer and UBSan with float-to-integer
+#                  overflow checks: the whole suite (build-asan/)
 #   --tsan         clang, ThreadSanitizer, warnings as errors: the tests labelled `threads` and a
 #                  headless game run that plays a level (build-tsan/; only the suites with such
 #                  tests are built, no benchmarks or fuzz targets)
@@ -34,15 +34,21 @@ case "$mode" in
   "") ;;
   --sanitize)
     build=build-asan
-    flags=(-DCMAKE_BUILD_TYPE=Debug -DSUSHI_SANITIZE=ON -DSUSHI_BUILD_BENCH=OFF)
+    # The game's code at -O1 with line tables, as AddressSanitizer advises: the level proofs
+    # and the soak run about three times faster than at -O0. The tests' own code stays at -O0,
+    # which compiles in half the time and runs as fast here (the work is in the game's code).
+    flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DSUSHI_TEST_COMPILE_OPTIONS=-O0
+           -DSUSHI_SANITIZE=ON -DSUSHI_BUILD_BENCH=OFF)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ;;
   --tsan)
     build=build-tsan
     # Light optimisation and line tables only: the build is the slow part on a small machine.
+    # The tests' own code at -O0, as in the AddressSanitizer build.
     flags=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
            "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-Werror"
+           -DSUSHI_TEST_COMPILE_OPTIONS=-O0
            -DSUSHI_TSAN=ON -DSUSHI_BUILD_BENCH=OFF -DSUSHI_BUILD_FUZZ=OFF -DSUSHI_TESTS_THREADS_ONLY=ON)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     ;;

@@ -5,6 +5,8 @@
 # Prints the sizes gzipped beside the desktop program's when build/ has one.
 #   SUSHI_WEB_TARGETS="..."  what to build in build-web (default: the page's module only)
 #   SUSHI_JOBS=N             build jobs (default: every core)
+#   SUSHI_WEB_NAMES=1        keep the module's function names, for a browser profile
+#                            (bench/web/profile.mjs); the module is then about three times larger
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,13 +15,20 @@ sysroot=$(bash scripts/web-runtime.sh | tail -n 1)
 
 build=build-web
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/WasiToolchain.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DSUSHI_WASI_SYSROOT="$sysroot" >/dev/null
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DSUSHI_WASI_SYSROOT="$sysroot" -DSUSHI_WEB_NAMES="${SUSHI_WEB_NAMES:-0}" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j "${SUSHI_JOBS:-$(nproc)}" --target ${SUSHI_WEB_TARGETS:-sushi-web}
 
 module=$build/app/web/sushi-web.wasm
 optimized=$build/sushi-web.opt.wasm
-wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
+if [ "${SUSHI_WEB_NAMES:-0}" = 1 ]; then
+  # The pass clang runs at link (-Os), then this script's, both keeping the names.
+  wasm-opt -Os -g --strip-dwarf "$module" -o "$optimized.tmp"
+  wasm-opt -Oz -g --strip-dwarf --strip-producers "$optimized.tmp" -o "$optimized"
+  rm -f "$optimized.tmp"
+else
+  wasm-opt -Oz --strip-debug --strip-producers "$module" -o "$optimized"
+fi
 
 if [ ! -d web/node_modules/@bjorn3/browser_wasi_shim ] || [ web/package-lock.json -nt web/node_modules ]; then
   command -v npm >/dev/null || bash scripts/install-deps.sh npm

@@ -15,6 +15,10 @@ const tracing = params.get("trace") === "1";
 // folder the page does not keep (the player's progress is left alone).
 const scriptUrl = params.get("script");
 const development = params.get("dev") === "1";
+// ?slices=1 with ?script=: the script's play keeps a player's timing of the services that run a
+// slice a frame (the dead-end check), instead of answering whole on the next frame as a headless
+// run does; bench/web plays so, as its frames must be a player's.
+const playerTiming = params.get("slices") === "1";
 // ?bench=1: the page keeps its own figures for bench/web (the start-up's moments, the first
 // frame's, and each later frame's cost, parts, pixels copied and game state), in
 // window.sushiBench.
@@ -246,17 +250,18 @@ async function fetchScript(path) {
 
 // ---- Start -----------------------------------------------------------------------------------------
 async function start() {
-  const [content, module] = await Promise.all([
-    fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
-    WebAssembly.compileStreaming(fetch("sushi-web.wasm")),
-  ]);
-  mark("fetched");
-  const script = scriptUrl ? await fetchScript(scriptUrl) : null;
   const data = new PreopenDirectory("/data", new Map());
   const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
-  if (!script) await page.store.load();
+  // All at once: the module compiled as it streams in, the content pack, the playtest script,
+  // and the saved game read from the database (a playtest starts from a fresh folder).
+  const [content, module, script] = await Promise.all([
+    fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
+    WebAssembly.compileStreaming(fetch("sushi-web.wasm")).then((m) => { mark("fetched"); return m; }),
+    scriptUrl ? fetchScript(scriptUrl) : null,
+    scriptUrl ? null : page.store.load(),
+  ]);
   mark("stored");
   page.readFile = (path) => {
     if (path.startsWith("/data/")) return page.store.read(path.slice(6));
@@ -286,7 +291,7 @@ async function start() {
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);
 
-  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0));
+  const status = page.exports.sushi_boot((development ? 1 : 0) | (tracing ? 2 : 0) | (script ? 4 : 0) | (script && playerTiming ? 8 : 0));
   mark("booted");
   if (status === 3) return recordCrash(moduleError());
   if (status !== 0) throw new Error(`the game could not start (status ${status}); see the errors above`);

@@ -145,7 +145,10 @@ SUSHI_EXPORT(sushi_free) void sushi_free(void* p) { std::free(p); }
 // Boots the game; `flags` bit 0: a development build, bit 1: write the trace to the console,
 // bit 2: a playtest script will drive it (sushi_script): services answer on the frame loop and
 // frames advance a fixed step, as in a headless run, and the data folder is a fresh one that
-// the page does not keep. 0 on success, 2 when the content is bad (the errors are on the console),
+// the page does not keep; bit 3 (with bit 2): the dead-end check still runs in slices over the
+// frames, as in a player's game, instead of answering whole on the next frame (a benchmark's
+// play, whose frames must be a player's; its trace may then differ from a headless run's in
+// when those answers come). 0 on success, 2 when the content is bad (the errors are on the console),
 // 3 when an error ended it (sushi_crash_type says which).
 static int Boot(int flags) {
     g_game = new Game;
@@ -161,7 +164,7 @@ static int Boot(int flags) {
     config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
     if (scripted) {
         game.backend->SetFixedStep(SCRIPT_STEP);
-        DeadEndCheck::SetWaitForAnswers(true);
+        DeadEndCheck::SetWaitForAnswers((flags & 8) == 0);
     }
     if (flags & 2) {
         // As a headless run writes its trace file: lines on standard output (the console),

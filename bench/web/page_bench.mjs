@@ -3,12 +3,14 @@
 //     beside a bare page's first animation frame; as is and with the CPU slowed 4x; with the
 //     desktop's start-up to its first frame (build/bench/startup/bench_startup, when built);
 //   - frames that change pixels while Level_27 (6 x 6) is played by its stored solution (the
-//     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; beside
+//     module's frame plus the copy to the canvas): median, p95, p99; as is and slowed 4x; the
+//     dead-end check runs a slice a frame as in a player's game (?slices=1), not whole on one
+//     frame as a playtest's trace needs it (SUSHI_BENCH_SLICES=0 measures that way); beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
 //   node bench/web/page_bench.mjs [build-web/site]
 // Goals: first frame <= 0.5 s (<= 1.0 s slowed); p95 <= 8 ms (<= 16 ms slowed).
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -25,27 +27,8 @@ writeFileSync(join(yardDir, "index.html"),
   "requestAnimationFrame(()=>{const x=document.getElementById('c').getContext('2d');x.fillRect(0,0,1080,2400);" +
   "requestAnimationFrame(()=>{window.firstFrame=performance.now();});});</script>");
 
-// The play: the development menu's level button, then the stored solution.
-const level = JSON.parse(readFileSync(join(root, "content", "scenes", "Level_27.scene"), "utf8"));
-// As the desktop's figure is taken: from 2 s after the level takes input (the cover has faded)
-// to 1.5 s after it is completed.
-const script = ["until WAITING_INPUT", "tap debug_open", "tap debug_level_27", "wait 1", "until WAITING_INPUT", "wait 2",
-  ...level.Solution.map(([x, z, d]) => `swipe ${x} ${z} ${d}`), "until LEVEL_COMPLETED", "wait 1.5"].join("\n") + "\n";
-const STEP_FRAMES = { settle: 120, after: 90 };  // 2 s and 1.5 s at the script's 1/60 s step
-const LOADING = 0, WAITING_INPUT = 1, LEVEL_COMPLETED = 3;
-
-// The frames of the play itself out of every frame of the run (one per 1/60 s step): from 2 s
-// after Level_27 first takes input to 1.5 s after it is completed; then only those that changed
-// pixels.
-function playedFrames(all) {
-  const done = all.findIndex((f) => f[3] === LEVEL_COMPLETED);
-  if (done < 0) return [];
-  let loading = done;
-  while (loading >= 0 && all[loading][3] !== LOADING) loading--;
-  let ready = loading + 1;
-  while (ready < done && all[ready][3] !== WAITING_INPUT) ready++;
-  return all.slice(ready + STEP_FRAMES.settle, done + STEP_FRAMES.after).filter((f) => f[2] > 0);
-}
+const { levelScript, phonePage, playedFrames } = await import(join(root, "bench", "web", "play.mjs"));
+const script = levelScript(root);
 const scriptFile = join(site, "bench-level27.script");
 writeFileSync(scriptFile, script);
 
@@ -65,11 +48,7 @@ const ms = (v) => `${v.toFixed(2)} ms`;
 
 // A fresh context per measure: no cache, no service worker, no database from before.
 async function open(url, rate, waitFor) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  const cdp = await page.createCDPSession();
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  const { context, page } = await phonePage(browser, rate);
   const lines = [];
   page.on("console", (m) => lines.push(m.text()));
   await page.goto(url);
@@ -95,14 +74,15 @@ try {
       `(goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ${ms(percentile(yards, 0.5))}`);
     // Where the time goes, each step's median moment after navigation.
     const moment = (step) => ms(percentile(steps.map((a) => a[step]), 0.5));
-    console.log(`  the module and content fetched and compiled at ${moment("fetched")}, the saved game read at ${moment("stored")}, ` +
+    console.log(`  the module fetched and compiled at ${moment("fetched")}, it, the content and the saved game all in at ${moment("stored")}, ` +
       `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
 
-    const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&script=bench-level27.script`, rate,
+    const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&slices=${process.env.SUSHI_BENCH_SLICES ?? 1}&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");
     await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
       .catch(() => {});
-    const record = playedFrames(await play.page.evaluate(() => window.sushiBench.frames));
+    // Each frame: [cost, module's part, pixels copied, game state, compose's part].
+    const record = playedFrames(await play.page.evaluate(() => window.sushiBench.frames), (f) => f[3]).filter((f) => f[2] > 0);
     // The yardstick in the same page: putImageData of the whole frame, as the page copies it.
     const copy = await play.page.evaluate(() => {
       const canvas = document.getElementById("game");

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace Engine::Art {
 
 namespace {
@@ -18,6 +22,26 @@ uint32_t Hash(int x, int y, uint32_t seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
+
+#if defined(__wasm_simd128__)
+// A pixel's four channels at once in float lanes, in the bytes' order in memory (blue, green,
+// red, alpha), each lane with exactly the operations the plain code does per channel, so every
+// pixel comes out bit for bit the same.
+// std::clamp(v, lo, hi) per lane (pmax and pmin are its comparisons, NaN kept as it keeps it).
+inline v128_t ClampLanes(v128_t v, float lo, float hi) {
+    return wasm_f32x4_pmin(wasm_f32x4_pmax(v, wasm_f32x4_splat(lo)), wasm_f32x4_splat(hi));
+}
+
+// Lanes of channel values (0..255 plus the half that rounds) truncated into one pixel's bytes.
+inline uint32_t PackLanes(v128_t v) {
+    v128_t words = wasm_i32x4_trunc_sat_f32x4(v);
+    v128_t halves = wasm_u16x8_narrow_i32x4(words, words);
+    return static_cast<uint32_t>(wasm_i32x4_extract_lane(wasm_u8x16_narrow_i16x8(halves, halves), 0));
+}
+
+// The colour's channels limited to 0..1, the alpha lane 1.
+inline v128_t ColourLanes(Color c) { return ClampLanes(wasm_f32x4_make(c.b, c.g, c.r, 1.0f), 0.0f, 1.0f); }
+#endif
 
 float Lattice(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFF) / 65535.0f; }
 
@@ -175,11 +199,16 @@ bool Raster::InBox(V2 u) const {
 
 uint32_t Raster::Opaque(Color c) {
     // What Blend computes when the alpha is 1: the old pixel is weighed by nothing.
+#if defined(__wasm_simd128__)
+    v128_t v = wasm_f32x4_mul(ColourLanes(c), wasm_f32x4_splat(255.0f));
+    return PackLanes(wasm_f32x4_add(ClampLanes(v, 0.0f, 255.0f), wasm_f32x4_splat(0.5f)));
+#else
     auto channel = [](int shift, float v) {
         return static_cast<uint32_t>(std::clamp(v * 255.0f, 0.0f, 255.0f) + 0.5f) << shift;
     };
     return 0xFF000000u | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
            channel(0, std::clamp(c.b, 0.0f, 1.0f));
+#endif
 }
 
 void Raster::Blend(int x, int y, Color c, float coverage) {
@@ -191,12 +220,20 @@ void Raster::Blend(int x, int y, Color c, float coverage) {
         return;
     }
     float keep = 1.0f - a;
+#if defined(__wasm_simd128__)
+    v128_t bytes = wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(static_cast<int32_t>(px)));
+    v128_t old = wasm_f32x4_convert_i32x4(wasm_u32x4_extend_low_u16x8(bytes));
+    v128_t v = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_mul(ColourLanes(c), wasm_f32x4_splat(a)), wasm_f32x4_splat(255.0f)),
+                              wasm_f32x4_mul(old, wasm_f32x4_splat(keep)));
+    px = PackLanes(wasm_f32x4_add(ClampLanes(v, 0.0f, 255.0f), wasm_f32x4_splat(0.5f)));
+#else
     auto channel = [&](int shift, float v) {
         float old = static_cast<float>((px >> shift) & 0xFF);
         return static_cast<uint32_t>(std::clamp(v * a * 255.0f + old * keep, 0.0f, 255.0f) + 0.5f) << shift;
     };
     px = channel(24, 1.0f) | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
          channel(0, std::clamp(c.b, 0.0f, 1.0f));
+#endif
 }
 
 void Raster::Fill(const Shape& shape, const Paint& paint, float softness) {

@@ -53,26 +53,25 @@ inline __m128i Scale4(__m128i p, __m128i k) {
     return _mm_packus_epi16(Scale16(_mm_unpacklo_epi8(p, zero), k), Scale16(_mm_unpackhi_epi8(p, zero), k));
 }
 #elif defined(__wasm_simd128__)
-// The same four-pixel arithmetic in the browser's 128-bit vectors: eight 16-bit lanes per half,
-// the same rounding, the same saturating pack, so a pixel matches the plain loop's bit for bit.
-inline v128_t Scale16(v128_t c, v128_t k) {
-    v128_t t = wasm_i16x8_add(wasm_i16x8_mul(c, k), wasm_i16x8_splat(128));
+// The same four-pixel arithmetic in the browser's 128-bit vectors, with the same rounding, so a
+// pixel matches the plain loop's bit for bit. Bytes are multiplied straight into 16-bit lanes
+// (extmul), and each pixel's 255 - alpha is spread over its four bytes by one shuffle.
+inline v128_t Div255(v128_t t) {
+    t = wasm_i16x8_add(t, wasm_i16x8_splat(128));
     return wasm_u16x8_shr(wasm_i16x8_add(t, wasm_u16x8_shr(t, 8)), 8);
 }
 
-inline v128_t AlphaLanes(v128_t px16) { return wasm_i16x8_shuffle(px16, px16, 3, 3, 3, 3, 7, 7, 7, 7); }
-
-inline v128_t Over4(v128_t s, v128_t d) {
-    const v128_t full = wasm_i16x8_splat(255);
-    v128_t sLo = wasm_u16x8_extend_low_u8x16(s), sHi = wasm_u16x8_extend_high_u8x16(s);
-    v128_t kLo = wasm_i16x8_sub(full, AlphaLanes(sLo)), kHi = wasm_i16x8_sub(full, AlphaLanes(sHi));
-    v128_t dLo = Scale16(wasm_u16x8_extend_low_u8x16(d), kLo), dHi = Scale16(wasm_u16x8_extend_high_u8x16(d), kHi);
-    return wasm_i8x16_add(s, wasm_u8x16_narrow_i16x8(dLo, dHi));
+// Each byte of p times the matching byte of k / 255, rounded.
+inline v128_t ScaleBytes(v128_t p, v128_t k) {
+    return wasm_u8x16_narrow_i16x8(Div255(wasm_u16x8_extmul_low_u8x16(p, k)), Div255(wasm_u16x8_extmul_high_u8x16(p, k)));
 }
 
-inline v128_t Scale4(v128_t p, v128_t k) {
-    return wasm_u8x16_narrow_i16x8(Scale16(wasm_u16x8_extend_low_u8x16(p), k), Scale16(wasm_u16x8_extend_high_u8x16(p), k));
-}
+// Each pixel's alpha in its four bytes.
+inline v128_t AlphaBytes(v128_t px) { return wasm_i8x16_shuffle(px, px, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15); }
+
+inline v128_t Over4(v128_t s, v128_t d) { return wasm_i8x16_add(s, ScaleBytes(d, wasm_v128_not(AlphaBytes(s)))); }
+
+inline v128_t Scale4(v128_t p, v128_t k) { return ScaleBytes(p, k); }
 #endif
 
 // Lays n source pixels over n destination pixels, the source first scaled by `opacity`.
@@ -89,14 +88,23 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
         _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
     }
 #elif defined(__wasm_simd128__)
-    const v128_t k = wasm_i16x8_splat(static_cast<int16_t>(opacity));
+    const v128_t k = wasm_u8x16_splat(static_cast<uint8_t>(opacity));
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
-        v128_t src = wasm_v128_load(s + i);
-        if (opacity != 255) src = Scale4(src, k);
-        // Four clear pixels leave the row as it is.
-        if (!wasm_v128_any_true(wasm_v128_and(src, alpha))) continue;
-        wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
+    if (opacity == 255) {
+        for (; i + 4 <= n; i += 4) {
+            v128_t src = wasm_v128_load(s + i);
+            v128_t a = wasm_v128_and(src, alpha);
+            // Four clear pixels leave the row as it is; four opaque ones replace it.
+            if (!wasm_v128_any_true(a)) continue;
+            if (wasm_i32x4_all_true(wasm_i32x4_eq(a, alpha))) wasm_v128_store(d + i, src);
+            else wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
+        }
+    } else {
+        for (; i + 4 <= n; i += 4) {
+            v128_t src = Scale4(wasm_v128_load(s + i), k);
+            if (!wasm_v128_any_true(wasm_v128_and(src, alpha))) continue;
+            wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
+        }
     }
 #endif
     for (; i < n; ++i) {

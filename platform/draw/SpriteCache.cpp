@@ -339,12 +339,16 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
     out->width = std::clamp(b.Width(), 1, MAX_SIDE);
     out->height = std::clamp(b.Height(), 1, MAX_SIDE);
     out->pixels.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
-    // Nearest pixel: the look is shown at this size for a frame or two.
+    // Nearest pixel: the look is shown at this size for a frame or two. Every row takes the
+    // same source columns, worked out once (a division each) rather than per pixel.
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<size_t>(out->width));
+    for (int x = 0; x < out->width; ++x) columns[static_cast<size_t>(x)] = std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width));
     for (int y = 0; y < out->height; ++y) {
         int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
         const uint32_t* row = source->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
         uint32_t* dst = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
-        for (int x = 0; x < out->width; ++x) dst[x] = row[std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width))];
+        for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
     }
     out->opaque = source->opaque;
     return out;

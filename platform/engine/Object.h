@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -231,10 +232,22 @@ private:
 
 // ---- GameObject templates (need the complete Component) ------------------------------------------
 
+// The component as a T, or null: a T of a class nothing derives from (final) is told by its
+// exact type, a pointer comparison, instead of a walk of its class tree; scene walks ask this of
+// every component every frame.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
     }
     return nullptr;
 }
@@ -243,7 +256,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) out.push_back(t);
     }
     return out;
 }
@@ -260,7 +273,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     // The first of GetComponentsInChildren's list, found without building it (asked per frame).
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
     }
     for (GameObject* child : _children) {
         if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
@@ -272,7 +285,7 @@ template <class T, class F>
 void GameObject::ForEachInChildren(F&& f, bool includeInactive) const {
     if (!includeInactive && !ActiveSelf()) return;
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) f(*t);
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) f(*t);
     }
     for (GameObject* child : _children) child->ForEachInChildren<T>(f, includeInactive);
 }
@@ -281,7 +294,7 @@ template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (auto& c : _components) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) out.push_back(t);
     }
     for (GameObject* child : _children) child->CollectInChildren<T>(out, includeInactive);
 }

@@ -11,7 +11,7 @@ namespace Engine {
 // A picture lying flat on the board plane at the object's world position, turned by its world
 // y rotation. `size` is the drawn size in world units (x along world x, y along world z) before
 // the object's scale.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
     std::string sprite;
     Color color = Color::White();

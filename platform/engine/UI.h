@@ -31,7 +31,7 @@ enum class CanvasMode {
 
 // A screen layer. It is shown while its object is active. A Canvas under another Canvas is part
 // of the outer layer and has no order of its own.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     int sortingOrder = 0;
     CanvasMode mode = CanvasMode::Screen;

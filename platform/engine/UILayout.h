@@ -16,7 +16,7 @@ namespace Engine {
 //   upper-right = parent.min + anchorMax * parent.size + offsetMax
 // An object without a RectTransform has its parent's rectangle; the root of a layer has the
 // layer's rectangle (the whole screen for a screen layer). The defaults stretch over the parent.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vector2 anchorMin{0, 0};
     Vector2 anchorMax{1, 1};

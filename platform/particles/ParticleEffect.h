@@ -47,7 +47,7 @@ struct ParticleMainSettings {
     float duration = 1.0f;     // seconds from Play until the effect stops by itself
 };
 
-class ParticleEffect : public Component {
+class ParticleEffect final : public Component {
 public:
     ParticleMainSettings main;
     std::string sprite;        // picture of every particle, for the renderer

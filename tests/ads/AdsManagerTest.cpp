@@ -13,16 +13,15 @@ protected:
         manager = runtime.CreateObject("AdsManager")->AddComponent<AdsManager>();
         if (waitForAds) Seconds(0.6);
     }
-    // A request now; returns how often its callback ran.
+    // A request now; returns how often its callback ran so far. The callback may also run later,
+    // when a shown ad closes, so its count lives as long as the callback does.
     int Request(bool ignoreCooldown = false) {
-        int calls = 0;
-        manager->ShowInterstitial("next_level", ignoreCooldown, [&calls] { ++calls; });
-        callbacks.push_back(0);
-        return calls;
+        auto calls = std::make_shared<int>(0);
+        manager->ShowInterstitial("next_level", ignoreCooldown, [calls] { ++*calls; });
+        return *calls;
     }
     int Shows() const { return CountRecords("call", "show", "Interstitial"); }
     AdsManager* manager = nullptr;
-    std::vector<int> callbacks;
 };
 
 TEST_F(AdsManagerTest, FirstRequestAtTimeZeroPassesTheCooldown) {

@@ -62,7 +62,15 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
         IntRect area{0, 0, W, H};
         if (round % 2 == 0) {
             std::vector<uint32_t> src(static_cast<size_t>(w) * static_cast<size_t>(h));
-            for (uint32_t& p : src) p = RandomPixel(rng);
+            // Every other source comes in runs of one kind of pixel (clear margins, opaque
+            // interiors, soft edges), as looks do, so the vector paths' whole-group shortcuts
+            // (four clear or four opaque pixels) are met as often as the blends.
+            const bool runs = round % 4 == 2;
+            uint32_t kept = RandomPixel(rng);
+            for (uint32_t& p : src) {
+                if (!runs || rng() % 6 == 0) kept = RandomPixel(rng);
+                p = kept;
+            }
             uint8_t opacity = round % 3 == 0 ? 255 : static_cast<uint8_t>(rng() % 256);
             Engine::Frame::Blit(dst, area, src.data(), w, h, x, y, opacity, false);
             for (int row = std::max(0, y); row < std::min(H, y + h); ++row) {

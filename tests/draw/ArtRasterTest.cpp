@@ -1,0 +1,69 @@
+// The painter of looks against the plain per-channel arithmetic it stands for: the browser's
+// build lays a pixel's four channels into vector lanes, and must give every pixel exactly as the
+// plain code does on the desktop, whatever the colour (channels outside 0..1 included), its
+// alpha and the edge's coverage, over whatever was painted before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/draw/ArtRaster.h"
+
+namespace {
+
+using Engine::Color;
+using Engine::Art::Raster;
+using Engine::Art::Shape;
+using Engine::Art::V2;
+
+// A colour laid over a premultiplied ARGB pixel with this coverage, channel by channel.
+uint32_t Laid(uint32_t px, Color c, float coverage) {
+    float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
+    if (a <= 0) return px;
+    float keep = a >= 1.0f ? 0.0f : 1.0f - a;
+    auto channel = [&](int shift, float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        float value = a >= 1.0f ? v * 255.0f : v * a * 255.0f + static_cast<float>((px >> shift) & 0xFF) * keep;
+        return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f) << shift;
+    };
+    return channel(24, 1.0f) | channel(16, c.r) | channel(8, c.g) | channel(0, c.b);
+}
+
+TEST(ArtRaster, FillsLayColoursAsThePlainArithmeticPixelForPixel) {
+    struct Case {
+        Color colour;
+        float coverage;  // of every pixel: the shape's distance is the same everywhere
+    };
+    const Case cases[] = {
+        {{0.8f, 0.3f, 0.1f, 1.0f}, 1.0f},     // opaque, whole: the old pixel counts for nothing
+        {{0.8f, 0.3f, 0.1f, 1.0f}, 0.37f},    // an anti-aliased edge
+        {{0.2f, 0.9f, 0.6f, 0.5f}, 0.999f},   // translucent
+        {{1.0f, 1.0f, 1.0f, 0.12f}, 0.5f},    // a faint highlight
+        {{1.3f, -0.2f, 0.5f, 0.7f}, 0.8f},    // channels outside 0..1, as shading can make them
+        {{0.4f, 0.4f, 0.4f, 1.4f}, 0.75f},    // alpha over 1 times coverage: clamped to whole
+        {{0.9f, 0.1f, 0.3f, 0.01f}, 0.02f},   // next to nothing
+    };
+    std::mt19937 rng(11);
+    constexpr int W = 19, H = 7;
+    for (const Case& c : cases) {
+        Raster raster(W, H, V2{1, 1});  // one unit a pixel: coverage is 0.5 less the distance
+        std::vector<uint32_t>& px = raster.Pixels();
+        for (uint32_t& p : px) {
+            uint32_t a = rng() % 256;
+            auto channel = [&] { return static_cast<uint32_t>(rng() % (a + 1)); };
+            p = a << 24 | channel() << 16 | channel() << 8 | channel();
+        }
+        const std::vector<uint32_t> before = px;
+        const float distance = 0.5f - c.coverage;
+        raster.Fill(Shape{[distance](V2) { return distance; }, {0, 0}, {W, H}}, c.colour);
+        for (size_t i = 0; i < px.size(); ++i) {
+            ASSERT_EQ(px[i], Laid(before[i], c.colour, c.coverage))
+                << "pixel " << i << " of colour (" << c.colour.r << ", " << c.colour.g << ", " << c.colour.b << ", "
+                << c.colour.a << ") at coverage " << c.coverage;
+        }
+    }
+}
+
+} // namespace
