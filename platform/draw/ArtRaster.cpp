@@ -214,7 +214,7 @@ uint32_t Raster::Opaque(Color c) {
 void Raster::Blend(int x, int y, Color c, float coverage) {
     float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
     if (a <= 0) return;
-    uint32_t& px = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
+    uint32_t& px = Row(y)[x];
     if (a >= 1.0f) {
         px = Opaque(c);
         return;
@@ -292,7 +292,7 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
             if (inside && opaque && _upright) {
                 // A block wholly inside, of one opaque colour: every pixel comes out the same.
                 for (int row = rowFrom; row < rowTo; ++row) {
-                    uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
+                    uint32_t* line = Row(row);
                     std::fill(line + bx, line + bxEnd, opaqueValue);
                 }
                 continue;

@@ -109,6 +109,19 @@ public:
     void PaintRows(int begin, int end) {
         _rowBegin = std::max(begin, 0);
         _rowEnd = std::min(end, _height);
+        if (_bandOnly) {
+            // Only the band is held, cleared: its rows are painted from nothing.
+            _storedFrom = _rowBegin;
+            _pixels.assign(static_cast<size_t>(std::max(_rowEnd - _rowBegin, 0)) * static_cast<size_t>(_width), 0u);
+        }
+    }
+    // From now on Pixels() holds only the rows of the band PaintRows last set, which a caller
+    // painting a picture a band at a time takes away before the next: a large picture never
+    // holds all its rows at 32 bits.
+    void HoldBandOnly() {
+        _bandOnly = true;
+        std::vector<uint32_t>().swap(_pixels);
+        _rowEnd = _rowBegin;
     }
 
 private:
@@ -125,7 +138,12 @@ private:
     V2 _size;
     float _pixel;  // one pixel's length in units
     bool _upright;
+    // The pixels of row y start at (y - _storedFrom) * _width.
+    uint32_t* Row(int y) { return _pixels.data() + static_cast<size_t>(y - _storedFrom) * static_cast<size_t>(_width); }
+
     int _rowBegin = 0, _rowEnd = 0;
+    int _storedFrom = 0;  // the first row held
+    bool _bandOnly = false;
     std::vector<uint32_t> _pixels;
 };
 

@@ -169,4 +169,28 @@ void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int 
     }
 }
 
+void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src, const uint32_t* palette, int w, int h,
+                 int x, int y, uint8_t opacity, bool opaqueSource) {
+    IntRect r = area.Intersect(dst.bounds).Intersect({x, y, x + w, y + h});
+    if (r.Empty() || opacity == 0) return;
+    int n = r.Width();
+    // Blended rows are looked up a stretch at a time into pixels on the stack, then laid over
+    // as Blit lays 32-bit pixels: each pixel's blend depends on that pixel alone.
+    constexpr int STRETCH = 256;
+    uint32_t stretch[STRETCH];
+    for (int row = r.y0; row < r.y1; ++row) {
+        uint32_t* d = dst.At(r.x0, row);
+        const uint8_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
+        if (opacity == 255 && opaqueSource) {
+            for (int i = 0; i < n; ++i) d[i] = palette[s[i]];
+            continue;
+        }
+        for (int i = 0; i < n; i += STRETCH) {
+            int m = std::min(STRETCH, n - i);
+            for (int j = 0; j < m; ++j) stretch[j] = palette[s[i + j]];
+            BlendRow(d + i, stretch, m, opacity);
+        }
+    }
+}
+
 } // namespace Engine::Frame

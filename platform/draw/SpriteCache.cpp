@@ -40,6 +40,78 @@ void Tint(std::vector<uint32_t>& px, uint32_t tint) {
     }
 }
 
+// A look's pixels tinted: an indexed look's palette alone, the same pixels for a fraction of the
+// work.
+void Tint(BakedSprite& look, uint32_t tint) { Tint(look.Indexed() ? look.palette : look.pixels, tint); }
+
+// Looks smaller than this stay 32-bit: their palette and the test would cost more than they save.
+constexpr size_t INDEXED_MIN_PIXELS = 16384;
+
+} // namespace
+
+// Gathers a look's pixels as one byte each indexing a palette, while they have at most 256
+// distinct values. An open-addressed table holds the values met so far; runs of one value
+// skip it.
+class SpriteCache::Packer {
+public:
+    explicit Packer(size_t total) {
+        std::fill(std::begin(_slots), std::end(_slots), int16_t{-1});
+        palette.reserve(256);
+        indices.reserve(total);
+    }
+    // Adds n pixels; false, adding none of them, when they would make a 257th value.
+    bool Add(const uint32_t* px, size_t n) {
+        size_t before = indices.size();
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t p = px[i];
+            if (p != _last || !_any) {
+                uint32_t h = (p * 0x9E3779B1u) >> 22;
+                while (_slots[h] >= 0 && _values[h] != p) h = (h + 1) & (SLOTS - 1);
+                if (_slots[h] < 0) {
+                    if (palette.size() == 256) {
+                        indices.resize(before);
+                        return false;
+                    }
+                    _slots[h] = static_cast<int16_t>(palette.size());
+                    _values[h] = p;
+                    palette.push_back(p);
+                }
+                _last = p;
+                _lastIndex = static_cast<uint8_t>(_slots[h]);
+                _any = true;
+            }
+            indices.push_back(_lastIndex);
+        }
+        return true;
+    }
+    size_t Bytes() const { return indices.capacity() + palette.capacity() * sizeof(uint32_t); }
+
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
+
+private:
+    static constexpr uint32_t SLOTS = 1024;
+    uint32_t _values[SLOTS];
+    int16_t _slots[SLOTS];
+    uint32_t _last = 0;
+    uint8_t _lastIndex = 0;
+    bool _any = false;
+};
+
+namespace {
+
+// Holds a look of at most 256 distinct pixels as one byte a pixel and a palette; leaves any
+// other as it is.
+void Pack(BakedSprite& look) {
+    if (look.pixels.size() < INDEXED_MIN_PIXELS) return;
+    auto packer = std::make_unique<SpriteCache::Packer>(look.pixels.size());
+    if (!packer->Add(look.pixels.data(), look.pixels.size())) return;  // too many colours: kept as it is
+    packer->palette.shrink_to_fit();
+    look.indices = std::move(packer->indices);
+    look.palette = std::move(packer->palette);
+    std::vector<uint32_t>().swap(look.pixels);
+}
+
 bool AllOpaque(const std::vector<uint32_t>& px) {
     return !px.empty() && std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
 }
@@ -72,12 +144,12 @@ IntRect SpriteCache::Bounds(const SpriteKey& k) {
 const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
     BakedSprite& look = Source(key, text);
     look.lastUsed = look.shown = _frame;
-    return look.width > 0 && !look.pixels.empty() ? &look : nullptr;
+    return look.width > 0 && look.Held() ? &look : nullptr;
 }
 
 namespace {
 // A text's untinted look whose pixels went over budget: only its size is kept.
-bool Measured(const BakedSprite& look) { return look.width > 0 && look.pixels.empty(); }
+bool Measured(const BakedSprite& look) { return look.width > 0 && !look.Held(); }
 } // namespace
 
 const BakedSprite* SpriteCache::Measure(const SpriteKey& key, const std::string* text, bool bake) {
@@ -109,7 +181,8 @@ BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) 
             again->lastUsed = it->second->lastUsed;
             again->shown = it->second->shown;
             again->keptUntil = it->second->keptUntil;
-            _bytes += again->pixels.size() * sizeof(uint32_t);
+            Pack(*again);
+            _bytes += again->Bytes();
             again->stored = it->second->stored;
             it->second = std::move(again);
         }
@@ -274,6 +347,14 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     if (q.row == 0 && found == _baked.end()) {
         q.look = std::make_unique<BakedSprite>();
         q.canvas = Canvas(plain, *q.look);
+        if (q.canvas) {
+            // Each band is taken as it is painted: into indices while the look has few
+            // colours, else into 32-bit pixels, so no large look holds both at once.
+            q.canvas->HoldBandOnly();
+            size_t total = static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height());
+            if (total >= INDEXED_MIN_PIXELS) q.packer = std::make_unique<Packer>(total);
+            else q.look->pixels.reserve(total);
+        }
     }
     if (!q.canvas) {
         // Tinted from a look baked already: that one is kept as drawn until the bands are done,
@@ -284,19 +365,35 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     q.canvas->PaintRows(q.row, q.row + rows);
     _painted += static_cast<long long>(rows) * q.canvas->Width();
     plain.entry->paint(*q.canvas, q.canvas->Size());
+    const std::vector<uint32_t>& band = q.canvas->Pixels();
+    if (q.packer && !q.packer->Add(band.data(), band.size())) {
+        // Too many colours: what was gathered goes back to 32-bit pixels.
+        std::vector<uint32_t>& px = q.look->pixels;
+        px.reserve(static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()));
+        for (uint8_t i : q.packer->indices) px.push_back(q.packer->palette[i]);
+        q.packer.reset();
+    }
+    if (!q.packer) q.look->pixels.insert(q.look->pixels.end(), band.begin(), band.end());
 }
 
 void SpriteCache::FinishPainting(Queued& q) {
     if (q.canvas) {
         SpriteKey plain = q.key;
         plain.tint = 0xFFFFFF;
-        q.look->pixels = std::move(q.canvas->Pixels());
-        ToOrder(q.look->pixels, _order);
-        q.look->opaque = AllOpaque(q.look->pixels);
         q.canvas.reset();
+        if (q.packer) {
+            q.packer->palette.shrink_to_fit();
+            q.look->indices = std::move(q.packer->indices);
+            q.look->palette = std::move(q.packer->palette);
+            q.packer.reset();
+        }
+        // Every palette entry stands for a pixel, so the palette tells the look's opacity.
+        std::vector<uint32_t>& px = q.look->Indexed() ? q.look->palette : q.look->pixels;
+        ToOrder(px, _order);
+        q.look->opaque = AllOpaque(px);
         if (!(plain == q.key) && !HasRoomFor(*q.look)) {
             // No room for the untinted look beside its tint: the painted pixels become the tint.
-            Tint(q.look->pixels, InOrder(q.key.tint, _order));
+            Tint(*q.look, InOrder(q.key.tint, _order));
             q.look->lastUsed = _frame - 1;
             Store(q.key, std::move(q.look));
             return;
@@ -338,17 +435,26 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
     out->y = b.y0;
     out->width = std::clamp(b.Width(), 1, MAX_SIDE);
     out->height = std::clamp(b.Height(), 1, MAX_SIDE);
-    out->pixels.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
     // Nearest pixel: the look is shown at this size for a frame or two. Every row takes the
     // same source columns, worked out once (a division each) rather than per pixel.
     thread_local std::vector<int> columns;
     columns.resize(static_cast<size_t>(out->width));
     for (int x = 0; x < out->width; ++x) columns[static_cast<size_t>(x)] = std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width));
-    for (int y = 0; y < out->height; ++y) {
-        int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
-        const uint32_t* row = source->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
-        uint32_t* dst = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
-        for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
+    // Picked in the source's own form: an indexed look's indices, with its palette.
+    auto pick = [&](const auto& from, auto& to) {
+        to.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
+        for (int y = 0; y < out->height; ++y) {
+            int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
+            const auto* row = from.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
+            auto* dst = to.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
+            for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
+        }
+    };
+    if (source->Indexed()) {
+        pick(source->indices, out->indices);
+        out->palette = source->palette;
+    } else {
+        pick(source->pixels, out->pixels);
     }
     out->opaque = source->opaque;
     return out;
@@ -378,6 +484,18 @@ long long SpriteCache::PaintCost(const SpriteKey& key) const {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return 0;
     return Bounds(plain).Area();
+}
+
+size_t SpriteCache::LikelyBytes(const SpriteKey& key) const {
+    SpriteKey plain = key;
+    plain.tint = 0xFFFFFF;
+    for (const SpriteKey& k : {key, plain}) {
+        auto it = _baked.find(k);
+        if (it != _baked.end() && it->second->Held()) return it->second->Bytes();
+    }
+    size_t area = static_cast<size_t>(Bounds(key).Area());
+    if (key.source != SpriteKey::SPRITE && area >= INDEXED_MIN_PIXELS) return area + 256 * sizeof(uint32_t);
+    return area * sizeof(uint32_t);
 }
 
 bool SpriteCache::Painting(const SpriteKey& key) const {
@@ -421,16 +539,16 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         // Only a source: drawing a tint is no use of it, so it is dropped before what is drawn.
         bool fresh = _baked.find(plain) == _baked.end();
         BakedSprite& base = Source(plain, text);
-        if (base.width == 0 || base.pixels.empty()) return nullptr;
+        if (base.width == 0 || !base.Held()) return nullptr;
         if (fresh && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
             // Painted just now and no room for it beside its tint: its pixels become the tint.
-            _bytes -= base.pixels.size() * sizeof(uint32_t);
+            _bytes -= base.Bytes();
             *out = std::move(base);
             _baked.erase(plain);
         } else {
             *out = base;
         }
-        Tint(out->pixels, InOrder(key.tint, _order));
+        Tint(*out, InOrder(key.tint, _order));
         return out;
     }
     if (key.source == SpriteKey::TEXT) {
@@ -494,14 +612,15 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
 SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
     auto [it, fresh] = _baked.emplace(key, std::move(look));
     if (fresh) {
-        _bytes += it->second->pixels.size() * sizeof(uint32_t);
+        Pack(*it->second);
+        _bytes += it->second->Bytes();
         it->second->stored = ++_stored;
     }
     return it;
 }
 
 SpriteCache::BakedMap::iterator SpriteCache::Drop(BakedMap::iterator it) {
-    _bytes -= it->second->pixels.size() * sizeof(uint32_t);
+    _bytes -= it->second->Bytes();
     return _baked.erase(it);
 }
 
@@ -514,7 +633,7 @@ size_t SpriteCache::KeptBytes(bool prepared) const {
     size_t bytes = PaintingBytes();
     for (const auto& [key, look] : _baked) {
         if (look->shown >= _frame - KEEP_RECENT_FRAMES || (prepared && look->keptUntil >= _frame))
-            bytes += look->pixels.size() * 4;
+            bytes += look->Bytes();
     }
     return bytes;
 }
@@ -522,7 +641,10 @@ size_t SpriteCache::KeptBytes(bool prepared) const {
 size_t SpriteCache::PaintingBytes() const {
     size_t bytes = 0;
     auto add = [&](const Queued& q) {
-        if (q.canvas) bytes += static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()) * 4;
+        if (!q.canvas) return;
+        // What the look being painted holds: its band, and what it has gathered so far.
+        bytes += q.canvas->Pixels().size() * sizeof(uint32_t) + q.look->pixels.capacity() * sizeof(uint32_t);
+        if (q.packer) bytes += q.packer->Bytes();
     };
     for (const Queued& q : _queued) add(q);
     add(_ahead);
@@ -539,7 +661,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
     // size, which places the text.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame - recentFrames && !it->second->pixels.empty()) _overBudget.push_back(it);
+        if (it->second->shown < _frame - recentFrames && it->second->Held()) _overBudget.push_back(it);
     }
     long long now = _frame;
     std::sort(_overBudget.begin(), _overBudget.end(), [now](const BakedMap::iterator& a, const BakedMap::iterator& b) {
@@ -550,7 +672,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
             // Of the looks one visit prepared, the small ones first: the frame their screen
             // appears on then paints a few controls, never its panels.
             if (x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
-            if (x.pixels.size() != y.pixels.size()) return x.pixels.size() < y.pixels.size();
+            if (x.Bytes() != y.Bytes()) return x.Bytes() < y.Bytes();
             return x.stored < y.stored;
         }
         if (x.shown != y.shown) return x.shown < y.shown;
@@ -559,8 +681,8 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
     for (BakedMap::iterator it : _overBudget) {
         if (Bytes() <= _budget) break;
         if (it->first.source == SpriteKey::TEXT && it->first.tint == 0xFFFFFF) {
-            _bytes -= it->second->pixels.size() * sizeof(uint32_t);
-            std::vector<uint32_t>().swap(it->second->pixels);
+            _bytes -= it->second->Bytes();
+            it->second->Release();
         } else {
             Drop(it);
         }

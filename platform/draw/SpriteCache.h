@@ -51,7 +51,12 @@ struct SpriteKeyHash {
 struct BakedSprite {
     int x = 0, y = 0;  // the upper-left pixel relative to the anchor it is drawn at
     int width = 0, height = 0;
+    // The pixels, held in one of two forms: premultiplied 32-bit pixels, or, for a look of at
+    // most 256 distinct pixels (a text, a tinted shape or panel, an icon: most looks but the
+    // pieces), one byte a pixel indexing `palette`, a quarter of the memory for the same pixels.
     std::vector<uint32_t> pixels;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
     bool opaque = false;  // every pixel fully opaque: copies need no blending
     long long lastUsed = 0;  // the frame it was last drawn, kept or made another look from
     long long shown = -1;    // the frame it was last drawn or kept
@@ -59,10 +64,22 @@ struct BakedSprite {
     // after every look no frame needs has gone.
     long long keptUntil = -1;
     uint64_t stored = 0;  // the order it was stored in: ties over budget are broken alike in every run
+
+    bool Held() const { return !pixels.empty() || !indices.empty(); }
+    bool Indexed() const { return pixels.empty() && !indices.empty(); }
+    // The memory its pixels take, in whichever form they are held.
+    size_t Bytes() const { return pixels.size() * sizeof(uint32_t) + indices.size() + palette.size() * sizeof(uint32_t); }
+    // Lets the pixels go (the size stays).
+    void Release() {
+        std::vector<uint32_t>().swap(pixels);
+        std::vector<uint8_t>().swap(indices);
+        std::vector<uint32_t>().swap(palette);
+    }
 };
 
 class SpriteCache {
 public:
+    class Packer;
     explicit SpriteCache(TextRaster* text);
     ~SpriteCache();
 
@@ -93,6 +110,10 @@ public:
     // and not known yet, and never counted as drawn. Over budget its pixels go before those of
     // drawn looks while its size stays known, so placing a text never paints it again.
     const BakedSprite* Measure(const SpriteKey& key, const std::string* text, bool bake);
+    // The bytes the look for this key holds once made: known when it or its untinted look is
+    // held; otherwise a text or rounded rectangle takes a byte a pixel (few colours), a sprite
+    // is taken to need four.
+    size_t LikelyBytes(const SpriteKey& key) const;
     // True while PaintAhead has begun this look and not finished it.
     bool Painting(const SpriteKey& key) const;
     // The bytes the budget can not take back: looks being painted, drawn in the last few frames
@@ -109,7 +130,7 @@ public:
     // True when its pixels are held (a text's untinted look may hold only its size).
     bool Baked(const SpriteKey& key) const {
         auto it = _baked.find(key);
-        return it != _baked.end() && !(it->second->width > 0 && it->second->pixels.empty());
+        return it != _baked.end() && !(it->second->width > 0 && !it->second->Held());
     }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
@@ -163,7 +184,7 @@ private:
     void KeepWithinBudget(long long recentFrames);
     size_t PaintingBytes() const;
     // True when a copy of the look fits in the budget beside what is held.
-    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.pixels.size() * 4 <= _budget; }
+    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.Bytes() <= _budget; }
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
     uint64_t _stored = 0;
@@ -180,6 +201,7 @@ private:
         int row = 0;  // the next row to paint
         std::unique_ptr<BakedSprite> look;
         std::unique_ptr<Art::Raster> canvas;  // null when there is nothing to paint in bands
+        std::unique_ptr<Packer> packer;       // the bands painted so far, while they index a palette
     };
     std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
     void PaintBand(Queued& q, int rows);

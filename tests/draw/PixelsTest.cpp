@@ -96,6 +96,35 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
     }
 }
 
+// A look held as indices into a palette draws exactly the pixels the indices stand for, at any
+// opacity, opaque or not, in rows longer than the stretch it is looked up in.
+TEST(Pixels, AnIndexedBlitGivesThePixelsOfThePlainBlitOfWhatItStandsFor) {
+    std::mt19937 rng(11);
+    constexpr int W = 600, H = 4;
+    for (int round = 0; round < 60; ++round) {
+        const bool opaque = round % 3 == 0;
+        std::vector<uint32_t> palette(1 + rng() % 256);
+        for (uint32_t& p : palette) p = opaque ? RandomPixel(rng) | 0xFF000000u : RandomPixel(rng);
+        int w = 1 + static_cast<int>(rng() % W), h = 1 + static_cast<int>(rng() % H);
+        int x = static_cast<int>(rng() % W) - w / 3, y = static_cast<int>(rng() % H) - h / 2;
+        std::vector<uint8_t> indices(static_cast<size_t>(w) * static_cast<size_t>(h));
+        std::vector<uint32_t> expanded(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i) {
+            indices[i] = static_cast<uint8_t>(rng() % palette.size());
+            expanded[i] = palette[indices[i]];
+        }
+        uint8_t opacity = round % 2 == 0 ? 255 : static_cast<uint8_t>(rng() % 256);
+        PixelBuffer plain, indexed;
+        plain.Resize(W, H);
+        for (uint32_t& p : plain.pixels) p = RandomPixel(rng) | 0xFF000000u;
+        indexed = plain;
+        IntRect area{0, 0, W, H};
+        Engine::Frame::Blit(plain, area, expanded.data(), w, h, x, y, opacity, opaque);
+        Engine::Frame::BlitIndexed(indexed, area, indices.data(), palette.data(), w, h, x, y, opacity, opaque);
+        ASSERT_EQ(indexed.pixels, plain.pixels) << "round " << round;
+    }
+}
+
 TEST(Pixels, SwappingRedAndBlueTurnsEitherOrderIntoTheOther) {
     using Engine::Frame::PixelOrder;
     std::vector<uint32_t> px = {0x80402010u, 0xFF0000FFu, 0x00000000u};
