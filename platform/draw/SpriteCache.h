@@ -120,6 +120,7 @@ public:
     PixelOrder Order() const { return _order; }
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
     void SetPassingSizes(bool on) { _passingSizes = on; }
+    bool PassingSizes() const { return _passingSizes; }
     // Paints ahead of need, a band of rows at a time, the look Get would paint for this key (the
     // untinted, exact size a tint or stand-in is made from), spending `budget` pixels; never
     // less than one row. True once that look is baked. Changes nothing of what is ready, so it
