@@ -8,6 +8,8 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "board/rules/BoardKey.h"
 #include "board/rules/MaskSlides.h"
@@ -15,6 +17,9 @@
 #include "board/rules/SolverStore.h"
 
 namespace SolverDetail {
+
+// How many boards of the queue are expanded ahead of the one whose children go in.
+inline constexpr std::size_t EXPAND_AHEAD = 1;
 
 // A board one swipe from the one being expanded, ready for the set.
 template <class Keys>
@@ -151,6 +156,46 @@ private:
     MaskSlides _masks;
     Bytes _squares{};
     typename Keys::Parent _parent{};
+};
+
+// A breadth-first queue's boards expanded a few entries ahead of the one whose children go into
+// the set, so the set's memory for each child has been on its way for that many boards' work
+// when it is read. `queued(i)` is the id of the queue's entry i, or NONE past its end as it
+// stands (the queue grows as children go in).
+template <class Keys, std::size_t DEPTH = EXPAND_AHEAD>
+class ExpandAhead {
+public:
+    explicit ExpandAhead(Expander<Keys>& expander) : _expander(expander) {
+        for (auto& children : _ring) children.resize(VALUE_BOARD_MAX_SQUARES * 4);  // one block per square at most
+    }
+
+    // The children of the queue's entry `entry`, taken in order from the first.
+    template <class Queued>
+    std::span<const Child<Keys>> Children(std::size_t entry, uint32_t id, const StateStore<Keys>& store, const Queued& queued) {
+        if (_next <= entry) {
+            Fill(entry, id, store);
+            _next = entry + 1;
+        }
+        for (; _next <= entry + DEPTH; ++_next) {
+            const uint32_t ahead = queued(_next);
+            if (ahead == NONE) break;
+            Fill(_next, ahead, store);
+        }
+        const std::size_t slot = entry % RING;
+        return {_ring[slot].data(), _counts[slot]};
+    }
+
+private:
+    static constexpr std::size_t RING = DEPTH + 1;
+    void Fill(std::size_t entry, uint32_t id, const StateStore<Keys>& store) {
+        const std::size_t slot = entry % RING;
+        _counts[slot] = _expander.Expand(store.KeyOf(id), store, _ring[slot].data());
+    }
+
+    Expander<Keys>& _expander;
+    std::array<std::vector<Child<Keys>>, RING> _ring;
+    std::array<std::size_t, RING> _counts{};
+    std::size_t _next = 0;  // the first entry not expanded yet
 };
 
 }  // namespace SolverDetail
