@@ -174,22 +174,47 @@ void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src
     IntRect r = area.Intersect(dst.bounds).Intersect({x, y, x + w, y + h});
     if (r.Empty() || opacity == 0) return;
     int n = r.Width();
-    // Blended rows are looked up a stretch at a time into pixels on the stack, then laid over
-    // as Blit lays 32-bit pixels: each pixel's blend depends on that pixel alone.
-    constexpr int STRETCH = 256;
+    const bool plain = opacity == 255;
+    // Groups of eight pixels of one index (a clear margin, a panel's body) are skipped or
+    // stored at once; the others are looked up into a stretch of pixels on the stack and laid
+    // over as Blit lays 32-bit pixels. Each pixel's blend depends on that pixel alone, so the
+    // pixels come out the same however a row is split.
+    constexpr int GROUP = 8, STRETCH = 256;
+    constexpr uint64_t SPREAD = 0x0101010101010101ull;
     uint32_t stretch[STRETCH];
     for (int row = r.y0; row < r.y1; ++row) {
         uint32_t* d = dst.At(r.x0, row);
         const uint8_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
-        if (opacity == 255 && opaqueSource) {
+        if (plain && opaqueSource) {
             for (int i = 0; i < n; ++i) d[i] = palette[s[i]];
             continue;
         }
-        for (int i = 0; i < n; i += STRETCH) {
-            int m = std::min(STRETCH, n - i);
-            for (int j = 0; j < m; ++j) stretch[j] = palette[s[i + j]];
-            BlendRow(d + i, stretch, m, opacity);
+        int from = 0, held = 0;  // the pixels [from, from + held) wait in the stretch
+        auto flush = [&] {
+            if (held > 0) BlendRow(d + from, stretch, held, opacity);
+            held = 0;
+        };
+        int i = 0;
+        for (; i + GROUP <= n; i += GROUP) {
+            uint64_t v;
+            std::memcpy(&v, s + i, sizeof v);
+            if (v == (v & 0xFFu) * SPREAD) {
+                uint32_t p = palette[v & 0xFFu];
+                uint32_t a = p >> 24;
+                if (a == 0 || (plain && a == 255)) {
+                    flush();
+                    if (a != 0) std::fill(d + i, d + i + GROUP, p);  // clear ones leave the row as it is
+                    continue;
+                }
+            }
+            if (held == 0) from = i;
+            for (int j = 0; j < GROUP; ++j) stretch[held + j] = palette[s[i + j]];
+            held += GROUP;
+            if (held == STRETCH) flush();
         }
+        if (held == 0) from = i;
+        for (; i < n; ++i) stretch[held++] = palette[s[i]];
+        flush();
     }
 }
 

@@ -101,7 +101,7 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
 TEST(Pixels, AnIndexedBlitGivesThePixelsOfThePlainBlitOfWhatItStandsFor) {
     std::mt19937 rng(11);
     constexpr int W = 600, H = 4;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const bool opaque = round % 3 == 0;
         std::vector<uint32_t> palette(1 + rng() % 256);
         for (uint32_t& p : palette) p = opaque ? RandomPixel(rng) | 0xFF000000u : RandomPixel(rng);
@@ -109,11 +109,16 @@ TEST(Pixels, AnIndexedBlitGivesThePixelsOfThePlainBlitOfWhatItStandsFor) {
         int x = static_cast<int>(rng() % W) - w / 3, y = static_cast<int>(rng() % H) - h / 2;
         std::vector<uint8_t> indices(static_cast<size_t>(w) * static_cast<size_t>(h));
         std::vector<uint32_t> expanded(indices.size());
+        // Every other look comes in runs of one index (clear margins, opaque bodies), so that
+        // groups of one index are met as often as mixed ones.
+        const bool runs = round % 2 == 1;
+        uint8_t kept = 0;
         for (size_t i = 0; i < indices.size(); ++i) {
-            indices[i] = static_cast<uint8_t>(rng() % palette.size());
+            if (!runs || rng() % 20 == 0) kept = static_cast<uint8_t>(rng() % palette.size());
+            indices[i] = kept;
             expanded[i] = palette[indices[i]];
         }
-        uint8_t opacity = round % 2 == 0 ? 255 : static_cast<uint8_t>(rng() % 256);
+        uint8_t opacity = round % 4 < 2 ? 255 : static_cast<uint8_t>(rng() % 256);
         PixelBuffer plain, indexed;
         plain.Resize(W, H);
         for (uint32_t& p : plain.pixels) p = RandomPixel(rng) | 0xFF000000u;
