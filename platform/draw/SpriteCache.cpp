@@ -77,48 +77,55 @@ constexpr size_t INDEXED_MIN_PIXELS = 16384;
 // skip it.
 class SpriteCache::Packer {
 public:
-    explicit Packer(size_t total) {
-        std::fill(std::begin(_slots), std::end(_slots), int16_t{-1});
-        palette.reserve(256);
-        indices.reserve(total);
-    }
+    explicit Packer(size_t total) : _indices(total) { std::fill(std::begin(_slots), std::end(_slots), int16_t{-1}); }
     // Adds n pixels; false, adding none of them, when they would make a 257th value.
-    bool Add(const uint32_t* px, size_t n) {
-        size_t before = indices.size();
+    [[gnu::noinline]] bool Add(const uint32_t* px, size_t n) {
+        size_t before = _count;
         for (size_t i = 0; i < n; ++i) {
             uint32_t p = px[i];
-            if (p != _last || !_any) {
+            if (p != _last || _count == 0) {
                 uint32_t h = (p * 0x9E3779B1u) >> 22;
                 while (_slots[h] >= 0 && _values[h] != p) h = (h + 1) & (SLOTS - 1);
                 if (_slots[h] < 0) {
-                    if (palette.size() == 256) {
-                        indices.resize(before);
+                    if (_colours == 256) {
+                        _count = before;
                         return false;
                     }
-                    _slots[h] = static_cast<int16_t>(palette.size());
+                    _slots[h] = static_cast<int16_t>(_colours);
                     _values[h] = p;
-                    palette.push_back(p);
+                    _palette[_colours++] = p;
                 }
                 _last = p;
                 _lastIndex = static_cast<uint8_t>(_slots[h]);
-                _any = true;
             }
-            indices.push_back(_lastIndex);
+            _indices[_count++] = _lastIndex;
         }
         return true;
     }
-    size_t Bytes() const { return indices.capacity() + palette.capacity() * sizeof(uint32_t); }
-
-    std::vector<uint8_t> indices;
-    std::vector<uint32_t> palette;
+    size_t Bytes() const { return _indices.size() + sizeof _palette; }
+    // The pixels added so far, as 32-bit pixels.
+    void Expand(std::vector<uint32_t>& out) const {
+        out.resize(_count);
+        for (size_t i = 0; i < _count; ++i) out[i] = _palette[_indices[i]];
+    }
+    // Hands the indices and the palette to the look.
+    void Give(BakedSprite& look) {
+        _indices.resize(_count);
+        look.indices = std::move(_indices);
+        look.palette.assign(_palette, _palette + _colours);
+        std::vector<uint32_t>().swap(look.pixels);
+    }
 
 private:
     static constexpr uint32_t SLOTS = 1024;
+    std::vector<uint8_t> _indices;
+    size_t _count = 0;
+    uint32_t _palette[256];
+    size_t _colours = 0;
     uint32_t _values[SLOTS];
     int16_t _slots[SLOTS];
     uint32_t _last = 0;
     uint8_t _lastIndex = 0;
-    bool _any = false;
 };
 
 namespace {
@@ -128,11 +135,7 @@ namespace {
 void Pack(BakedSprite& look) {
     if (look.pixels.size() < INDEXED_MIN_PIXELS) return;
     auto packer = std::make_unique<SpriteCache::Packer>(look.pixels.size());
-    if (!packer->Add(look.pixels.data(), look.pixels.size())) return;  // too many colours: kept as it is
-    packer->palette.shrink_to_fit();
-    look.indices = std::move(packer->indices);
-    look.palette = std::move(packer->palette);
-    std::vector<uint32_t>().swap(look.pixels);
+    if (packer->Add(look.pixels.data(), look.pixels.size())) packer->Give(look);  // else too many colours: kept as it is
 }
 
 bool AllOpaque(const std::vector<uint32_t>& px) {
@@ -392,12 +395,16 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     const std::vector<uint32_t>& band = q.canvas->Pixels();
     if (q.packer && !q.packer->Add(band.data(), band.size())) {
         // Too many colours: what was gathered goes back to 32-bit pixels.
-        std::vector<uint32_t>& px = q.look->pixels;
-        px.reserve(static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()));
-        for (uint8_t i : q.packer->indices) px.push_back(q.packer->palette[i]);
+        q.look->pixels.reserve(static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()));
+        q.packer->Expand(q.look->pixels);
         q.packer.reset();
     }
-    if (!q.packer) q.look->pixels.insert(q.look->pixels.end(), band.begin(), band.end());
+    if (!q.packer) {
+        std::vector<uint32_t>& px = q.look->pixels;
+        size_t at = px.size();
+        px.resize(at + band.size());
+        std::copy(band.begin(), band.end(), px.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 }
 
 void SpriteCache::FinishPainting(Queued& q) {
@@ -405,12 +412,8 @@ void SpriteCache::FinishPainting(Queued& q) {
         SpriteKey plain = q.key;
         plain.tint = 0xFFFFFF;
         q.canvas.reset();
-        if (q.packer) {
-            q.packer->palette.shrink_to_fit();
-            q.look->indices = std::move(q.packer->indices);
-            q.look->palette = std::move(q.packer->palette);
-            q.packer.reset();
-        }
+        if (q.packer) q.packer->Give(*q.look);
+        q.packer.reset();
         // Every palette entry stands for a pixel, so the palette tells the look's opacity.
         std::vector<uint32_t>& px = q.look->Indexed() ? q.look->palette : q.look->pixels;
         ToOrder(px, _order);
