@@ -170,24 +170,41 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // A screen shown already but not seen yet (a full-screen ad whose card fades in) may take the
     // room of looks that only wait.
     long long shownRoom = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes(false));
-    // Topmost first: of the screens that may come up, the one over the others shows first (the
-    // full-screen ad over the next level's cover).
-    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
-        const DrawItem& item = *--it;
-        if (item.kind != DrawItem::SPRITE) continue;
+    // A look left half painted is carried on first, whatever is listed above it: beginning
+    // another would start it over.
+    const DrawItem* painting = nullptr;
+    for (const DrawItem& item : _hidden) {
+        if (item.kind == DrawItem::SPRITE && _cache.Painting(item.key)) painting = &item;
+    }
+    // One the world's painter left half done is its own to finish: none is begun meanwhile.
+    for (const DrawItem* it = _list.begin(); !painting && it != _list.WorldEnd(); ++it) {
+        if (it->kind == DrawItem::SPRITE && _cache.Painting(it->key)) budget = 0;
+    }
+    auto prepare = [&](const DrawItem& item) {
         bool bake = false;
         // Ready but not baked: dropped over budget while it waited, so painted again.
         bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
-        long long bytes = SpriteCache::Bounds(item.key).Area() * 4;
+        // A text's key has no box: its listed rectangle is the size of its look.
+        long long area = item.key.source == SpriteKey::TEXT ? item.rect.Area() : SpriteCache::Bounds(item.key).Area();
+        long long bytes = area * 4;
         bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
         if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
         if (budget > 0 && missing && fits) {
-            if (item.key.source == SpriteKey::TEXT) budget -= SpriteCache::Bounds(item.key).Area();
+            if (item.key.source == SpriteKey::TEXT) budget -= area;
             bake = _cache.PaintAhead(item.key, budget);  // then made in its tint at once
             if (!bake) budget = 0;  // carried on next frame, before any other look is begun
         }
-        _cache.Prepare(item.key, item.text, bake, KEEP_VISIT);
+        // A screen shown already keeps its looks longer than those that only wait, so that over
+        // budget the waiting ones go first.
+        _cache.Prepare(item.key, item.text, bake, item.shown ? 2 * KEEP_VISIT : KEEP_VISIT);
+    };
+    if (painting) prepare(*painting);
+    // Topmost first: of the screens that may come up, the one over the others shows first (the
+    // full-screen ad over the next level's cover).
+    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
+        const DrawItem& item = *--it;
+        if (item.kind == DrawItem::SPRITE && &item != painting) prepare(item);
     }
 }
 

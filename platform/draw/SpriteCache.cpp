@@ -387,6 +387,13 @@ bool SpriteCache::Painting(const SpriteKey& key) const {
 bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return true;
+    if (plain.source != SpriteKey::SPRITE) {
+        // Not painted in bands (a rounded box): painted whole, leaving the look painted ahead
+        // where it was.
+        budget -= Bounds(plain).Area();
+        Source(plain, nullptr);
+        return true;
+    }
     if (!(_ahead.key == plain) || !_ahead.canvas) {
         // A look begun and left (its key no longer asked for) starts over as a new one.
         _ahead = Queued{};

@@ -27,7 +27,8 @@ protected:
         backend.SetScreen(540, 1200);
         // A later level: the first ones bring parts of the display up with lessons of their own.
         std::filesystem::create_directories(temp.Path() / "Game");
-        std::ofstream(temp.Path() / "Game" / "game.json") << R"({"Level":24,"Coins":0})";
+        std::ofstream(temp.Path() / "Game" / "game.json")
+            << R"({"Level":)" << StartLevel() << R"(,"Coins":0})";
         ASSERT_TRUE(BootGame(runtime, {ShippedContentDir(), temp.Path(), false, true}).Ok());
         hook = runtime.AddFrameHook(Engine::FrameStage::Render, [this] { Draw(); });
     }
@@ -35,6 +36,7 @@ protected:
         runtime.RemoveFrameHook(hook);
         runtime.Shutdown();
     }
+    virtual int StartLevel() const { return 24; }
 
     // Level_25 won by its stored solution, the completed screen up for a second.
     void WinLevel25() {
@@ -127,6 +129,67 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
     EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted on the frame the level screen opened";
     EXPECT_GT(peakBytes, 0u);
     EXPECT_LE(peakBytes, renderer.Compositor().CacheBudget());
+}
+
+// A full-screen ad asked for during play (the hint's video, then the coins video) shows its dark
+// backdrop first and its card a moment later: the card's looks are made under the backdrop, so
+// the frame the card is first seen on paints a few small pieces at most, and the frames in between
+// paint each look once instead of making and dropping the same ones frame after frame.
+class PreparedAds : public PreparedScreens {
+protected:
+    int StartLevel() const override { return 26; }  // Level_27, whose second hint is a video's
+};
+
+TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
+    std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
+    ASSERT_FALSE(solution.empty());
+    runtime.RemoveFrameHook(hook);
+    layers.clear();
+    // Per ad: the pixels painted from the frame it shows to the one its card is first seen on.
+    struct Shown {
+        std::vector<long long> painted;
+        bool cardSeen = false;
+    };
+    std::vector<Shown> ads;
+    bool showing = false;
+    hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        Engine::GameObject* card = nullptr;
+        for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(true)) {
+            if (c->gameObject().Name() != "AdFullScreen" || !c->gameObject().ActiveInHierarchy()) continue;
+            for (Engine::GameObject* child : c->gameObject().transform().Children())
+                if (child->Name() == "Card") card = child;
+        }
+        if (card && !showing) ads.emplace_back();
+        showing = card != nullptr;
+        const auto* group = card ? card->GetComponent<Engine::CanvasGroup>() : nullptr;
+        bool seen = group && group->alpha > 0;
+        ASSERT_TRUE(renderer.Render(runtime));
+        if (!card || ads.back().cardSeen) return;
+        ads.back().painted.push_back(renderer.Compositor().PaintedPixels());
+        ads.back().cardSeen = seen;
+    });
+    driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+    driver.AdvanceSeconds(2.0);  // the cover has faded; the videos have loaded
+    driver.Tap("hint");          // the level's free one
+    driver.Swipe(solution.front().X, solution.front().Z, solution.front().Direction);
+    driver.AdvanceSeconds(1.0);
+    driver.Tap("hint");
+    for (const char* watch : {"hint_video_watch", "coins_video_hint"}) {
+        driver.Tap(watch);
+        driver.Ad("wait");
+        driver.AdvanceSeconds(3.5);
+        driver.Ad("close");
+        driver.AdvanceSeconds(2.0);
+    }
+    ASSERT_EQ(ads.size(), 2u) << "both videos shown";
+    const long long card = 450LL * 750;  // the card's own pixels at this screen size
+    for (size_t i = 0; i < ads.size(); ++i) {
+        ASSERT_TRUE(ads[i].cardSeen) << "ad " << i + 1 << ": its card never showed";
+        EXPECT_LE(ads[i].painted.back(), 540 * 1200 / 40) << "ad " << i + 1 << ": pixels painted as its card showed";
+        long long total = 0;
+        for (long long p : ads[i].painted) total += p;
+        EXPECT_LE(total, 2 * card) << "ad " << i + 1 << ": pixels painted before its card showed";
+    }
 }
 
 } // namespace
