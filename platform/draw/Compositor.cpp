@@ -12,6 +12,14 @@ namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
 constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
+// Rows drawn together: every layer is laid over a band of rows while the band is still in the
+// processor's cache, instead of each layer going over the whole area through memory in turn.
+constexpr int STRIP_ROWS = 32;
+
+template <class Draw>
+void InStrips(const IntRect& area, Draw draw) {
+    for (int y = area.y0; y < area.y1; y += STRIP_ROWS) draw(IntRect{area.x0, y, area.x1, std::min(area.y1, y + STRIP_ROWS)});
+}
 } // namespace
 
 Compositor::Compositor() : _cache(&_text) {}
@@ -90,7 +98,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
             continue;
         }
         if (_world.width != w || _world.height != h) _world.Resize(w, h);
-        DrawItems(_world, area, _list.begin(), _list.WorldEnd());
+        InStrips(area, [&](const IntRect& strip) { DrawItems(_world, strip, _list.begin(), _list.WorldEnd()); });
     }
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) {
@@ -241,6 +249,10 @@ const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end,
 }
 
 void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
+    InStrips(area, [&](const IntRect& strip) { DrawFrameStrip(dst, strip); });
+}
+
+void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
     if (TopCover(_list.WorldEnd(), _list.end(), area)) {
         DrawItems(dst, area, _list.WorldEnd(), _list.end());
         return;

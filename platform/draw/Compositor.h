@@ -78,6 +78,7 @@ private:
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     // The finished frame over `area`: the world's copy with what lies over it.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
+    void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
