@@ -120,7 +120,11 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // at a time.
     PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     using Moment = SpriteCache::Moment;
-    _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
+    // Once the world under a cover is painted, the waiting screens have the hidden frame's band:
+    // the sizes waiting to be painted get a still frame's, so the two together keep a frame the
+    // player may see (a full-screen ad's backdrop) short.
+    Moment moment = hidden && !worldPainted ? Moment::HIDDEN : hidden || still ? Moment::STILL : Moment::BUSY;
+    _cache.BakeQueued(moment);
     _cache.EndFrame(hidden);
     return !_dirty.empty();
 }

@@ -134,7 +134,8 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
 // A full-screen ad asked for during play (the hint's video, then the coins video) shows its dark
 // backdrop first and its card a moment later: the card's looks are made under the backdrop, so
 // the frame the card is first seen on paints a few small pieces at most, and the frames in between
-// paint each look once instead of making and dropping the same ones frame after frame.
+// paint each look once instead of making and dropping the same ones frame after frame (the
+// waiting screens the card takes room from may be partly made again meanwhile).
 class PreparedAds : public PreparedScreens {
 protected:
     int StartLevel() const override { return 26; }  // Level_27, whose second hint is a video's
@@ -188,7 +189,7 @@ TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
         EXPECT_LE(ads[i].painted.back(), 540 * 1200 / 40) << "ad " << i + 1 << ": pixels painted as its card showed";
         long long total = 0;
         for (long long p : ads[i].painted) total += p;
-        EXPECT_LE(total, 2 * card) << "ad " << i + 1 << ": pixels painted before its card showed";
+        EXPECT_LE(total, 3 * card) << "ad " << i + 1 << ": pixels painted before its card showed";
     }
 }
 
