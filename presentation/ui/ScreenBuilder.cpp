@@ -69,6 +69,9 @@ UI* BuildScreens(Runtime& r) {
     DeadEndParts deadEnd = BuildDeadEndMessage(r, game.safe);
     // Asked before the coins video plays for a hint the coins don't cover.
     Layer videoLayer = MakeLayer(r, "HintVideo", 14);
+    // Comes up on a press during play: its looks are made while the level is played.
+    videoLayer.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    videoLayer.root->GetComponent<Engine::Canvas>()->mayShowSoon = LevelInPlay;
     GameObject* videoCard = Card(r, videoLayer, "Out of coins", "A short video pays for this hint", {860, 620});
     HintControl::VideoCard card;
     card.layer = videoLayer.root;

@@ -131,8 +131,9 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
     EXPECT_LE(peakBytes, renderer.Compositor().CacheBudget());
 }
 
-// A full-screen ad asked for during play (the hint's video, then the coins video) shows its dark
-// backdrop first and its card a moment later: the card's looks are made under the backdrop, so
+// The hint's offer of a video comes up on a press with its looks made during play. A full-screen
+// ad asked for during play (the hint's video, then the coins video) shows its dark backdrop first
+// and its card a moment later: the card's looks are made under the backdrop, so
 // the frame the card is first seen on paints a few small pieces at most, and the frames in between
 // paint each look once instead of making and dropping the same ones frame after frame (the
 // waiting screens the card takes room from may be partly made again meanwhile).
@@ -145,7 +146,7 @@ TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
     std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
     ASSERT_FALSE(solution.empty());
     runtime.RemoveFrameHook(hook);
-    layers.clear();
+    layers = {Layer{"HintVideo", false, false, {}}};  // the hint's offer of a video, on a press
     // Per ad: the pixels painted from the frame it shows to the one its card is first seen on.
     struct Shown {
         std::vector<long long> painted;
@@ -164,7 +165,12 @@ TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
         showing = card != nullptr;
         const auto* group = card ? card->GetComponent<Engine::CanvasGroup>() : nullptr;
         bool seen = group && group->alpha > 0;
+        for (Layer& layer : layers) layer.Watch(runtime);
         ASSERT_TRUE(renderer.Render(runtime));
+        for (Layer& layer : layers) {
+            if (layer.appearing) layer.painted.push_back(renderer.Compositor().PaintedPixels());
+            layer.appearing = false;
+        }
         if (!card || ads.back().cardSeen) return;
         ads.back().painted.push_back(renderer.Compositor().PaintedPixels());
         ads.back().cardSeen = seen;
@@ -183,6 +189,8 @@ TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
         driver.AdvanceSeconds(2.0);
     }
     ASSERT_EQ(ads.size(), 2u) << "both videos shown";
+    ASSERT_FALSE(layers[0].painted.empty()) << "the hint's offer of a video never showed";
+    EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted as the hint's offer of a video showed";
     const long long card = 450LL * 750;  // the card's own pixels at this screen size
     for (size_t i = 0; i < ads.size(); ++i) {
         ASSERT_TRUE(ads[i].cardSeen) << "ad " << i + 1 << ": its card never showed";
