@@ -101,6 +101,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // whole level on a frame the player sees.
     bool prepareWorld = hidden && _frames > 1;
     bool worldPainted = !prepareWorld || PaintWorldLooks();
+    _paintingWorld = !worldPainted;
     // The world is kept composed in a buffer of its own, so that what moves over it (particles,
     // fades, screens) is redrawn over a copy of it instead of over all its layers again.
     for (const IntRect& area : _worldDirty) {
@@ -201,7 +202,7 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
         if (item.kind == DrawItem::SPRITE && _cache.Painting(item.key)) painting = &item;
     }
     // One the world's painter left half done is its own to finish: none is begun meanwhile.
-    for (const DrawItem* it = _list.begin(); !painting && it != _list.WorldEnd(); ++it) {
+    for (const DrawItem* it = _list.begin(); _paintingWorld && !painting && it != _list.WorldEnd(); ++it) {
         if (it->kind == DrawItem::SPRITE && _cache.Painting(it->key)) budget = 0;
     }
     auto prepare = [&](const DrawItem& item) {

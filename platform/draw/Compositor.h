@@ -98,6 +98,7 @@ private:
     bool _tracking = true;
     bool _covered = false;
     size_t _lastListSize = 0;
+    bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far

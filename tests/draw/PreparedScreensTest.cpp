@@ -24,7 +24,7 @@ class PreparedScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        backend.SetScreen(540, 1200);
+        backend.SetScreen(ScreenWidth(), ScreenWidth() * 20 / 9);
         // A later level: the first ones bring parts of the display up with lessons of their own.
         std::filesystem::create_directories(temp.Path() / "Game");
         std::ofstream(temp.Path() / "Game" / "game.json")
@@ -37,6 +37,7 @@ protected:
         runtime.Shutdown();
     }
     virtual int StartLevel() const { return 24; }
+    virtual int ScreenWidth() const { return 540; }
 
     // Level_25 won by its stored solution, the completed screen up for a second.
     void WinLevel25() {
@@ -143,6 +144,32 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
 // the frame the card is first seen on paints a few small pieces at most, and the frames in between
 // paint each look once instead of making and dropping the same ones frame after frame (the
 // waiting screens the card takes room from may be partly made again meanwhile).
+// Under the loading cover the new level's looks and the waiting screens' are painted a band at a
+// time, one look carried on until it is done: at a phone's full size, where the table's photo
+// takes more than a frame's band, the pixels painted until the cover lifts stay within twice what
+// the art cache then holds, never a look begun over and over.
+class PreparedAtFullSize : public PreparedScreens {
+protected:
+    int StartLevel() const override { return 26; }  // Level_27
+    int ScreenWidth() const override { return 1080; }
+};
+
+TEST_F(PreparedAtFullSize, TheLoadingCoverPaintsEachLookOnce) {
+    long long painted = 0;
+    bool lifted = false;
+    runtime.RemoveFrameHook(hook);
+    hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        ASSERT_TRUE(renderer.Render(runtime));
+        if (!renderer.Compositor().Covered()) lifted = true;
+        if (!lifted) painted += renderer.Compositor().PaintedPixels();
+    });
+    driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+    driver.AdvanceSeconds(2.0);
+    ASSERT_TRUE(lifted);
+    EXPECT_LE(painted, 2 * static_cast<long long>(renderer.Compositor().CachedBytes() / 4))
+        << "pixels painted under the loading cover";
+}
+
 class PreparedAds : public PreparedScreens {
 protected:
     int StartLevel() const override { return 26; }  // Level_27, whose second hint is a video's
