@@ -134,9 +134,9 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
     using Moment = SpriteCache::Moment;
     // Once the world under a cover is painted, the waiting screens have the hidden frame's band:
-    // the sizes waiting to be painted get a still frame's, so the two together keep a frame the
-    // player may see (a full-screen ad's backdrop) short.
-    Moment moment = hidden && !worldPainted ? Moment::HIDDEN : hidden || still ? Moment::STILL : Moment::BUSY;
+    // the sizes waiting to be painted (of what the cover hides) get a busy frame's, so the two
+    // together keep a frame the player may see (a full-screen ad's backdrop) short.
+    Moment moment = hidden ? (worldPainted ? Moment::BUSY : Moment::HIDDEN) : still ? Moment::STILL : Moment::BUSY;
     _cache.BakeQueued(moment);
     _cache.EndFrame(hidden);
     return !_dirty.empty();
