@@ -87,8 +87,11 @@ class Raster {
 public:
     // An upright image: one unit spans `pixelsPerUnit` pixels on each axis.
     Raster(int width, int height, V2 pixelsPerUnit);
-    // Any turn, mirror or stretch of the box `unitSize` given by its pixel-to-units map.
-    Raster(int width, int height, PixelToUnits map, V2 unitSize);
+    // Any turn, mirror or stretch of the box `unitSize` given by its pixel-to-units map. With
+    // `bandOnly`, Pixels() holds only the rows of the band PaintRows last set, cleared when it is
+    // set, which a caller painting a picture a band at a time takes away before the next: a
+    // large picture never holds all its rows at 32 bits.
+    Raster(int width, int height, PixelToUnits map, V2 unitSize, bool bandOnly = false);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -115,17 +118,14 @@ public:
             _pixels.assign(static_cast<size_t>(std::max(_rowEnd - _rowBegin, 0)) * static_cast<size_t>(_width), 0u);
         }
     }
-    // From now on Pixels() holds only the rows of the band PaintRows last set, which a caller
-    // painting a picture a band at a time takes away before the next: a large picture never
-    // holds all its rows at 32 bits.
-    void HoldBandOnly() {
-        _bandOnly = true;
-        std::vector<uint32_t>().swap(_pixels);
-        _rowEnd = _rowBegin;
-    }
+    // On: later fills work out every pixel on its own, without the shortcuts for runs of pixels
+    // that must come out alike; what the shortcuts make must match it pixel for pixel.
+    void JudgeEachPixel(bool on) { _eachPixel = on; }
 
 private:
     void Blend(int x, int y, Color c, float coverage);
+    // What Blend makes of the pixel `px`: a function of it, the colour and the coverage alone.
+    static uint32_t Blended(uint32_t px, Color c, float coverage);
     // Fill's work with the paint called as the given type.
     template <class P>
     void FillWith(const Shape& shape, const P& paint, float softness);
@@ -144,6 +144,7 @@ private:
     int _rowBegin = 0, _rowEnd = 0;
     int _storedFrom = 0;  // the first row held
     bool _bandOnly = false;
+    bool _eachPixel = false;
     std::vector<uint32_t> _pixels;
 };
 

@@ -65,6 +65,7 @@ public:
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
+    size_t CachedPixels() const { return _cache.HeldPixels(); }
     size_t CacheBudget() const { return _cache.Budget(); }
     long long DrawnPixels() const { return _drawnPixels; }
     // Pixels of looks painted by the last Compose (copies, tints and resampled sizes aside).
@@ -78,6 +79,7 @@ private:
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     // The finished frame over `area`: every layer, from the topmost that hides it whole.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
+    void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
@@ -95,6 +97,7 @@ private:
     bool _tracking = true;
     bool _covered = false;
     size_t _lastListSize = 0;
+    bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far

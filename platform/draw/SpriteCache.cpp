@@ -56,11 +56,14 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
 
 // Multiplies the colour channels of premultiplied pixels by an RGB tint.
 void Tint(std::vector<uint32_t>& px, uint32_t tint) {
-    uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
-    auto mul = [](uint32_t c, uint32_t t) { return (c * t + 127u) / 255u; };
-    for (uint32_t& p : px) {
-        p = (p & 0xFF000000u) | mul((p >> 16) & 0xFF, tr) << 16 | mul((p >> 8) & 0xFF, tg) << 8 | mul(p & 0xFF, tb);
+    // Each channel's 256 products worked out once, already in place: a pixel is three lookups.
+    uint32_t r[256], g[256], b[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        r[c] = (c * ((tint >> 16) & 0xFF) + 127u) / 255u << 16;
+        g[c] = (c * ((tint >> 8) & 0xFF) + 127u) / 255u << 8;
+        b[c] = (c * (tint & 0xFF) + 127u) / 255u;
     }
+    for (uint32_t& p : px) p = (p & 0xFF000000u) | r[(p >> 16) & 0xFF] | g[(p >> 8) & 0xFF] | b[p & 0xFF];
 }
 
 // A look's pixels tinted: an indexed look's palette alone, the same pixels for a fraction of the
@@ -373,11 +376,10 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     auto found = _baked.find(plain);
     if (q.row == 0 && found == _baked.end()) {
         q.look = std::make_unique<BakedSprite>();
-        q.canvas = Canvas(plain, *q.look);
+        q.canvas = Canvas(plain, *q.look, true);
         if (q.canvas) {
             // Each band is taken as it is painted: into indices while the look has few
             // colours, else into 32-bit pixels, so no large look holds both at once.
-            q.canvas->HoldBandOnly();
             size_t total = static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height());
             if (total >= INDEXED_MIN_PIXELS) q.packer = std::make_unique<Packer>(total);
             else q.look->pixels.reserve(total);
@@ -407,23 +409,31 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     }
 }
 
-void SpriteCache::FinishPainting(Queued& q) {
+void SpriteCache::TakeBands(Queued& q) {
+    q.canvas.reset();
+    if (q.packer) q.packer->Give(*q.look);
+    q.packer.reset();
+    // Every palette entry stands for a pixel, so the palette tells the look's opacity.
+    std::vector<uint32_t>& px = q.look->Indexed() ? q.look->palette : q.look->pixels;
+    ToOrder(px, _order);
+    q.look->opaque = AllOpaque(px);
+}
+
+void SpriteCache::FinishPainting(Queued& q, uint32_t tint) {
     if (q.canvas) {
-        SpriteKey plain = q.key;
+        SpriteKey plain = q.key, tinted = q.key;
         plain.tint = 0xFFFFFF;
-        q.canvas.reset();
-        if (q.packer) q.packer->Give(*q.look);
-        q.packer.reset();
-        // Every palette entry stands for a pixel, so the palette tells the look's opacity.
-        std::vector<uint32_t>& px = q.look->Indexed() ? q.look->palette : q.look->pixels;
-        ToOrder(px, _order);
-        q.look->opaque = AllOpaque(px);
-        q.look->tintSource = !(plain == q.key) && q.look->Pixels() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(q.key);
-        if (!(plain == q.key) && !q.look->tintSource && !HasRoomFor(*q.look)) {
+        if (tint != 0xFFFFFF) tinted.tint = tint;
+        TakeBands(q);
+        q.look->tintSource = !(plain == tinted) && q.look->Pixels() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(tinted);
+        // A copy of a large look would cost a frame of its own and twice its memory.
+        bool large = q.look->Bytes() >= _budget / 8;
+        if (!(plain == tinted) && !q.look->tintSource && (!HasRoomFor(*q.look) || large) &&
+            _baked.find(tinted) == _baked.end()) {
             // No room for the untinted look beside its tint: the painted pixels become the tint.
-            Tint(*q.look, InOrder(q.key.tint, _order));
+            Tint(*q.look, InOrder(tinted.tint, _order));
             q.look->lastUsed = _frame - 1;
-            Store(q.key, std::move(q.look));
+            Store(tinted, std::move(q.look));
             return;
         }
         q.look->lastUsed = _frame - 1;  // the tint made of it below is what is drawn
@@ -514,15 +524,16 @@ long long SpriteCache::PaintCost(const SpriteKey& key) const {
     return Bounds(plain).Area();
 }
 
-size_t SpriteCache::LikelyBytes(const SpriteKey& key) const {
+size_t SpriteCache::LikelyBytes(const SpriteKey& key, size_t area) const {
     SpriteKey plain = key;
     plain.tint = 0xFFFFFF;
     for (const SpriteKey& k : {key, plain}) {
         auto it = _baked.find(k);
         if (it != _baked.end() && it->second->Held()) return it->second->Bytes();
     }
-    size_t area = static_cast<size_t>(Bounds(key).Area());
-    if (key.source != SpriteKey::SPRITE && area >= INDEXED_MIN_PIXELS) return area + 256 * sizeof(uint32_t);
+    // A sprite whose looks were held indexed before (a panel, a button) is taken to be so again.
+    bool fewColours = key.source != SpriteKey::SPRITE || _fewColours.count(key.entry) != 0;
+    if (fewColours && area >= INDEXED_MIN_PIXELS) return area + 256 * sizeof(uint32_t);
     return area * sizeof(uint32_t);
 }
 
@@ -533,6 +544,13 @@ bool SpriteCache::Painting(const SpriteKey& key) const {
 bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return true;
+    if (plain.source != SpriteKey::SPRITE) {
+        // Not painted in bands (a rounded box): painted whole, leaving the look painted ahead
+        // where it was.
+        budget -= Bounds(plain).Area();
+        Source(plain, nullptr);
+        return true;
+    }
     if (!(_ahead.key == plain) || !_ahead.canvas) {
         // A look begun and left (its key no longer asked for) starts over as a new one.
         _ahead = Queued{};
@@ -545,7 +563,7 @@ bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     PaintBand(_ahead, rows);
     _ahead.row += rows;
     if (_ahead.canvas && _ahead.row < height) return false;
-    FinishPainting(_ahead);  // a look that can't be painted in bands is painted whole here
+    FinishPainting(_ahead, key.tint);  // a look that can't be painted in bands is painted whole here
     _ahead = Queued{};
     return true;
 }
@@ -604,6 +622,19 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         out->height = std::clamp(b.Height(), 1, MAX_SIDE);
         Art::Raster r = Art::BakeRoundedRect(out->width, out->height, static_cast<float>(key.extra) / 4.0f);
         out->pixels = std::move(r.Pixels());
+    } else if (static_cast<size_t>(Bounds(key).Area()) >= INDEXED_MIN_PIXELS) {
+        // A large picture is painted a band of rows at a time even when wanted at once, each
+        // band gathered as it is painted, so that it never holds all its rows at 32 bits.
+        constexpr int BAND_ROWS = 64;
+        Queued q;
+        q.key = key;
+        int height = std::clamp(Bounds(key).Height(), 1, MAX_SIDE);
+        for (; q.row < height; q.row += BAND_ROWS) {
+            PaintBand(q, std::min(BAND_ROWS, height - q.row));
+            if (!q.canvas) return nullptr;
+        }
+        TakeBands(q);
+        return std::move(q.look);
     } else {
         std::unique_ptr<Art::Raster> canvas = Canvas(key, *out);
         if (!canvas) return nullptr;
@@ -616,7 +647,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
     return out;
 }
 
-std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSprite& out) {
+std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSprite& out, bool bandOnly) {
     if (key.source != SpriteKey::SPRITE || !key.entry || key.passing || key.tint != 0xFFFFFF) return nullptr;
     IntRect b = Bounds(key);
     out.x = b.x0;
@@ -639,13 +670,14 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
     float ox = static_cast<float>(b.x0), oy = static_cast<float>(b.y0);
     Art::PixelToUnits map{ixx * units.x, ixy * units.x, (ixx * ox + ixy * oy) * units.x,
                           iyx * units.y, iyy * units.y, (iyx * ox + iyy * oy) * units.y};
-    return std::make_unique<Art::Raster>(out.width, out.height, map, units);
+    return std::make_unique<Art::Raster>(out.width, out.height, map, units, bandOnly);
 }
 
 SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
     auto [it, fresh] = _baked.emplace(key, std::move(look));
     if (fresh) {
         Pack(*it->second);
+        if (key.source == SpriteKey::SPRITE && it->second->Indexed()) _fewColours.insert(key.entry);
         _bytes += it->second->Bytes();
         it->second->stored = ++_stored;
     }
@@ -669,6 +701,12 @@ size_t SpriteCache::KeptBytes(bool prepared) const {
             bytes += look->Bytes();
     }
     return bytes;
+}
+
+size_t SpriteCache::HeldPixels() const {
+    size_t pixels = 0;
+    for (const auto& entry : _baked) pixels += entry.second->Pixels();
+    return pixels;
 }
 
 size_t SpriteCache::PaintingBytes() const {

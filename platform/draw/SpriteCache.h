@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/draw/Pixels.h"
@@ -114,10 +115,10 @@ public:
     // and not known yet, and never counted as drawn. Over budget its pixels go before those of
     // drawn looks while its size stays known, so placing a text never paints it again.
     const BakedSprite* Measure(const SpriteKey& key, const std::string* text, bool bake);
-    // The bytes the look for this key holds once made: known when it or its untinted look is
-    // held; otherwise a text or rounded rectangle takes a byte a pixel (few colours), a sprite
-    // is taken to need four.
-    size_t LikelyBytes(const SpriteKey& key) const;
+    // The bytes the look for this key, of `area` pixels, holds once made: known when it or its
+    // untinted look is held; otherwise a text or rounded rectangle takes a byte a pixel (few
+    // colours), a sprite is taken to need four.
+    size_t LikelyBytes(const SpriteKey& key, size_t area) const;
     // True while PaintAhead has begun this look and not finished it.
     bool Painting(const SpriteKey& key) const;
     // The bytes the budget can not take back: looks being painted, drawn in the last few frames
@@ -170,6 +171,8 @@ public:
     size_t Budget() const { return _budget; }
     // The looks held and those being painted a band at a time.
     size_t Bytes() const { return _bytes + PaintingBytes(); }
+    // The pixels of the looks held, whichever form holds them.
+    size_t HeldPixels() const;
     // Pixels painted (not copied, tinted or resampled) in the frame EndFrame last ended.
     long long PaintedPixels() const { return _paintedLastFrame; }
     // True when this frame chose to paint a look that nothing could stand in for (see Choose).
@@ -208,9 +211,15 @@ private:
         std::unique_ptr<Art::Raster> canvas;  // null when there is nothing to paint in bands
         std::unique_ptr<Packer> packer;       // the bands painted so far, while they index a palette
     };
-    std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
+    // The canvas a sprite's look is painted on; with `bandOnly` it holds only the band of rows
+    // being painted (see Art::Raster).
+    std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out, bool bandOnly = false);
     void PaintBand(Queued& q, int rows);
-    void FinishPainting(Queued& q);
+    // Stores the painted look; with a `tint`, a look painted only to be made in that tint may
+    // become it (no room beside it, or too large to copy) instead of being kept untinted.
+    // The look the bands of `q` made, in its order, its opacity known.
+    void TakeBands(Queued& q);
+    void FinishPainting(Queued& q, uint32_t tint = 0xFFFFFF);
     void DropStandIns(const SpriteKey& key);
     // A look shown in more than one tint (a control that greys out while a piece slides and
     // comes back) keeps the untinted look its tints are made from while any of them is drawn,
@@ -223,6 +232,7 @@ private:
     const SpriteKey* NearestReady(const SpriteKey& key) const;
 
     std::unordered_map<SpriteKey, Asked, SpriteKeyHash> _asked;
+    std::unordered_set<const Art::SpriteEntry*> _fewColours;  // sprites a look of was held indexed
     std::unordered_map<uint64_t, std::vector<SpriteKey>> _ready;  // per look, its ready sizes
     std::vector<Queued> _queued;
     Queued _ahead;  // the look PaintAhead is painting
