@@ -44,37 +44,56 @@ public:
     // The children of the board of `key` into `out` (room for one per square and direction);
     // their count.
     std::size_t Expand(const typename Keys::Key& key, const StateStore<Keys>& store, Child<Keys>* out) {
-        _keys.Expand(key, _squares, _parent);
-        const ValueBoard board(_layout, _squares);
-        const int misses = _target ? _target->Misses(_squares) : 0;
         std::size_t count = 0;
         if constexpr (Keys::BY_BLOCKS) {
-            // Every block's cells first, for the board's mask of filled squares; then each swipe
-            // on the masks, through the remembered slides only where it may merge.
+            // Every block's cells first, for the board's mask of filled squares and the count of
+            // squares that disagree with the target; then each swipe on the masks. The board's
+            // bytes are made only for a swipe that may merge, which the remembered slides answer.
+            _keys.Rank(key, _parent);
+            _decoded = false;
+#ifndef NDEBUG
+            (void)Board();  // a build with checks compares every child with the rules' board
+#endif
             std::array<uint64_t, Keys::BLOCKS_MAX> cells;
             std::array<uint8_t, Keys::BLOCKS_MAX> kinds;
             std::array<uint8_t, Keys::BLOCKS_MAX> anchors;
             std::size_t blocks = 0;
             uint64_t filled = 0;
-            uint64_t packedKinds = _parent.Board.Kinds;
-            for (uint64_t m = _parent.Board.Anchors; m; m &= m - 1, packedKinds >>= 5, ++blocks) {
+            int misses = 0;
+            uint32_t present = 0;
+            uint64_t packedKinds = key.Kinds;
+            for (uint64_t m = key.Anchors; m; m &= m - 1, packedKinds >>= 5, ++blocks) {
                 anchors[blocks] = static_cast<uint8_t>(std::countr_zero(m));
                 kinds[blocks] = static_cast<uint8_t>(packedKinds & 31);
                 cells[blocks] = _masks.Cells(kinds[blocks], anchors[blocks]);
                 filled |= cells[blocks];
+                misses += _masks.Misses(kinds[blocks], cells[blocks]);
+                if (!(present >> kinds[blocks] & 1)) _kindCells[kinds[blocks]] = 0;
+                present |= uint32_t{1} << kinds[blocks];
+                _kindCells[kinds[blocks]] |= cells[blocks];
             }
+            misses += _masks.EmptyMisses(filled);
+            assert((!_target || misses == _target->Misses(Board().Bytes())) && "the masks count the squares the bytes do");
             for (std::size_t b = 0; b < blocks; ++b) {
-                SwipeOnMasks<SwipeDirection::LEFT>(board, anchors[b], kinds[b], cells[b], filled, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::RIGHT>(board, anchors[b], kinds[b], cells[b], filled, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::UP>(board, anchors[b], kinds[b], cells[b], filled, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::DOWN>(board, anchors[b], kinds[b], cells[b], filled, misses, store, out, count);
+                // The squares of the blocks this one may merge with.
+                uint64_t partners = 0;
+                for (uint32_t k = _masks.MergesWith(kinds[b]) & present; k; k &= k - 1) partners |= _kindCells[static_cast<std::size_t>(std::countr_zero(k))];
+                SwipeOnMasks<SwipeDirection::LEFT>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
+                SwipeOnMasks<SwipeDirection::RIGHT>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
+                SwipeOnMasks<SwipeDirection::UP>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
+                SwipeOnMasks<SwipeDirection::DOWN>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
             }
         } else {
+            Bytes squares;
+            _keys.Expand(key, squares, _parent);
+            _board = ValueBoard(_layout, squares);
+            _decoded = true;
+            const int misses = _target ? _target->Misses(squares) : 0;
             // The blocks in grid order, as Blocks() lists them.
-            for (uint64_t blocks = _keys.Anchors(_parent, _squares); blocks; blocks &= blocks - 1) {
+            for (uint64_t blocks = _keys.Anchors(_parent, squares); blocks; blocks &= blocks - 1) {
                 const auto block = static_cast<ValueBoard::BlockId>(std::countr_zero(blocks));
                 for (SwipeDirection dir : {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN}) {
-                    SwipeRemembered(board, block, dir, misses, store, out, count);
+                    SwipeRemembered(block, dir, misses, store, out, count);
                 }
             }
         }
@@ -82,18 +101,29 @@ public:
     }
 
 private:
+    // The board being expanded, its bytes made the first time they are needed.
+    const ValueBoard& Board() {
+        if (!_decoded) {
+            Bytes squares;
+            _keys.Decode(_parent.Board, squares);
+            _board = ValueBoard(_layout, squares);
+            _decoded = true;
+        }
+        return _board;
+    }
+
     // One swipe worked out on the masks: a slide that merges nothing makes its child straight
     // from the block change; one that may merge goes to the remembered slides.
     template <SwipeDirection DIR>
-    void SwipeOnMasks(const ValueBoard& board, uint8_t anchor, uint8_t kind, uint64_t cells, uint64_t filled, int misses,
-                      const StateStore<Keys>& store, Child<Keys>* out, std::size_t& count) {
-        const MaskSlides::Slide slide = _masks.Swipe<DIR>(cells, kind, filled, _squares);
+    [[gnu::always_inline]] void SwipeOnMasks(uint8_t anchor, uint8_t kind, uint64_t cells, uint64_t filled, uint64_t partners,
+                                             int misses, const StateStore<Keys>& store, Child<Keys>* out, std::size_t& count) {
+        const MaskSlides::Slide slide = _masks.Swipe<DIR>(cells, filled, partners);
         if (slide.RunsIntoMerge) {
-            SwipeRemembered(board, anchor, DIR, misses, store, out, count);
+            SwipeRemembered(anchor, DIR, misses, store, out, count);
             return;
         }
         if (slide.Steps == 0) {
-            assert(ResolveSlide(board, anchor, DIR, _memo.Merges()).Outcome == SlideOutcome::NOTHING_MOVED &&
+            assert(ResolveSlide(Board(), anchor, DIR, _memo.Merges()).Outcome == SlideOutcome::NOTHING_MOVED &&
                    "a block the masks hold still does not move by the rules");
             return;
         }
@@ -104,17 +134,18 @@ private:
         change.PutKind = kind;
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, change, nullptr, 0);
-        c.Misses = _target ? misses + _masks.Misses(kind, cells, slide.Cells) : 0;
+        c.Misses = _target ? misses + _masks.Moves(kind, cells, slide.Cells) : 0;
         c.Hash = Keys::Hash(c.Board);
         c.Block = anchor;
         c.Direction = DIR;
         store.Prefetch(c.Hash);
-        CheckChild(board, c);
+        CheckChild(c);
     }
 
     // One swipe through the remembered slides.
-    void SwipeRemembered(const ValueBoard& board, ValueBoard::BlockId block, SwipeDirection dir, int misses,
-                         const StateStore<Keys>& store, Child<Keys>* out, std::size_t& count) {
+    void SwipeRemembered(ValueBoard::BlockId block, SwipeDirection dir, int misses, const StateStore<Keys>& store,
+                         Child<Keys>* out, std::size_t& count) {
+        const ValueBoard& board = Board();
         const SlideMemo::Leaf& leaf = _memo.Slide(board, block, dir);
         if (!leaf.Makes) {
 #ifndef NDEBUG
@@ -132,13 +163,14 @@ private:
         c.Block = block;
         c.Direction = dir;
         store.Prefetch(c.Hash);
-        CheckChild(board, c);
+        CheckChild(c);
     }
 
     // In a build with checks: the child is the board the rules make, and its count of squares
     // that disagree with the target is the board's own.
-    void CheckChild([[maybe_unused]] const ValueBoard& board, [[maybe_unused]] const Child<Keys>& c) const {
+    void CheckChild([[maybe_unused]] const Child<Keys>& c) {
 #ifndef NDEBUG
+        const ValueBoard& board = Board();
         Bytes check{};
         const bool applies = ApplyTo(board, c.Block, ResolveSlide(board, c.Block, c.Direction, _memo.Merges()), check);
         Bytes decoded{};
@@ -154,8 +186,10 @@ private:
     SlideMemo& _memo;
     const SquareTarget* _target;
     MaskSlides _masks;
-    Bytes _squares{};
+    std::array<uint64_t, BLOCK_TYPE_COUNT> _kindCells{};  // by kind: the cells of its blocks, for the kinds present
     typename Keys::Parent _parent{};
+    ValueBoard _board{_layout};
+    bool _decoded = false;
 };
 
 // A breadth-first queue's boards expanded a few entries ahead of the one whose children go into

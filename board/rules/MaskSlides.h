@@ -28,7 +28,7 @@ public:
         bool RunsIntoMerge;
     };
 
-    // With `target`, Misses tells how a slide changes the count of squares that disagree with it.
+    // With `target`, the counts of squares that disagree with it (none without).
     MaskSlides(const BoardLayout& layout, const MergeLookup& merges, const SquareTarget* target) : _width(layout.Width()) {
         const int squares = layout.Squares();
         for (int s = 0; s < squares; ++s) {
@@ -66,30 +66,24 @@ public:
         return _shape[static_cast<std::size_t>(kind)] << (anchor + _low[static_cast<std::size_t>(kind)]);
     }
 
-    // The swipe of the block of `kind` on `cells` in `dir`, on a board whose filled squares are
-    // `filled` and whose bytes are `bytes` (for the kinds of blocks it runs into).
+    // The swipe of the block on `cells` in `dir`, on a board whose filled squares are `filled`,
+    // where `partners` are the squares of the blocks it may merge with.
     template <SwipeDirection DIR>
-    Slide Swipe(uint64_t cells, int kind, uint64_t filled, const Bytes& bytes) const {
+    [[gnu::always_inline]] Slide Swipe(uint64_t cells, uint64_t filled, uint64_t partners) const {
         const uint64_t free = _tiles & (~filled | cells);
         const uint64_t edge = _edge[static_cast<std::size_t>(DIR)];
         uint64_t at = cells;
         int steps = 0;
         for (;;) {
             const uint64_t next = Shift<DIR>(at & ~edge);
-            if ((at & edge) || (next & ~free)) {
-                // The cells that ran into another block; a merge is possible when any may take it.
-                uint64_t hits = next & filled & ~cells;
-                bool merge = false;
-                for (; hits; hits &= hits - 1) {
-                    const int other = (bytes[static_cast<std::size_t>(std::countr_zero(hits))] & 31) - 1;
-                    merge |= (_mergesWith[static_cast<std::size_t>(kind)] >> other & 1) != 0;
-                }
-                return {at, steps, merge};
-            }
+            if ((at & edge) || (next & ~free)) return {at, steps, (next & partners & ~cells) != 0};
             at = next;
             ++steps;
         }
     }
+
+    // The kinds a block of `kind` merges with when it runs into them, as a mask of kinds.
+    uint32_t MergesWith(int kind) const { return _mergesWith[static_cast<std::size_t>(kind)]; }
 
     // The square a slide of `steps` steps in `dir` moves a square to.
     template <SwipeDirection DIR>
@@ -103,14 +97,16 @@ public:
         return square;
     }
 
+    // The squares of `cells`, held by a block of `kind`, that disagree with the target; the
+    // empty squares (those not `filled`) that do.
+    int Misses(int kind, uint64_t cells) const { return static_cast<int>(CountBits(cells & _miss[static_cast<std::size_t>(kind + 1)])); }
+    int EmptyMisses(uint64_t filled) const { return static_cast<int>(CountBits(~filled & _miss[0])); }
+
     // How moving a block of `kind` from `from` to `to` changes the count of squares that
     // disagree with the target: the squares it comes to and leaves, against the kind and against
     // empty.
-    int Misses(int kind, uint64_t from, uint64_t to) const {
-        const uint64_t mine = _miss[static_cast<std::size_t>(kind + 1)];
-        const uint64_t empty = _miss[0];
-        return static_cast<int>(CountBits(to & mine)) - static_cast<int>(CountBits(from & mine)) +
-               static_cast<int>(CountBits(from & ~to & empty)) - static_cast<int>(CountBits(to & ~from & empty));
+    int Moves(int kind, uint64_t from, uint64_t to) const {
+        return Misses(kind, to) - Misses(kind, from) + EmptyMisses(~(from & ~to)) - EmptyMisses(~(to & ~from));
     }
 
 private:
