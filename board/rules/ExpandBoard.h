@@ -26,7 +26,7 @@ template <class Keys>
 struct Child {
     typename Keys::Key Board;
     uint64_t Hash;
-    int Misses;
+    int Misses;  // 0 exactly when the child serves the target (else at least one square disagrees)
     uint8_t Block;
     SwipeDirection Direction;
 };
@@ -59,7 +59,7 @@ public:
             std::array<uint8_t, Keys::BLOCKS_MAX> anchors;
             std::size_t blocks = 0;
             uint64_t filled = 0;
-            int misses = 0;
+            uint64_t wrong = 0;  // the squares of blocks that disagree with the target
             uint32_t present = 0;
             uint64_t packedKinds = key.Kinds;
             for (uint64_t m = key.Anchors; m; m &= m - 1, packedKinds >>= 5, ++blocks) {
@@ -67,33 +67,40 @@ public:
                 kinds[blocks] = static_cast<uint8_t>(packedKinds & 31);
                 cells[blocks] = _masks.Cells(kinds[blocks], anchors[blocks]);
                 filled |= cells[blocks];
-                misses += _masks.Misses(kinds[blocks], cells[blocks]);
+                wrong |= cells[blocks] & _masks.Wrong(kinds[blocks]);
                 if (!(present >> kinds[blocks] & 1)) _kindCells[kinds[blocks]] = 0;
                 present |= uint32_t{1} << kinds[blocks];
                 _kindCells[kinds[blocks]] |= cells[blocks];
             }
-            misses += _masks.EmptyMisses(filled);
-            assert((!_target || misses == _target->Misses(Board().Bytes())) && "the masks count the squares the bytes do");
+            // Blocks' squares never overlap each other or the empty ones, so these count apart.
+            _wrong = wrong;
+            _wrongEmpty = ~filled & _masks.WrongEmpty();
+            _misses = -1;
+            assert((!_target || Misses() == _target->Misses(Board().Bytes())) && "the masks count the squares the bytes do");
             for (std::size_t b = 0; b < blocks; ++b) {
                 // The squares of the blocks this one may merge with.
                 uint64_t partners = 0;
                 for (uint32_t k = _masks.MergesWith(kinds[b]) & present; k; k &= k - 1) partners |= _kindCells[static_cast<std::size_t>(std::countr_zero(k))];
-                SwipeOnMasks<SwipeDirection::LEFT>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::RIGHT>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::UP>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
-                SwipeOnMasks<SwipeDirection::DOWN>(anchors[b], kinds[b], cells[b], filled, partners, misses, store, out, count);
+                // Where the block goes, what disagrees after: the other blocks' wrong squares, its
+                // own wrong ones, and the empty wrong ones it leaves or does not fill.
+                const Moving moving{anchors[b], kinds[b], cells[b], _wrong & ~cells[b], _wrongEmpty | (cells[b] & _masks.WrongEmpty()),
+                                    _masks.Wrong(kinds[b])};
+                SwipeOnMasks<SwipeDirection::LEFT>(moving, filled, partners, store, out, count);
+                SwipeOnMasks<SwipeDirection::RIGHT>(moving, filled, partners, store, out, count);
+                SwipeOnMasks<SwipeDirection::UP>(moving, filled, partners, store, out, count);
+                SwipeOnMasks<SwipeDirection::DOWN>(moving, filled, partners, store, out, count);
             }
         } else {
             Bytes squares;
             _keys.Expand(key, squares, _parent);
             _board = ValueBoard(_layout, squares);
             _decoded = true;
-            const int misses = _target ? _target->Misses(squares) : 0;
+            _misses = _target ? _target->Misses(squares) : 0;
             // The blocks in grid order, as Blocks() lists them.
             for (uint64_t blocks = _keys.Anchors(_parent, squares); blocks; blocks &= blocks - 1) {
                 const auto block = static_cast<ValueBoard::BlockId>(std::countr_zero(blocks));
                 for (SwipeDirection dir : {SwipeDirection::LEFT, SwipeDirection::RIGHT, SwipeDirection::UP, SwipeDirection::DOWN}) {
-                    SwipeRemembered(block, dir, misses, store, out, count);
+                    SwipeRemembered(block, dir, store, out, count);
                 }
             }
         }
@@ -112,39 +119,57 @@ private:
         return _board;
     }
 
+    // A block being swiped: where it stands, and what disagrees with the target wherever it
+    // goes (`others`, `vacated` unless it covers them, and `wrong` where it covers).
+    struct Moving {
+        uint8_t Anchor;
+        uint8_t Kind;
+        uint64_t Cells;
+        uint64_t Others;
+        uint64_t Vacated;
+        uint64_t Wrong;
+    };
+
     // One swipe worked out on the masks: a slide that merges nothing makes its child straight
     // from the block change; one that may merge goes to the remembered slides.
     template <SwipeDirection DIR>
-    [[gnu::always_inline]] void SwipeOnMasks(uint8_t anchor, uint8_t kind, uint64_t cells, uint64_t filled, uint64_t partners,
-                                             int misses, const StateStore<Keys>& store, Child<Keys>* out, std::size_t& count) {
-        const MaskSlides::Slide slide = _masks.Swipe<DIR>(cells, filled, partners);
+    [[gnu::always_inline]] void SwipeOnMasks(const Moving& m, uint64_t filled, uint64_t partners, const StateStore<Keys>& store,
+                                             Child<Keys>* out, std::size_t& count) {
+        const MaskSlides::Slide slide = _masks.Swipe<DIR>(m.Cells, filled, partners);
         if (slide.RunsIntoMerge) {
-            SwipeRemembered(anchor, DIR, misses, store, out, count);
+            SwipeRemembered(m.Anchor, DIR, store, out, count);
             return;
         }
         if (slide.Steps == 0) {
-            assert(ResolveSlide(Board(), anchor, DIR, _memo.Merges()).Outcome == SlideOutcome::NOTHING_MOVED &&
+            assert(ResolveSlide(Board(), m.Anchor, DIR, _memo.Merges()).Outcome == SlideOutcome::NOTHING_MOVED &&
                    "a block the masks hold still does not move by the rules");
             return;
         }
         BlockChange change;
-        change.Taken[0] = anchor;
+        change.Taken[0] = m.Anchor;
         change.TakenCount = 1;
-        change.Put = static_cast<uint8_t>(_masks.Moved<DIR>(anchor, slide.Steps));
-        change.PutKind = kind;
+        change.Put = static_cast<uint8_t>(_masks.Moved<DIR>(m.Anchor, slide.Steps));
+        change.PutKind = m.Kind;
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, change, nullptr, 0);
-        c.Misses = _target ? misses + _masks.Moves(kind, cells, slide.Cells) : 0;
+        c.Misses = (m.Others | (slide.Cells & m.Wrong) | (m.Vacated & ~slide.Cells)) != 0;
         c.Hash = Keys::Hash(c.Board);
-        c.Block = anchor;
+        c.Block = m.Anchor;
         c.Direction = DIR;
         store.Prefetch(c.Hash);
         CheckChild(c);
     }
 
+    // The board's count of squares that disagree with the target, counted the first time a
+    // swipe needs it.
+    int Misses() {
+        if (_misses < 0) _misses = static_cast<int>(CountBits(_wrong | _wrongEmpty));
+        return _misses;
+    }
+
     // One swipe through the remembered slides.
-    void SwipeRemembered(ValueBoard::BlockId block, SwipeDirection dir, int misses, const StateStore<Keys>& store,
-                         Child<Keys>* out, std::size_t& count) {
+    void SwipeRemembered(ValueBoard::BlockId block, SwipeDirection dir, const StateStore<Keys>& store, Child<Keys>* out,
+                         std::size_t& count) {
         const ValueBoard& board = Board();
         const SlideMemo::Leaf& leaf = _memo.Slide(board, block, dir);
         if (!leaf.Makes) {
@@ -158,7 +183,7 @@ private:
         }
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
-        c.Misses = misses + leaf.Misses;
+        c.Misses = Misses() + leaf.Misses;
         c.Hash = Keys::Hash(c.Board);
         c.Block = block;
         c.Direction = dir;
@@ -177,7 +202,7 @@ private:
         _keys.Decode(c.Board, decoded);
         assert(applies && check == decoded && "a child's change is the one ApplyTo makes");
         assert(c.Board == _keys.Encode(check) && "a child's key follows from its parent's");
-        assert((!_target || c.Misses == _target->Misses(check)) && "a child's win count follows from its parent's");
+        assert((!_target || (c.Misses == 0) == (_target->Misses(check) == 0)) && "a child's win check follows from its parent's");
 #endif
     }
 
@@ -190,6 +215,10 @@ private:
     typename Keys::Parent _parent{};
     ValueBoard _board{_layout};
     bool _decoded = false;
+    // The board's squares that disagree with the target: blocks' and empty ones; their count.
+    uint64_t _wrong = 0;
+    uint64_t _wrongEmpty = 0;
+    int _misses = 0;
 };
 
 // A breadth-first queue's boards expanded a few entries ahead of the one whose children go into

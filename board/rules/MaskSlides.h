@@ -97,17 +97,9 @@ public:
         return square;
     }
 
-    // The squares of `cells`, held by a block of `kind`, that disagree with the target; the
-    // empty squares (those not `filled`) that do.
-    int Misses(int kind, uint64_t cells) const { return static_cast<int>(CountBits(cells & _miss[static_cast<std::size_t>(kind + 1)])); }
-    int EmptyMisses(uint64_t filled) const { return static_cast<int>(CountBits(~filled & _miss[0])); }
-
-    // How moving a block of `kind` from `from` to `to` changes the count of squares that
-    // disagree with the target: the squares it comes to and leaves, against the kind and against
-    // empty.
-    int Moves(int kind, uint64_t from, uint64_t to) const {
-        return Misses(kind, to) - Misses(kind, from) + EmptyMisses(~(from & ~to)) - EmptyMisses(~(to & ~from));
-    }
+    // The squares where a block of `kind` disagrees with the target; where an empty square does.
+    uint64_t Wrong(int kind) const { return _miss[static_cast<std::size_t>(kind + 1)]; }
+    uint64_t WrongEmpty() const { return _miss[0]; }
 
 private:
     template <SwipeDirection DIR>
