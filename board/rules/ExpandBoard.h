@@ -4,6 +4,7 @@
 // the solver.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -54,9 +55,9 @@ public:
 #ifndef NDEBUG
             (void)Board();  // a build with checks compares every child with the rules' board
 #endif
-            std::array<uint64_t, Keys::BLOCKS_MAX> cells;
-            std::array<uint8_t, Keys::BLOCKS_MAX> kinds;
-            std::array<uint8_t, Keys::BLOCKS_MAX> anchors;
+            auto& cells = _cells;
+            auto& kinds = _kinds;
+            auto& anchors = _anchors;
             std::size_t blocks = 0;
             uint64_t filled = 0;
             uint64_t wrong = 0;  // the squares of blocks that disagree with the target
@@ -73,6 +74,7 @@ public:
                 _kindCells[kinds[blocks]] |= cells[blocks];
             }
             // Blocks' squares never overlap each other or the empty ones, so these count apart.
+            _blocks = blocks;
             _wrong = wrong;
             _wrongEmpty = ~filled & _masks.WrongEmpty();
             _misses = -1;
@@ -136,8 +138,15 @@ private:
     [[gnu::always_inline]] void SwipeOnMasks(const Moving& m, uint64_t filled, uint64_t partners, const StateStore<Keys>& store,
                                              Child<Keys>* out, std::size_t& count) {
         const MaskSlides::Slide slide = _masks.Swipe<DIR>(m.Cells, filled, partners);
-        if (slide.RunsIntoMerge) {
-            SwipeRemembered(m.Anchor, DIR, store, out, count);
+        if (slide.Partners) {
+            // Running into one block it may merge with, the merge is that block's, wherever the
+            // slide stopped: both leave and the result is put on the other's anchor when it fits.
+            // Running into more, the rules pick one by the order of the block's cells.
+            if (slide.Partners & (slide.Partners - 1)) {
+                SwipeRemembered(m.Anchor, DIR, store, out, count);
+            } else {
+                MergeOnMasks(m, DIR, std::countr_zero(slide.Partners), filled, store, out, count);
+            }
             return;
         }
         if (slide.Steps == 0) {
@@ -156,6 +165,38 @@ private:
         c.Hash = Keys::Hash(c.Board);
         c.Block = m.Anchor;
         c.Direction = DIR;
+        store.Prefetch(c.Hash);
+        CheckChild(c);
+    }
+
+    // The block of `m` merged with the block on `square`.
+    void MergeOnMasks(const Moving& m, SwipeDirection dir, int square, uint64_t filled, const StateStore<Keys>& store,
+                      Child<Keys>* out, std::size_t& count) {
+        std::size_t o = 0;
+        while (!(_cells[o] >> square & 1)) ++o;
+        const int result = _masks.Merged(_kinds[o], m.Kind);
+        const uint64_t gone = m.Cells | _cells[o];
+        uint64_t put = 0;
+        if (!_masks.Place(result, _anchors[o], filled & ~gone, put)) {
+#ifndef NDEBUG
+            Bytes ignored{};
+            assert(!ApplyTo(Board(), m.Anchor, ResolveSlide(Board(), m.Anchor, dir, _memo.Merges()), ignored) &&
+                   "a merged block that does not fit makes no board by the rules");
+#endif
+            return;
+        }
+        BlockChange change;
+        change.Taken[0] = std::max(m.Anchor, _anchors[o]);
+        change.Taken[1] = std::min(m.Anchor, _anchors[o]);
+        change.TakenCount = 2;
+        change.Put = _anchors[o];
+        change.PutKind = static_cast<uint8_t>(result);
+        Child<Keys>& c = out[count++];
+        c.Board = _keys.Child(_parent, change, nullptr, 0);
+        c.Misses = ((_wrong & ~gone) | (put & _masks.Wrong(result)) | ((_wrongEmpty | (gone & _masks.WrongEmpty())) & ~put)) != 0;
+        c.Hash = Keys::Hash(c.Board);
+        c.Block = m.Anchor;
+        c.Direction = dir;
         store.Prefetch(c.Hash);
         CheckChild(c);
     }
@@ -211,7 +252,12 @@ private:
     SlideMemo& _memo;
     const SquareTarget* _target;
     MaskSlides _masks;
-    std::array<uint64_t, BLOCK_TYPE_COUNT> _kindCells{};  // by kind: the cells of its blocks, for the kinds present
+    std::array<uint64_t, BLOCK_TYPE_COUNT> _kindCells{};
+    // The board's blocks in grid order: their cells, kinds and anchors.
+    std::array<uint64_t, Keys::BLOCKS_MAX> _cells{};
+    std::array<uint8_t, Keys::BLOCKS_MAX> _kinds{};
+    std::array<uint8_t, Keys::BLOCKS_MAX> _anchors{};
+    std::size_t _blocks = 0;  // by kind: the cells of its blocks, for the kinds present
     typename Keys::Parent _parent{};
     ValueBoard _board{_layout};
     bool _decoded = false;

@@ -20,12 +20,12 @@ namespace SolverDetail {
 class MaskSlides {
 public:
     // What a swipe does when worked out on masks: `Cells` the block's cells where the slide
-    // ends after `Steps` steps, unless `RunsIntoMerge`, when the block stopped against a block
-    // that a rule of the merge table may combine it with (the answer is then the rules').
+    // ends after `Steps` steps, unless it stopped against blocks that a rule of the merge table
+    // may combine it with: `Partners`, the squares of theirs it ran into, is then not empty.
     struct Slide {
         uint64_t Cells;
         int Steps;
-        bool RunsIntoMerge;
+        uint64_t Partners;
     };
 
     // With `target`, the counts of squares that disagree with it (none without).
@@ -48,7 +48,16 @@ public:
             _shape[static_cast<std::size_t>(k)] = shape;
             _low[static_cast<std::size_t>(k)] = low;
             for (int o = 0; o < BLOCK_TYPE_COUNT; ++o) {
-                if (merges.Find(static_cast<BlockType>(o), static_cast<BlockType>(k))) _mergesWith[static_cast<std::size_t>(k)] |= uint32_t{1} << o;
+                const auto merged = merges.Find(static_cast<BlockType>(o), static_cast<BlockType>(k));
+                if (!merged) continue;
+                _mergesWith[static_cast<std::size_t>(k)] |= uint32_t{1} << o;
+                _merged[static_cast<std::size_t>(o)][static_cast<std::size_t>(k)] = static_cast<int8_t>(*merged);
+            }
+            const BlockShape& offsets = layout.Shapes()[static_cast<std::size_t>(k)];
+            for (int s = 0; s < squares; ++s) {
+                bool inside = true;
+                for (const CellOffset& c : offsets.Cells) inside = inside && layout.SquareAt(layout.X(s) + c.dx, layout.Z(s) + c.dz) >= 0;
+                if (inside) _inGrid[static_cast<std::size_t>(k)] |= uint64_t{1} << s;
             }
         }
         if (target) {
@@ -76,10 +85,21 @@ public:
         int steps = 0;
         for (;;) {
             const uint64_t next = Shift<DIR>(at & ~edge);
-            if ((at & edge) || (next & ~free)) return {at, steps, (next & partners & ~cells) != 0};
+            if ((at & edge) || (next & ~free)) return {at, steps, next & partners & ~cells};
             at = next;
             ++steps;
         }
+    }
+
+    // The kind a block of `sliding` makes when it runs into one of `other` that it merges with.
+    int Merged(int other, int sliding) const { return _merged[static_cast<std::size_t>(other)][static_cast<std::size_t>(sliding)]; }
+
+    // Whether a block of `kind` fits with its anchor on `anchor`, its cells inside the grid, on
+    // tiles and off `filled`, as placing it on the board requires; its cells into `cells`.
+    bool Place(int kind, int anchor, uint64_t filled, uint64_t& cells) const {
+        if (!(_inGrid[static_cast<std::size_t>(kind)] >> anchor & 1)) return false;
+        cells = Cells(kind, anchor);
+        return !(cells & ~_tiles) && !(cells & filled);
     }
 
     // The kinds a block of `kind` merges with when it runs into them, as a mask of kinds.
@@ -119,6 +139,8 @@ private:
     std::array<uint64_t, BLOCK_TYPE_COUNT> _shape{};  // each kind's cells from its lowest square
     std::array<int, BLOCK_TYPE_COUNT> _low{};         // the lowest cell's distance from the anchor
     std::array<uint32_t, BLOCK_TYPE_COUNT> _mergesWith{};  // by sliding kind: the kinds it merges into
+    std::array<std::array<int8_t, BLOCK_TYPE_COUNT>, BLOCK_TYPE_COUNT> _merged{};  // by other kind, then sliding kind
+    std::array<uint64_t, BLOCK_TYPE_COUNT> _inGrid{};  // by kind: the anchors whose cells all lie inside the grid
     std::array<uint64_t, 32> _miss{};  // by a square's kind field: the squares where it disagrees
 };
 
