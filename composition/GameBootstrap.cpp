@@ -3,7 +3,9 @@
 
 #include "board/level/LevelLessons.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 #include <memory>
 
 #include "composition/ExampleScenes.h"
@@ -63,6 +65,66 @@ void InstallAnalytics(Engine::Runtime& runtime, const Engine::Analytics::Config&
     runtime.AddFrameHook(Engine::FrameStage::Input, [r] { Engine::Analytics::Client::Shared().Pump(r->unscaledTime); });
 }
 
+// The build's level files, each parsed when first wanted: a level's lesson follows from the
+// levels before it in play order (the order of their paths), so a level is parsed after those.
+class LevelCatalog {
+public:
+    LevelCatalog(std::filesystem::path content, const std::vector<std::string>& buildScenes, BlockTemplates templates,
+                 std::span<const Merge> merges)
+        : _content(std::move(content)), _templates(std::move(templates)), _lessons(merges) {
+        for (const std::string& path : buildScenes) {
+            if (std::filesystem::path(path).stem() != MAIN_SCENE_NAME) _paths.push_back(path);
+        }
+        std::sort(_paths.begin(), _paths.end());
+        _paths.erase(std::unique(_paths.begin(), _paths.end()), _paths.end());
+    }
+
+    // The level at this path of the build, parsed now if need be with every level before it;
+    // null when the path is no level of the build (`error` empty) or its file is broken
+    // (`error` names the file and what is wrong).
+    const Level* Find(const std::string& path, std::string& error) {
+        auto at = std::lower_bound(_paths.begin(), _paths.end(), path);
+        if (at == _paths.end() || *at != path) return nullptr;
+        size_t index = static_cast<size_t>(at - _paths.begin());
+        while (_parsed <= index) ParseNext();
+        if (auto found = _levels.find(path); found != _levels.end()) return &found->second;
+        error = _errors[path];
+        return nullptr;
+    }
+
+    // Parses every level not parsed yet; the broken ones' errors, in play order.
+    std::vector<std::string> ParseAll() {
+        while (_parsed < _paths.size()) ParseNext();
+        std::vector<std::string> errors;
+        for (const std::string& path : _paths) {
+            if (auto e = _errors.find(path); e != _errors.end()) errors.push_back(e->second);
+        }
+        return errors;
+    }
+
+    const BlockTemplates& Templates() const { return _templates; }
+
+private:
+    void ParseNext() {
+        const std::string& path = _paths[_parsed++];
+        auto level = LoadLevelFile(_content / path, _templates);
+        if (!level) {
+            _errors.emplace(path, level.Error);
+            return;
+        }
+        Level& parsed = _levels.emplace(path, std::move(*level.Value)).first->second;
+        _lessons.Next(parsed);
+    }
+
+    std::filesystem::path _content;
+    BlockTemplates _templates;
+    LessonsInOrder _lessons;
+    std::vector<std::string> _paths;  // in play order
+    size_t _parsed = 0;               // how many of them are parsed
+    std::map<std::string, Level> _levels;
+    std::map<std::string, std::string> _errors;
+};
+
 } // namespace
 
 BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
@@ -84,28 +146,17 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
     auto adsConfig = LoadOptionalConfig<Engine::Ads::Config>(platformDir / "ads.json", Engine::Ads::LoadConfig, result.errors);
     // The ad unit settings are read by name when the ads kit starts; a file that is there must load.
     for (std::string& e : NuvraGameKit::Ads::AdsKitSettings::Check(content)) result.errors.push_back(std::move(e));
-    // Every level of the build is checked now: a broken one is reported by name at start (the
-    // headless runner stops on it as bad content) and, when the game reaches it, on screen with a
-    // way on instead of a loading screen that never ends.
+    // Every level of the build is checked now (unless the front-end leaves each for when it
+    // loads: a page that must show its first frame soon): a broken one is reported by name at
+    // start (the headless runner stops on it as bad content) and, when the game reaches it, on
+    // screen with a way on instead of a loading screen that never ends.
     std::vector<std::string> buildScenes = Engine::Runtime::ScanBuildScenes(content.string());
-    auto levels = std::make_shared<std::map<std::string, Level>>();
+    std::shared_ptr<LevelCatalog> levels;
     if (templates) {
-        for (const std::string& path : buildScenes) {
-            if (std::filesystem::path(path).stem() == MAIN_SCENE_NAME) continue;
-            auto level = LoadLevelFile(content / path, *templates.Value);
-            if (level) {
-                levels->emplace(path, std::move(*level.Value));
-            } else {
-                result.levelErrors.push_back(level.Error);
-            }
-        }
-    }
-    // Each level's line for its start, from what it brings that the levels before it lacked
-    // (the map's order of paths is the levels' order).
-    if (settings.Ok()) {
-        std::vector<Level*> inOrder;
-        for (auto& [path, level] : *levels) inOrder.push_back(&level);
-        AssignLessons(inOrder, settings.Value->Merge.Merge);
+        std::span<const Merge> merges;
+        if (settings.Ok()) merges = settings.Value->Merge.Merge;
+        levels = std::make_shared<LevelCatalog>(content, buildScenes, *templates.Value, merges);
+        if (config.checkLevelsAtStart) result.levelErrors = levels->ParseAll();
     }
     // The kit's settings are read by name when first asked for; a file that is there must load.
     std::filesystem::path kitSettings = content / "settings" / "NuvraGameKitSettings.json";
@@ -174,11 +225,13 @@ BootResult BootGame(Engine::Runtime& runtime, const GameConfig& config) {
             BuildExampleScene(r, *example, *shared);
             return true;
         }
-        if (auto checked = levels->find(scene.path); checked != levels->end()) {
-            BuildLevelScene(r, checked->second, shared->templates);
+        std::string error;
+        if (const Level* checked = levels->Find(scene.path, error)) {
+            BuildLevelScene(r, *checked, shared->templates);
             return true;
         }
-        auto level = LoadLevelFile(shared->contentDir / scene.path, shared->templates);
+        auto level = error.empty() ? LoadLevelFile(shared->contentDir / scene.path, shared->templates)
+                                   : LoadResult<Level>::Fail(error);
         if (!level) {
             Engine::Log::Error(level.Error);
             // On screen the file is named from the content folder, which is all a player can report.

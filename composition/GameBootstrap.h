@@ -40,6 +40,10 @@ struct GameConfig {
 #endif
     // Start on the daily order of this date, which is also the date the game calls today (--daily).
     std::optional<CalendarDate> daily = {};
+    // Every level file of the build parsed and checked at start (BootResult::levelErrors). Off,
+    // each is parsed when the game first loads it (with the levels before it, whose lessons it
+    // follows), and a broken one is reported then: a page keeps its start short so.
+    bool checkLevelsAtStart = true;
 };
 
 struct BootResult {

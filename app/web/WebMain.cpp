@@ -162,6 +162,7 @@ static int Boot(int flags) {
     GameConfig config{CONTENT_DIR, DATA_DIR, (flags & 1) != 0, false};
     config.workerThreads = false;       // the module has no threads
     config.networkFromFrontEnd = true;  // navigator.onLine, through sushi_online
+    config.checkLevelsAtStart = false;  // each level is parsed as it loads: the first frame comes sooner
     if (scripted) {
         game.backend->SetFixedStep(SCRIPT_STEP);
         DeadEndCheck::SetWaitForAnswers((flags & 8) == 0);

@@ -7,7 +7,9 @@
 //     dead-end check runs a slice a frame as in a player's game (?slices=1), not whole on one
 //     frame as a playtest's trace needs it (SUSHI_BENCH_SLICES=0 measures that way); beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
-//   node bench/web/page_bench.mjs [build-web/site]
+//   node bench/web/page_bench.mjs [build-web/site] [--beside OTHER_SITE]
+// With --beside, another build of the site (e.g. main's, copied aside) is measured in the same
+// run, its runs taken in turn with this one's, and its figures printed after each of this one's.
 // Goals: first frame <= 0.5 s (<= 1.0 s slowed); p95 <= 8 ms (<= 16 ms slowed).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -19,7 +21,10 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { default: puppeteer } = await import(join(root, "web", "node_modules", "puppeteer-core", "lib", "esm", "puppeteer", "puppeteer-core.js"));
 const { serve } = await import(join(root, "web", "tools", "serve.mjs"));
 
-const site = resolve(process.argv[2] || join(root, "build-web", "site"));
+const argv = process.argv.slice(2);
+const besideAt = argv.indexOf("--beside");
+const beside = besideAt >= 0 ? resolve(argv.splice(besideAt, 2)[1]) : null;
+const site = resolve(argv[0] || join(root, "build-web", "site"));
 const profile = mkdtempSync(join(tmpdir(), "sushi-page-bench-"));
 const yardDir = mkdtempSync(join(tmpdir(), "sushi-page-yardstick-"));
 writeFileSync(join(yardDir, "index.html"),
@@ -29,14 +34,16 @@ writeFileSync(join(yardDir, "index.html"),
 
 const { levelScript, phonePage, playedFrames } = await import(join(root, "bench", "web", "play.mjs"));
 const script = levelScript(root);
-const scriptFile = join(site, "bench-level27.script");
-writeFileSync(scriptFile, script);
+const sites = beside ? [site, beside] : [site];
+const scriptFiles = sites.map((dir) => join(dir, "bench-level27.script"));
+for (const file of scriptFiles) writeFileSync(file, script);
 
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args, userDataDir: profile });
-const game = await serve(site);
+const games = await Promise.all(sites.map((dir) => serve(dir)));
+const named = (i) => (beside ? (i === 0 ? " [this build]" : ` [beside: ${beside}]`) : "");
 const yard = await serve(yardDir);
 
 const percentile = (values, p) => {
@@ -59,24 +66,32 @@ async function open(url, rate, waitFor) {
 try {
   for (const rate of (process.env.SUSHI_BENCH_RATES || "1,4").split(",").map(Number)) {
     const label = rate === 1 ? "as is" : "CPU slowed 4x";
-    const firsts = [], yards = [], steps = [];
-    for (let i = 0; i < 3; i++) {
-      const g = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0`, rate, "window.sushiBench && window.sushiBench.first > 0");
-      const at = await g.page.evaluate(() => ({ ...window.sushiBench.at, first: window.sushiBench.first }));
-      firsts.push(at.first);
-      steps.push(at);
-      await g.context.close();
+    const firsts = sites.map(() => []), yards = [], steps = sites.map(() => []);
+    const runs = Number(process.env.SUSHI_BENCH_RUNS || 3);
+    for (let i = 0; i < runs; i++) {
+      for (let k = 0; k < sites.length; k++) {
+        const g = await open(`http://127.0.0.1:${games[k].port}/?bench=1&sw=0`, rate, "window.sushiBench && window.sushiBench.first > 0");
+        const at = await g.page.evaluate(() => ({ ...window.sushiBench.at, first: window.sushiBench.first }));
+        firsts[k].push(at.first);
+        steps[k].push(at);
+        await g.context.close();
+      }
       const y = await open(`http://127.0.0.1:${yard.port}/`, rate, "window.firstFrame > 0");
       yards.push(await y.page.evaluate(() => window.firstFrame));
       await y.context.close();
     }
-    console.log(`first frame after navigation (${label}): median ${ms(percentile(firsts, 0.5))} ` +
-      `(goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ${ms(percentile(yards, 0.5))}`);
-    // Where the time goes, each step's median moment after navigation.
-    const moment = (step) => ms(percentile(steps.map((a) => a[step]), 0.5));
-    console.log(`  the module fetched and compiled at ${moment("fetched")}, it, the content and the saved game all in at ${moment("stored")}, ` +
-      `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
+    for (let k = 0; k < sites.length; k++) {
+      console.log(`first frame after navigation (${label})${named(k)}: median ${ms(percentile(firsts[k], 0.5))}, ` +
+        `worst ${ms(Math.max(...firsts[k]))} of ${runs} (goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ` +
+        `${ms(percentile(yards, 0.5))}`);
+      // Where the time goes, each step's median moment after navigation.
+      const moment = (step) => ms(percentile(steps[k].map((a) => a[step]), 0.5));
+      console.log(`  the module fetched and compiled at ${moment("fetched")}, it, the content and the saved game all in at ${moment("stored")}, ` +
+        `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
+    }
 
+    for (let k = 0; k < sites.length; k++) {
+    const game = games[k];
     const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&slices=${process.env.SUSHI_BENCH_SLICES ?? 1}&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");
     await play.page.waitForFunction(() => window.sushiPlaytestDone, { timeout: 300000, polling: 200 })
@@ -100,7 +115,7 @@ try {
     const ended = play.lines.find((l) => l.startsWith("playtest:") || l.startsWith("error:") || l.startsWith("stopped:"));
     await play.context.close();
     const frames = record.map((f) => f[0]);
-    console.log(`frames that change pixels, Level_27 played (${label}): ${frames.length} frames, median ` +
+    console.log(`frames that change pixels, Level_27 played (${label})${named(k)}: ${frames.length} frames, median ` +
       `${ms(percentile(frames, 0.5))}, p95 ${ms(percentile(frames, 0.95))} (goal ${rate === 1 ? 8 : 16} ms), ` +
       `p99 ${ms(percentile(frames, 0.99))}${ended ? ` [${ended}]` : ""}`);
     const step = record.map((f) => f[1] - f[4]), compose = record.map((f) => f[4]), copied = record.map((f) => f[0] - f[1]);
@@ -112,6 +127,7 @@ try {
     if (process.env.SUSHI_BENCH_DETAIL) {
       const worst = record.map((f, i) => [i, ...f]).sort((a, b) => b[1] - a[1]).slice(0, 25);
       for (const [i, total, mod, area, , comp] of worst) console.log(`    frame ${i}: ${ms(total)} (module ${ms(mod)}, compose ${ms(comp)}), ${area} px`);
+    }
     }
   }
   const startup = join(root, "build", "bench", "startup", "bench_startup");
@@ -135,9 +151,9 @@ try {
   }
 } finally {
   await browser.close();
-  game.server.close();
+  for (const game of games) game.server.close();
   yard.server.close();
-  rmSync(scriptFile, { force: true });
+  for (const file of scriptFiles) rmSync(file, { force: true });
   rmSync(profile, { recursive: true, force: true });
   rmSync(yardDir, { recursive: true, force: true });
 }

@@ -32,14 +32,16 @@ std::string WhatIsNew(const LevelFeatures& level, const LevelFeatures& before) {
     return what;
 }
 
+void LessonsInOrder::Next(Level& level) {
+    LevelFeatures f = FeaturesOf(level, _merges);
+    bool brings = !WhatIsNew(f, _seen).empty();
+    level.Lesson = !level.Tip.empty() ? level.Tip : brings ? level.Notes : std::string();
+    _seen.Holes = _seen.Holes || f.Holes;
+    _seen.Chain = _seen.Chain || f.Chain;
+    _seen.Kinds.insert(f.Kinds.begin(), f.Kinds.end());
+}
+
 void AssignLessons(std::span<Level* const> inOrder, std::span<const Merge> merges) {
-    LevelFeatures seen;
-    for (Level* level : inOrder) {
-        LevelFeatures f = FeaturesOf(*level, merges);
-        bool brings = !WhatIsNew(f, seen).empty();
-        level->Lesson = !level->Tip.empty() ? level->Tip : brings ? level->Notes : std::string();
-        seen.Holes = seen.Holes || f.Holes;
-        seen.Chain = seen.Chain || f.Chain;
-        seen.Kinds.insert(f.Kinds.begin(), f.Kinds.end());
-    }
+    LessonsInOrder lessons(merges);
+    for (Level* level : inOrder) lessons.Next(*level);
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "board/Merge.h"
 #include "board/level/Level.h"
@@ -22,6 +23,18 @@ LevelFeatures FeaturesOf(const Level& level, std::span<const Merge> merges);
 // What `level` has that `before` (everything of the levels before it) lacks, in words, or
 // empty when it brings nothing new.
 std::string WhatIsNew(const LevelFeatures& level, const LevelFeatures& before);
+
+// Sets levels' Lessons one level at a time, the levels taken in play order.
+class LessonsInOrder {
+public:
+    explicit LessonsInOrder(std::span<const Merge> merges) : _merges(merges.begin(), merges.end()) {}
+    // Sets the lesson of the level after those given before.
+    void Next(Level& level);
+
+private:
+    std::vector<Merge> _merges;
+    LevelFeatures _seen;  // everything of the levels given so far
+};
 
 // Sets each level's Lesson, the levels taken in play order.
 void AssignLessons(std::span<Level* const> inOrder, std::span<const Merge> merges);

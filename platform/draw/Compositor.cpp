@@ -12,6 +12,8 @@ namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
 constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
+// The most pixels a look may paint on the first frame.
+constexpr long long FIRST_FRAME_LOOK_PIXELS = 40000;
 } // namespace
 
 Compositor::Compositor() : _cache(&_text) {}
@@ -49,6 +51,16 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
 
     ++_frames;
     _list.Build(runtime, scale, w, h, quality.shadows, _cache);
+    // The first frame is presented as soon as it is drawn: a large picture it would paint (the
+    // loading cover's logo) is left out of it and painted as the next frame draws it, while
+    // the cover shows and nothing on it moves.
+    if (_frames == 1 && _cache.PassingSizes()) {
+        for (const DrawItem* it = _list.WorldEnd(); it != _list.end(); ++it) {
+            if (it->kind == DrawItem::SPRITE && it->key.source == SpriteKey::SPRITE &&
+                _cache.PaintCost(it->key) > FIRST_FRAME_LOOK_PIXELS)
+                _list.LeaveOut(it);
+        }
+    }
     _tiles.Begin(w, h);
     _worldTiles.Begin(w, h);
     if (!_tracking) {
@@ -240,7 +252,7 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
     if (const DrawItem* cover = TopCover(begin, end, area)) begin = cover;
     for (const DrawItem* it = begin; it != end; ++it) {
         IntRect r = it->rect.Intersect(area);
-        if (r.Empty()) continue;
+        if (r.Empty() || it->opacity == 0) continue;
         if (it->kind == DrawItem::FILL) {
             FillRect(dst, r, InOrder(it->color, _cache.Order()));
             continue;

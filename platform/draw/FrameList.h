@@ -60,6 +60,13 @@ public:
     // The items before this one are the world under the camera (sprites and world layers):
     // what particles and screen layers are laid over.
     const DrawItem* WorldEnd() const { return _items.data() + _worldEnd; }
+    // Leaves a listed item out of this frame (drawn as wholly transparent); its hash changes
+    // with it, so that the frame it is next listed as it is redraws it.
+    void LeaveOut(const DrawItem* item) {
+        DrawItem& left = _items[static_cast<size_t>(item - _items.data())];
+        left.opacity = 0;
+        left.hash = left.hash * 0x100000001B3ull ^ 0x9E3779B97F4A7C15ull;
+    }
 
 private:
     FramePoint ToTarget(float x, float y) const { return {x * _scale, static_cast<float>(_height) - y * _scale}; }

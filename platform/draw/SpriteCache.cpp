@@ -15,7 +15,28 @@ const BakedSprite* SpriteCache::Touch(const SpriteKey& key) {
     auto it = _baked.find(key);
     if (it == _baked.end()) return nullptr;
     it->second->lastUsed = it->second->shown = _frame;
+    KeepUntinted(key);
     return it->second->width > 0 ? it->second.get() : nullptr;
+}
+
+bool SpriteCache::AnotherTintShown(const SpriteKey& key) const {
+    for (const auto& [k, look] : _baked) {
+        if (k.tint != key.tint && !k.passing && k.source == key.source && k.entry == key.entry && k.content == key.content &&
+            k.ex == key.ex && k.ey == key.ey && k.fx == key.fx && k.fy == key.fy && k.extra == key.extra &&
+            look->shown >= 0 && look->shown >= _frame - KEEP_RECENT_FRAMES && look->shown < _frame)
+            return true;
+    }
+    return false;
+}
+
+void SpriteCache::KeepUntinted(const SpriteKey& key) {
+    if (key.tint == 0xFFFFFF) return;
+    SpriteKey plain = key;
+    plain.tint = 0xFFFFFF;
+    auto it = _baked.find(plain);
+    if (it == _baked.end() || !it->second->tintSource) return;
+    it->second->lastUsed = std::max(it->second->lastUsed, _frame);
+    it->second->shown = std::max(it->second->shown, _frame);
 }
 
 namespace {
@@ -25,6 +46,8 @@ constexpr long long KEEP_SOURCE_FRAMES = 30;
 constexpr long long QUEUE_PATIENCE_FRAMES = 60;
 
 constexpr int MAX_SIDE = 4096;
+// The largest untinted look kept for tints shown in turn (a control's, not a panel's).
+constexpr long long MAX_KEPT_SOURCE_PIXELS = 65536;
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -72,6 +95,7 @@ IntRect SpriteCache::Bounds(const SpriteKey& k) {
 const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* text) {
     BakedSprite& look = Source(key, text);
     look.lastUsed = look.shown = _frame;
+    KeepUntinted(key);
     return look.width > 0 && !look.pixels.empty() ? &look : nullptr;
 }
 
@@ -294,7 +318,8 @@ void SpriteCache::FinishPainting(Queued& q) {
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
         q.canvas.reset();
-        if (!(plain == q.key) && !HasRoomFor(*q.look)) {
+        q.look->tintSource = !(plain == q.key) && q.look->pixels.size() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(q.key);
+        if (!(plain == q.key) && !q.look->tintSource && !HasRoomFor(*q.look)) {
             // No room for the untinted look beside its tint: the painted pixels become the tint.
             Tint(q.look->pixels, InOrder(q.key.tint, _order));
             q.look->lastUsed = _frame - 1;
@@ -420,15 +445,20 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         plain.tint = 0xFFFFFF;
         // Only a source: drawing a tint is no use of it, so it is dropped before what is drawn.
         bool fresh = _baked.find(plain) == _baked.end();
+        bool alternates = Bounds(plain).Area() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(key);
         BakedSprite& base = Source(plain, text);
         if (base.width == 0 || base.pixels.empty()) return nullptr;
-        if (fresh && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
+        base.tintSource = base.tintSource || alternates;
+        if (fresh && !alternates && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
             // Painted just now and no room for it beside its tint: its pixels become the tint.
             _bytes -= base.pixels.size() * sizeof(uint32_t);
             *out = std::move(base);
             _baked.erase(plain);
         } else {
             *out = base;
+            out->tintSource = false;
+            // Made again at the cost of a copy while its source is kept: it goes once off screen.
+            out->cheapTint = base.tintSource;
         }
         Tint(out->pixels, InOrder(key.tint, _order));
         return out;
@@ -572,9 +602,11 @@ void SpriteCache::EndFrame(bool hidden) {
     _paintedLastFrame = _painted;
     _painted = 0;
     if (Bytes() > _budget) KeepWithinBudget(hidden ? 0 : KEEP_RECENT_FRAMES);
-    ++_frame;
+    long long ended = _frame++;
     for (auto it = _baked.begin(); it != _baked.end();) {
-        if (_frame - it->second->lastUsed > KEEP_FRAMES) it = Drop(it);
+        const BakedSprite& look = *it->second;
+        bool spareTint = look.cheapTint && look.shown < ended && look.keptUntil < ended;
+        if (spareTint || _frame - look.lastUsed > KEEP_FRAMES) it = Drop(it);
         else ++it;
     }
     for (auto it = _asked.begin(); it != _asked.end();) {

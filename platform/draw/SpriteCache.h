@@ -58,6 +58,8 @@ struct BakedSprite {
     // Prepared for a waiting screen: kept until this frame, unless the budget needs its room
     // after every look no frame needs has gone.
     long long keptUntil = -1;
+    bool tintSource = false;  // untinted, and the source of tints shown in turn: kept while one is drawn
+    bool cheapTint = false;   // a tint of such a source: dropped at the end of a frame it was not on screen
     uint64_t stored = 0;  // the order it was stored in: ties over budget are broken alike in every run
 };
 
@@ -118,6 +120,7 @@ public:
     PixelOrder Order() const { return _order; }
     // Off: every size is painted exactly (screenshots, looked at one frame at a time).
     void SetPassingSizes(bool on) { _passingSizes = on; }
+    bool PassingSizes() const { return _passingSizes; }
     // Paints ahead of need, a band of rows at a time, the look Get would paint for this key (the
     // untinted, exact size a tint or stand-in is made from), spending `budget` pixels; never
     // less than one row. True once that look is baked. Changes nothing of what is ready, so it
@@ -185,6 +188,13 @@ private:
     void PaintBand(Queued& q, int rows);
     void FinishPainting(Queued& q);
     void DropStandIns(const SpriteKey& key);
+    // A look shown in more than one tint (a control that greys out while a piece slides and
+    // comes back) keeps the untinted look its tints are made from while any of them is drawn,
+    // so that a change of tint costs a copy, not a paint; a look drawn in one tint only lets
+    // its source go over budget.
+    void KeepUntinted(const SpriteKey& key);
+    // True when the same look in another tint was drawn in the last few frames, not this one.
+    bool AnotherTintShown(const SpriteKey& key) const;
     void MarkReady(const SpriteKey& key);
     const SpriteKey* NearestReady(const SpriteKey& key) const;
 

@@ -42,13 +42,21 @@ Matrix4 RotZ(float deg) {
 } // namespace
 
 Matrix4 Matrix4::TRS(Vector3 p, Vector3 e, Vector3 s) {
-    Matrix4 t;
-    t.m[3][0] = p.x; t.m[3][1] = p.y; t.m[3][2] = p.z;
+    // Translation * rotation * scale written out: the rotation's columns scaled, the position
+    // as the last column. Each entry is the one product the full multiplications would sum with
+    // zeros (adding +0 as they do turns a -0 into +0), so the result is theirs to the bit, at a
+    // fraction of the cost: every transform builds one for every frame it is drawn.
     Matrix4 rot = Matrix4{};
     if (e.x != 0 || e.y != 0 || e.z != 0) rot = RotY(e.y) * RotX(e.x) * RotZ(e.z);
-    Matrix4 sc;
-    sc.m[0][0] = s.x; sc.m[1][1] = s.y; sc.m[2][2] = s.z;
-    return t * rot * sc;
+    const float scale[3] = {s.x, s.y, s.z};
+    Matrix4 r;
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) r.m[c][row] = (rot.m[c][row] + 0.0f) * scale[c] + 0.0f;
+    }
+    r.m[3][0] = p.x + 0.0f;
+    r.m[3][1] = p.y + 0.0f;
+    r.m[3][2] = p.z + 0.0f;
+    return r;
 }
 
 Vector3 Matrix4::MultiplyPoint(Vector3 p) const {

@@ -52,6 +52,7 @@ protected:
         for (Layer& layer : layers) layer.Watch(runtime);
         ASSERT_TRUE(renderer.Render(runtime));
         peakBytes = std::max(peakBytes, renderer.Compositor().CachedBytes());
+        if (firstFrames.size() < 3) firstFrames.push_back({renderer.Compositor().PaintedPixels(), renderer.Pixels()});
         for (Layer& layer : layers) {
             if (layer.appearing) layer.painted.push_back(renderer.Compositor().PaintedPixels());
             layer.appearing = false;
@@ -82,6 +83,11 @@ protected:
     Engine::OffscreenRenderer renderer;
     std::vector<Layer> layers = {Layer{"Game", false, false, {}}, Layer{"LevelCompleted", false, false, {}}};
     int hook = 0;
+    struct Drawn {
+        long long painted;  // pixels of looks painted for the frame
+        Engine::Image32 image;
+    };
+    std::vector<Drawn> firstFrames;  // the first few frames
     size_t peakBytes = 0;  // the most the baked looks held at the end of a frame
 };
 
@@ -127,6 +133,29 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
     EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted on the frame the level screen opened";
     EXPECT_GT(peakBytes, 0u);
     EXPECT_LE(peakBytes, renderer.Compositor().CacheBudget());
+}
+
+// The first frame is presented as soon as it is drawn: it paints the loading cover and its
+// words but no large picture, and the cover's logo (a roll in the middle of the cover's upper
+// half, painted on the next frame) shows from the second frame on.
+TEST_F(PreparedScreens, TheFirstFramePaintsNoLargePictureAndTheLogoShowsOnTheNext) {
+    driver.AdvanceSeconds(0.1);
+    ASSERT_GE(firstFrames.size(), 3u);
+    const long long logo = 260 * 260;  // its pixels at this screen's size
+    EXPECT_LT(firstFrames[0].painted, logo) << "pixels painted for the first frame";
+    EXPECT_GE(firstFrames[1].painted, logo / 2) << "the second frame paints the logo";
+    // The middle of the logo: the cover's own colour on the first frame, the roll's on the next.
+    auto at = [](const Engine::Image32& image) {
+        const uint8_t* p = image.AtScreen(270, 720);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    auto corner = [](const Engine::Image32& image) {
+        const uint8_t* p = image.AtScreen(5, 5);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(firstFrames[0].image), corner(firstFrames[0].image));
+    EXPECT_NE(at(firstFrames[1].image), corner(firstFrames[1].image));
+    EXPECT_EQ(at(firstFrames[2].image), at(firstFrames[1].image));
 }
 
 } // namespace

@@ -84,6 +84,36 @@ TEST(SpriteCacheBudget, AnUntintedLookATintWasMadeFromGoesBeforeLooksThatWereDra
     EXPECT_NE(cache.Touch(tinted), nullptr);
 }
 
+// A control drawn in one tint (as it is, or in its own colour), then greyed out for longer than
+// a look is kept over budget (an undo button while a piece slides), then as it was: over budget,
+// turning back copies and tints the looks held, and paints nothing, either way.
+TEST(SpriteCacheBudget, AControlThatGreysOutAndComesBackIsNotPaintedAgain) {
+    for (uint32_t own : {0xFFFFFFu, 0x8C664Du}) {
+        SCOPED_TRACE(own);
+        SpriteCache cache(nullptr);
+        const size_t look = 100 * 100 * 4;
+        SpriteKey normal = Box(100, 1), other = Box(100, 2);
+        normal.tint = own;
+        SpriteKey grey = normal;
+        grey.tint = 0x463326;
+        // Just room for what one frame shows: the control in one tint and another look.
+        cache.SetBudget(2 * look);
+        for (int round = 0; round < 3; ++round) {
+            for (const SpriteKey* shown : {&normal, &grey}) {
+                for (long long i = 0; i <= 2 * SpriteCache::KEEP_RECENT_FRAMES; ++i) {
+                    ASSERT_NE(cache.Get(*shown), nullptr);
+                    ASSERT_NE(cache.Get(other), nullptr);
+                    cache.EndFrame();
+                    // The first round paints the control's look once in each of its tints at most.
+                    if (round == 0) continue;
+                    EXPECT_EQ(cache.PaintedPixels(), 0) << "round " << round << (shown == &grey ? ", grey" : ", normal")
+                                                        << ", frame " << i << ": painted again";
+                }
+            }
+        }
+    }
+}
+
 // A thing that moves rounds to one size, then the other, and back: over budget, neither size
 // is dropped (and painted again) while it goes back and forth.
 TEST(SpriteCacheBudget, TwoSizesALookAlternatesBetweenStayOverBudget) {

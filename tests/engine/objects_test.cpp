@@ -139,4 +139,34 @@ TEST_F(EngineTest, CameraConvertsBetweenScreenAndBoardPlane) {
     EXPECT_NEAR(back.y, 2000, 1e-2);
 }
 
+// A transform's matrix is its translation times its rotation times its scale, exactly as the
+// three multiplied: a position, a turn about each axis and all three, scales that mirror.
+TEST(Matrix, TranslationRotationScaleIsTheProductOfItsParts) {
+    struct Case {
+        Vector3 position, euler, scale;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},        {{3.5f, -2, 7}, {0, 0, 0}, {2, 0.5f, 1}},
+        {{1, 2, 3}, {90, 0, 0}, {1, 1, 1}},       {{-4, 0.25f, 9}, {0, 30, 0}, {-1, 2, 3}},
+        {{0, 5, -5}, {0, 0, -45}, {0.3f, -0.7f, 1}}, {{10, 20, 30}, {12, -80, 135}, {1.5f, 2.5f, -3.5f}},
+    };
+    for (const Case& c : cases) {
+        Engine::Matrix4 t, sc;
+        t.m[3][0] = c.position.x, t.m[3][1] = c.position.y, t.m[3][2] = c.position.z;
+        sc.m[0][0] = c.scale.x, sc.m[1][1] = c.scale.y, sc.m[2][2] = c.scale.z;
+        Engine::Matrix4 rotation = Engine::Matrix4::TRS({0, 0, 0}, c.euler, {1, 1, 1});
+        Engine::Matrix4 expected = t * rotation * sc;
+        Engine::Matrix4 got = Engine::Matrix4::TRS(c.position, c.euler, c.scale);
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(got.m[col][row], expected.m[col][row]) << "column " << col << ", row " << row << ", turned "
+                                                                  << c.euler.x << "/" << c.euler.y << "/" << c.euler.z;
+        }
+    }
+    // A turn moves the x axis: a quarter turn about z takes it to y.
+    Engine::Vector3 x = Engine::Matrix4::TRS({0, 0, 0}, {0, 0, 90}, {1, 1, 1}).MultiplyVector({1, 0, 0});
+    EXPECT_NEAR(x.x, 0, 1e-6);
+    EXPECT_NEAR(x.y, 1, 1e-6);
+}
+
 } // namespace

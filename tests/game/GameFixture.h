@@ -60,6 +60,7 @@ protected:
         }
         GameConfig config{contentDir, data.Path(), developmentBuild, deterministicServices};
         config.workerThreads = workerThreads;
+        config.checkLevelsAtStart = checkLevelsAtStart;
         booted = BootGame(runtime, config);
         ASSERT_TRUE(booted.Ok()) << (booted.errors.empty() ? "" : booted.errors.front());
     }
@@ -86,6 +87,7 @@ protected:
     bool developmentBuild = false;
     bool deterministicServices = true;  // false: the services as the window and the page boot them
     bool workerThreads = GameConfig{}.workerThreads;  // as the build boots the game
+    bool checkLevelsAtStart = true;  // false: each level parsed as it loads, as the page boots
     // Tuning values a test pins, over the shipped GameSettings (for a test's own content only).
     std::map<std::string, nlohmann::json> gameSettings;
     BootResult booted;  // of the last Boot()

@@ -402,3 +402,30 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenLevelTest,
                                            "off_board_cell", "two_cells_on_one_tile", "wrong_shape"));
 
 } // namespace
+
+// ---- Levels parsed as they load --------------------------------------------------------------
+
+// Booted as the page boots, each shipped level is parsed when it loads, after the levels
+// before it: a level's lesson (what it brings that they lacked) is the one a start that parsed
+// every level gives it, also for a level reached straight from the save.
+class LazyLessonTest : public GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::string LessonAt(int level, bool atStart) {
+        checkLevelsAtStart = atStart;
+        fs::create_directories(SaveFile().parent_path());
+        WriteText(SaveFile(), R"({"Level":)" + std::to_string(level) + R"(,"Coins":0})");
+        Boot();
+        UntilPlay();
+        std::string lesson = Grid() ? Grid()->Lesson() : "(no board)";
+        runtime.Shutdown();
+        return lesson;
+    }
+};
+
+TEST_P(LazyLessonTest, ALevelParsedAsItLoadsHasTheLessonOfAStartThatParsedThemAll) {
+    std::string atStart = LessonAt(GetParam(), true);
+    EXPECT_EQ(LessonAt(GetParam(), false), atStart);
+}
+
+// Holes first come, a level that brings nothing new, a new topping.
+INSTANTIATE_TEST_SUITE_P(Shipped, LazyLessonTest, ::testing::Values(4, 6, 17));

@@ -32,6 +32,25 @@ TEST_F(UnservableLevelTest, ABrokenLevelIsNamedAtStartAndOnScreenWithAWayOn) {
     EXPECT_NE(Grid(), nullptr);
 }
 
+// Booted as the page boots (each level parsed as it loads), nothing is named at start; the
+// broken level says the same on screen when it is reached, and a good one before it still plays.
+TEST_F(UnservableLevelTest, ABrokenLevelParsedAsItLoadsIsReportedOnScreenAsAtStart) {
+    checkLevelsAtStart = false;
+    fs::create_directories(SaveFile().parent_path());
+    WriteText(SaveFile(), R"({"Level":1,"Coins":0})");
+    Boot({{"Level_01", Fixture("good.scene")}, {"Level_02", Fixture("unknown_kind.scene")},
+          {"Level_03", Fixture("good.scene")}});
+    EXPECT_TRUE(booted.levelErrors.empty());
+    driver.AdvanceSeconds(3);
+    EXPECT_TRUE(driver.InState(GameState::LOADING));
+    EXPECT_EQ(NoticeBar::Current().rfind("Order Level_02 can't be served: scenes/Level_02.scene: ", 0), 0u)
+        << NoticeBar::Current();
+    driver.Tap(NoticeBar::BUTTON_ACTION);
+    UntilPlay();
+    EXPECT_EQ(Game().CurrentLevelIndex().Value(), 2);
+    EXPECT_NE(Grid(), nullptr);
+}
+
 struct OddEntry {
     const char* name;
     void (*make)(const fs::path& at);
