@@ -1,6 +1,6 @@
 // One board of a breadth-first search expanded into the boards one swipe away, ready for the
-// store: their keys and hashes made from the parent's through the remembered slides, their set
-// slots prefetched. Shared by the solver and the enumeration of reachable boards. Internal to
+// store: their keys and hashes made from the parent's, on masks of squares where the board has a
+// compact key (else through the remembered slides), their set slots prefetched. Shared by the solver and the enumeration of reachable boards. Internal to
 // the solver.
 #pragma once
 

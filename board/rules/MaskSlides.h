@@ -1,8 +1,9 @@
 // Slides worked out on bit masks of squares, one bit per grid square in the layout's own order
 // (z * width + x): a block's cells shift a whole square at a time, and a step holds when none of
 // them leaves the grid and each lands on a tile that is free or the block's own. This answers
-// every swipe that merges nothing with a few word operations; a swipe that runs into a block it
-// may merge with is left to the remembered slides (SlideMemo), which run the rules themselves.
+// every swipe that merges nothing, and one that runs into a single block it may merge with, with
+// a few word operations; a swipe that runs into several such blocks at once is left to the
+// remembered slides (SlideMemo), which run the rules themselves and so pick one as they do.
 // Internal to the solver.
 #pragma once
 
