@@ -79,6 +79,10 @@ inline unsigned CountBits(uint64_t x) {
 class PackedKeys {
 public:
     static constexpr std::size_t PACKED_BLOCKS_MAX = 12;  // five bits each in one word
+    // A child's key follows from the blocks a swipe takes and puts alone (Child reads no writes),
+    // and the key lists every block's anchor and kind.
+    static constexpr bool BY_BLOCKS = true;
+    static constexpr std::size_t BLOCKS_MAX = PACKED_BLOCKS_MAX;
     struct Key {
         uint64_t Anchors;
         uint64_t Kinds;
@@ -212,6 +216,9 @@ private:
 class RawKeys {
 public:
     using Key = Bytes;
+    // A child's key needs the squares a swipe writes.
+    static constexpr bool BY_BLOCKS = false;
+    static constexpr std::size_t BLOCKS_MAX = 1;
 
     // The bytes as words in the store's set. No square holds a byte whose kind field is 31, so
     // no key's first word is EMPTY_WORD.

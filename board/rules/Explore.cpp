@@ -21,28 +21,16 @@ ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::
     store.FindOrAdd(first, Keys::Hash(first), NONE, 0, SwipeDirection::LEFT, added);
     graph.Depth.push_back(0);
     graph.Complete = true;
-    // As in the solver: the next board's children are made before the current ones go in.
-    std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);
-    std::vector<Child<Keys>> ahead(VALUE_BOARD_MAX_SQUARES * 4);
-    std::size_t aheadCount = 0;
-    bool haveAhead = false;
+    // As in the solver: boards a few ahead are expanded before the current one's children go in.
+    ExpandAhead<Keys> ahead(expander);
+    auto queued = [&](std::size_t entry) { return entry < store.Size() ? static_cast<uint32_t>(entry) : NONE; };
     for (uint32_t id = 0; id < store.Size(); ++id) {
         graph.EdgeStart.push_back(static_cast<uint32_t>(graph.Edges.size()));
         if (store.Size() >= maxBoards) {
             graph.Complete = false;
             continue;
         }
-        std::size_t count;
-        if (haveAhead) {
-            now.swap(ahead);
-            count = aheadCount;
-        } else {
-            count = expander.Expand(store.KeyOf(id), store, now.data());
-        }
-        haveAhead = id + 1 < store.Size();
-        if (haveAhead) aheadCount = expander.Expand(store.KeyOf(id + 1), store, ahead.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            const Child<Keys>& c = now[i];
+        for (const Child<Keys>& c : ahead.Children(id, id, store, queued)) {
             const uint32_t child = store.FindOrAdd(c.Board, c.Hash, id, c.Block, c.Direction, added);
             if (added) graph.Depth.push_back(static_cast<uint16_t>(graph.Depth[id] + 1));
             graph.Edges.push_back({child, c.Block, c.Direction});

@@ -112,12 +112,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
     // every node made after them, in the order they were made.
     SlideMemo memo(merges, MEMO_ENTRIES_MAX, &winCheck.Target());
     Expander<Keys> expander(layout, keys, memo, &winCheck.Target());
-    // Two boards' children: the one being put into the set, and the next one's, made first so
-    // that the set's memory for them is on its way while the current ones go in.
-    std::vector<Child<Keys>> now(VALUE_BOARD_MAX_SQUARES * 4);  // a board has at most one block per square
-    std::vector<Child<Keys>> ahead(VALUE_BOARD_MAX_SQUARES * 4);
-    uint32_t aheadId = NONE;
-    std::size_t aheadCount = 0;
+    ExpandAhead<Keys> ahead(expander);
     std::vector<uint32_t> firstLayer;
     if (!winner) {
         for (uint32_t id : layer) {
@@ -144,17 +139,7 @@ SolveSlices Search(const ValueBoard& start, std::span<const std::optional<BlockT
             sliceLeft = budget - 1;
         }
         ++result.StatesExplored;
-        std::size_t count;
-        if (aheadId == id) {
-            now.swap(ahead);
-            count = aheadCount;
-        } else {
-            count = expander.Expand(store.KeyOf(id), store, now.data());
-        }
-        aheadId = queued(head + 1);
-        if (aheadId != NONE) aheadCount = expander.Expand(store.KeyOf(aheadId), store, ahead.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            const Child<Keys>& c = now[i];
+        for (const Child<Keys>& c : ahead.Children(head, id, store, queued)) {
             uint32_t child = store.AddIfNew(c.Board, c.Hash, id, c.Block, c.Direction);
             if (child == NONE) continue;
             if (winCheck.Wins(c.Misses)) {

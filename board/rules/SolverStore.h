@@ -115,8 +115,9 @@ public:
         return true;
     }
 
-    // Hints that a board of this hash is about to be looked up.
-    void Prefetch(uint64_t hash) const {
+    // Hints that a board of this hash is about to be looked up. Always inlined: the compiler
+    // takes a function that only prefetches for one without effects and drops its calls.
+    [[gnu::always_inline]] void Prefetch(uint64_t hash) const {
 #if defined(__GNUC__)
         __builtin_prefetch(&_slots[(hash >> _shift) * _words]);
         if (_findIds) __builtin_prefetch(&_ids[hash >> _shift]);

@@ -1,6 +1,7 @@
 // Value boards drawn as pictures for tests: rows top (highest z) first, '.' a free tile,
-// '#' a hole, a letter from the legend a block cell. A multi-cell kind is placed with its
-// anchor on the first of its letters met from the bottom-left, row by row.
+// '#' a hole, a letter from the legend a block cell. A multi-cell kind is placed so that the first
+// of its letters met from the bottom-left, row by row, is its shape's first cell in that order
+// (with the standard shapes, the anchor). `shapes` replaces the standard shapes where given.
 #pragma once
 
 #include <map>
@@ -18,8 +19,13 @@ struct PictureBoard {
 };
 
 inline PictureBoard DrawBoard(const std::vector<std::string>& rows, const std::map<char, BlockType>& legend,
-                              BoardPoint origin = {}) {
+                              BoardPoint origin = {}, const std::map<BlockType, std::vector<CellOffset>>& shapesOf = {}) {
     auto shapes = std::make_unique<BlockShapes>(StandardBlockShapes());
+    for (const auto& [kind, cells] : shapesOf) {
+        BlockShape& shape = (*shapes)[static_cast<size_t>(kind)];
+        shape.Cells.clear();
+        for (const CellOffset& c : cells) shape.Cells.push_back(c);
+    }
     const int height = static_cast<int>(rows.size());
     const int width = static_cast<int>(rows.at(0).size());
     std::vector<GridSquare> tiles;
@@ -34,7 +40,12 @@ inline PictureBoard DrawBoard(const std::vector<std::string>& rows, const std::m
             if (ch == '.' || ch == '#') continue;
             int s = layout->SquareAt(x, z);
             if (board.CellOnTile(static_cast<uint8_t>(s))) continue;
-            if (!board.Place(legend.at(ch), x, z)) throw std::runtime_error("picture piece does not fit");
+            const BlockType kind = legend.at(ch);
+            CellOffset first = (*shapes)[static_cast<size_t>(kind)].Cells[0];
+            for (const CellOffset& c : (*shapes)[static_cast<size_t>(kind)].Cells) {
+                if (c.dz < first.dz || (c.dz == first.dz && c.dx < first.dx)) first = c;
+            }
+            if (!board.Place(kind, x - first.dx, z - first.dz)) throw std::runtime_error("picture piece does not fit");
         }
     }
     return {std::move(shapes), std::move(layout), board};

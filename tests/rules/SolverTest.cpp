@@ -245,6 +245,7 @@ struct Case {
     const char* name;
     std::vector<std::string> rows;
     std::size_t words;  // the words a board takes in the solver's set: 1 or 2 as a compact key, 8 as its bytes
+    std::map<BlockType, std::vector<CellOffset>> shapes = {};  // in place of the standard ones
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -253,7 +254,7 @@ class AgreesWithPlainSearch : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AgreesWithPlainSearch, SameBoardsPathsAndCounts) {
     const Case& c = GetParam();
-    PictureBoard game = DrawBoard(c.rows, LEGEND_WITH_VERTICAL);
+    PictureBoard game = DrawBoard(c.rows, LEGEND_WITH_VERTICAL, {}, c.shapes);
     const SolverDetail::PackedKeys packed(game.board.Layout(), game.board.Bytes());
     ASSERT_EQ(packed.Fits(game.board.Bytes()) ? packed.SlotWords() : SolverDetail::RawKeys::SlotWords(), c.words);
     const MergeLookup merges(TABLE_WITH_VERTICAL);
@@ -298,7 +299,17 @@ INSTANTIATE_TEST_SUITE_P(Boards, AgreesWithPlainSearch, ::testing::Values(
     Case{"FourCorners", {"r..t", "....", "n...", "...a"}, 1},
     Case{"HolesAndTwoCellPieces", {"r.#.w", "..v.w", "m.v..", "..ll.", "nn..a"}, 1},
     Case{"SquaresAndKindsOverOneWord", {"r.#.w", "..v.w", "m.v.t", "..ll.", "nn..a"}, 2},
-    Case{"MoreBlocksThanACompactKeyHolds", {"rsta", "s.rt", "a.s.", "trar"}, 8}),
+    Case{"MoreBlocksThanACompactKeyHolds", {"rsta", "s.rt", "a.s.", "trar"}, 8},
+    // Rows as wide as the board's greatest side: a piece leaving a row's end must not come back
+    // at the next row's start.
+    Case{"EightWideRows", {"r......t", "nn#...ll", "s.....#a"}, 1},
+    Case{"EightByEightTopAndBottom", {"t......r", "........", "...#....", "........", "v.......", "v...ll..", "........", "s......a"}, 2},
+    // Pieces whose cells lie on both sides of their anchor and bend round a corner: a slide stops
+    // when any cell would leave the grid or meet another block, and may still merge through another.
+    Case{"BentPiecesAroundTheirAnchor", {".nn..", "..n.s", "r...l", "#..ll", "....t"}, 1,
+         {{BT::NIGIRI_RICE_HORIZONTAL, {{0, 0}, {-1, 0}, {0, -1}}},
+          {BT::NIGIRI_SALMON_HORIZONTAL, {{0, 0}, {0, 1}, {-1, 0}}},
+          {BT::NIGIRI_WITH_SALMON_HORIZONTAL, {{0, 0}, {1, 0}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace plain
