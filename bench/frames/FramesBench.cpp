@@ -205,6 +205,7 @@ struct FrameRecord {
     bool covered = false;
     int event = -1;
     int since = 0;
+    long long painted = 0, drawn = 0;  // pixels of looks painted, and of the frame redrawn
 };
 
 struct PlayRecord {
@@ -281,7 +282,8 @@ private:
         bool covered = renderer.Compositor().Covered() && LoadingCoverShown();
         if (covered != lastCovered) NoteEvent(covered ? "cover shown" : "cover lifted");
         lastCovered = covered;
-        rec.frames.push_back({ms, covered, event, since++});
+        rec.frames.push_back({ms, covered, event, since++, renderer.Compositor().PaintedPixels(),
+                              renderer.Compositor().DrawnPixels()});
         if (renderer.Compositor().CachedBytes() > rec.peakCacheBytes) {
             rec.peakCacheBytes = renderer.Compositor().CachedBytes();
             rec.peakCacheFrame = rec.frames.size() - 1;
@@ -424,7 +426,8 @@ void ReportWorstFrames(benchmark::State& state, const std::function<PlayRecord()
         state.counters["runs"] = RUNS;
         state.counters["peak_cache_mb"] = static_cast<double>(first.peakCacheBytes) / (1024.0 * 1024.0);
         state.counters["cache_budget_mb"] = static_cast<double>(first.cacheBudget) / (1024.0 * 1024.0);
-        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames, for whoever looks into them.
+        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames with the pixels of looks
+        // painted and of the frame redrawn on each, for whoever looks into them.
         if (std::getenv("SUSHI_BENCH_WORST")) {
             std::vector<size_t> order;
             for (size_t i = 0; i < n; ++i) order.push_back(i);
@@ -433,8 +436,8 @@ void ReportWorstFrames(benchmark::State& state, const std::function<PlayRecord()
             for (size_t k = 0; k < order.size(); ++k) {
                 const FrameRecord& f = first.frames[order[k]];
                 if (shown[f.covered ? 1 : 0]++ >= 10) continue;
-                std::fprintf(stderr, "%8.2f ms %s frame %zu, %d after %s\n", best(order[k]),
-                             f.covered ? "covered" : "visible", order[k], f.since,
+                std::fprintf(stderr, "%8.2f ms %s frame %zu (%lld px painted, %lld px drawn), %d after %s\n",
+                             best(order[k]), f.covered ? "covered" : "visible", order[k], f.painted, f.drawn, f.since,
                              f.event >= 0 ? first.events[static_cast<size_t>(f.event)].c_str() : "start");
             }
         }

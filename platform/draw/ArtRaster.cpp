@@ -212,27 +212,28 @@ uint32_t Raster::Opaque(Color c) {
 }
 
 void Raster::Blend(int x, int y, Color c, float coverage) {
-    float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
-    if (a <= 0) return;
     uint32_t& px = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
-    if (a >= 1.0f) {
-        px = Opaque(c);
-        return;
-    }
+    px = Blended(px, c, coverage);
+}
+
+uint32_t Raster::Blended(uint32_t px, Color c, float coverage) {
+    float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
+    if (a <= 0) return px;
+    if (a >= 1.0f) return Opaque(c);
     float keep = 1.0f - a;
 #if defined(__wasm_simd128__)
     v128_t bytes = wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(static_cast<int32_t>(px)));
     v128_t old = wasm_f32x4_convert_i32x4(wasm_u32x4_extend_low_u16x8(bytes));
     v128_t v = wasm_f32x4_add(wasm_f32x4_mul(wasm_f32x4_mul(ColourLanes(c), wasm_f32x4_splat(a)), wasm_f32x4_splat(255.0f)),
                               wasm_f32x4_mul(old, wasm_f32x4_splat(keep)));
-    px = PackLanes(wasm_f32x4_add(ClampLanes(v, 0.0f, 255.0f), wasm_f32x4_splat(0.5f)));
+    return PackLanes(wasm_f32x4_add(ClampLanes(v, 0.0f, 255.0f), wasm_f32x4_splat(0.5f)));
 #else
     auto channel = [&](int shift, float v) {
         float old = static_cast<float>((px >> shift) & 0xFF);
         return static_cast<uint32_t>(std::clamp(v * a * 255.0f + old * keep, 0.0f, 255.0f) + 0.5f) << shift;
     };
-    px = channel(24, 1.0f) | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
-         channel(0, std::clamp(c.b, 0.0f, 1.0f));
+    return channel(24, 1.0f) | channel(16, std::clamp(c.r, 0.0f, 1.0f)) | channel(8, std::clamp(c.g, 0.0f, 1.0f)) |
+           channel(0, std::clamp(c.b, 0.0f, 1.0f));
 #endif
 }
 
@@ -275,6 +276,11 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
         opaque = paint.color.a >= 1.0f;
         opaqueValue = Opaque(paint.color);
     }
+    // The paint is one colour along each pixel row: a solid one, or on an image whose rows run
+    // along the design's x a gradient running up or down it (its x term is exactly zero).
+    bool rowConstant = false;
+    if constexpr (std::is_same_v<P, SolidPaint>) rowConstant = true;
+    if constexpr (std::is_same_v<P, LinearPaint>) rowConstant = paint.d.x == 0 && _map.yx == 0;
     float unitX = std::hypot(_map.xx, _map.yx), unitY = std::hypot(_map.xy, _map.yy);
     float reach = 1.5f * 0.5f * static_cast<float>(BLOCK) * (unitX + unitY) + edge;
     // Blocks are laid from the shape's first row whatever rows are painted, so that a band
@@ -289,7 +295,7 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
             float dc = shape.distance(centre);
             if (dc > reach) continue;
             bool inside = dc < -reach;
-            if (inside && opaque && _upright) {
+            if (inside && opaque && _upright && !_eachPixel) {
                 // A block wholly inside, of one opaque colour: every pixel comes out the same.
                 for (int row = rowFrom; row < rowTo; ++row) {
                     uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
@@ -298,6 +304,21 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
                 continue;
             }
             for (int row = rowFrom; row < rowTo; ++row) {
+                float y = static_cast<float>(row) + 0.5f;
+                V2 first = _map(static_cast<float>(bx) + 0.5f, y), last = _map(static_cast<float>(bxEnd) - 0.5f, y);
+                if (inside && rowConstant && !_eachPixel && InBox(first) && InBox(last)) {
+                    // Wholly inside, in the box (units move one way along a row) and of one
+                    // colour along it: a pixel's result follows from the pixel under it alone,
+                    // so a run of equal pixels is blended once.
+                    Color c = paint(first);
+                    uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
+                    uint32_t under = line[bx], over = Blended(under, c, 1.0f);
+                    for (int x = bx; x < bxEnd; ++x) {
+                        if (line[x] != under) under = line[x], over = Blended(under, c, 1.0f);
+                        line[x] = over;
+                    }
+                    continue;
+                }
                 for (int x = bx; x < bxEnd; ++x) {
                     V2 p = _map(static_cast<float>(x) + 0.5f, static_cast<float>(row) + 0.5f);
                     if (!InBox(p)) continue;

@@ -110,9 +110,14 @@ public:
         _rowBegin = std::max(begin, 0);
         _rowEnd = std::min(end, _height);
     }
+    // On: later fills work out every pixel on its own, without the shortcuts for runs of pixels
+    // that must come out alike; what the shortcuts make must match it pixel for pixel.
+    void JudgeEachPixel(bool on) { _eachPixel = on; }
 
 private:
     void Blend(int x, int y, Color c, float coverage);
+    // What Blend makes of the pixel `px`: a function of it, the colour and the coverage alone.
+    static uint32_t Blended(uint32_t px, Color c, float coverage);
     // Fill's work with the paint called as the given type.
     template <class P>
     void FillWith(const Shape& shape, const P& paint, float softness);
@@ -126,6 +131,7 @@ private:
     float _pixel;  // one pixel's length in units
     bool _upright;
     int _rowBegin = 0, _rowEnd = 0;
+    bool _eachPixel = false;
     std::vector<uint32_t> _pixels;
 };
 

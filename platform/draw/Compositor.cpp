@@ -12,6 +12,14 @@ namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
 constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
+// Rows drawn together: every layer is laid over a band of rows while the band is still in the
+// processor's cache, instead of each layer going over the whole area through memory in turn.
+constexpr int STRIP_ROWS = 32;
+
+template <class Draw>
+void InStrips(const IntRect& area, Draw draw) {
+    for (int y = area.y0; y < area.y1; y += STRIP_ROWS) draw(IntRect{area.x0, y, area.x1, std::min(area.y1, y + STRIP_ROWS)});
+}
 // The most pixels a look may paint on the first frame.
 constexpr long long FIRST_FRAME_LOOK_PIXELS = 40000;
 } // namespace
@@ -93,6 +101,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // whole level on a frame the player sees.
     bool prepareWorld = hidden && _frames > 1;
     bool worldPainted = !prepareWorld || PaintWorldLooks();
+    _paintingWorld = !worldPainted;
     // The world is kept composed in a buffer of its own, so that what moves over it (particles,
     // fades, screens) is redrawn over a copy of it instead of over all its layers again.
     for (const IntRect& area : _worldDirty) {
@@ -102,7 +111,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
             continue;
         }
         if (_world.width != w || _world.height != h) _world.Resize(w, h);
-        DrawItems(_world, area, _list.begin(), _list.WorldEnd());
+        InStrips(area, [&](const IntRect& strip) { DrawItems(_world, strip, _list.begin(), _list.WorldEnd()); });
     }
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) {
@@ -124,7 +133,11 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // at a time.
     PrepareHiddenScreens(runtime, scale, hidden && worldPainted, still && !hidden);
     using Moment = SpriteCache::Moment;
-    _cache.BakeQueued(hidden ? Moment::HIDDEN : still ? Moment::STILL : Moment::BUSY);
+    // Once the world under a cover is painted, the waiting screens have the hidden frame's band:
+    // the sizes waiting to be painted (of what the cover hides) get a busy frame's, so the two
+    // together keep a frame the player may see (a full-screen ad's backdrop) short.
+    Moment moment = hidden ? (worldPainted ? Moment::BUSY : Moment::HIDDEN) : still ? Moment::STILL : Moment::BUSY;
+    _cache.BakeQueued(moment);
     _cache.EndFrame(hidden);
     return !_dirty.empty();
 }
@@ -179,24 +192,41 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // A screen shown already but not seen yet (a full-screen ad whose card fades in) may take the
     // room of looks that only wait.
     long long shownRoom = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes(false));
-    // Topmost first: of the screens that may come up, the one over the others shows first (the
-    // full-screen ad over the next level's cover).
-    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
-        const DrawItem& item = *--it;
-        if (item.kind != DrawItem::SPRITE) continue;
+    // A look left half painted is carried on first, whatever is listed above it: beginning
+    // another would start it over.
+    const DrawItem* painting = nullptr;
+    for (const DrawItem& item : _hidden) {
+        if (item.kind == DrawItem::SPRITE && _cache.Painting(item.key)) painting = &item;
+    }
+    // One the world's painter left half done is its own to finish: none is begun meanwhile.
+    for (const DrawItem* it = _list.begin(); _paintingWorld && !painting && it != _list.WorldEnd(); ++it) {
+        if (it->kind == DrawItem::SPRITE && _cache.Painting(it->key)) budget = 0;
+    }
+    auto prepare = [&](const DrawItem& item) {
         bool bake = false;
         // Ready but not baked: dropped over budget while it waited, so painted again.
         bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
-        long long bytes = SpriteCache::Bounds(item.key).Area() * 4;
+        // A text's key has no box: its listed rectangle is the size of its look.
+        long long area = item.key.source == SpriteKey::TEXT ? item.rect.Area() : SpriteCache::Bounds(item.key).Area();
+        long long bytes = area * 4;
         bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
         if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
         if (budget > 0 && missing && fits) {
-            if (item.key.source == SpriteKey::TEXT) budget -= SpriteCache::Bounds(item.key).Area();
+            if (item.key.source == SpriteKey::TEXT) budget -= area;
             bake = _cache.PaintAhead(item.key, budget);  // then made in its tint at once
             if (!bake) budget = 0;  // carried on next frame, before any other look is begun
         }
-        _cache.Prepare(item.key, item.text, bake, KEEP_VISIT);
+        // A screen shown already keeps its looks longer than those that only wait, so that over
+        // budget the waiting ones go first.
+        _cache.Prepare(item.key, item.text, bake, item.shown ? 2 * KEEP_VISIT : KEEP_VISIT);
+    };
+    if (painting) prepare(*painting);
+    // Topmost first: of the screens that may come up, the one over the others shows first (the
+    // full-screen ad over the next level's cover).
+    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
+        const DrawItem& item = *--it;
+        if (item.kind == DrawItem::SPRITE && &item != painting) prepare(item);
     }
 }
 
@@ -233,6 +263,10 @@ const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end,
 }
 
 void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
+    InStrips(area, [&](const IntRect& strip) { DrawFrameStrip(dst, strip); });
+}
+
+void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
     if (TopCover(_list.WorldEnd(), _list.end(), area)) {
         DrawItems(dst, area, _list.WorldEnd(), _list.end());
         return;

@@ -78,6 +78,7 @@ private:
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     // The finished frame over `area`: the world's copy with what lies over it.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
+    void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
@@ -96,6 +97,7 @@ private:
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
     bool _covered = false;
+    bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace Engine::Art {
 
@@ -94,19 +95,42 @@ void Wood(Raster& r, V2 box) {
     // Planks along x; the grain repeats with the tile so tiles join without a seam.
     const float plank = box.y / 5.0f;
     Color light = Rgb(0xC68A56), dark = Rgb(0x8E5A33);
-    r.Cover([=](V2 p) {
+    // What depends on a pixel's x and its plank alone (the point on the ring, the streak, the butt
+    // joint) is kept per column from the row before: rows are painted one after another, left to
+    // right, so the same x comes back at the same place in the next row. Each entry is checked
+    // against the x and plank asked for, so a pixel comes out as it would worked out afresh.
+    struct Column {
+        float x = 0;
+        int row = -1;  // the plank the rest is for; -1 when nothing is kept
+        V2 ring;
+        float streak = 0, butt = 0;
+    };
+    std::vector<Column> columns(static_cast<size_t>(r.Width()));
+    size_t next = 0;
+    float lastX = 0;
+    r.Cover([&](V2 p) {
         int row = std::clamp(static_cast<int>(std::floor(p.y / plank)), 0, 4);
         float inPlank = p.y - static_cast<float>(row) * plank;
-        // Noise sampled on a ring in x, so the grain wraps round the tile's width.
-        float a = 6.2831853f * p.x / box.x;
-        V2 ring{std::cos(a) * 1.3f + static_cast<float>(row) * 5.0f, std::sin(a) * 1.3f};
+        next = next > 0 && p.x > lastX ? next : 0;
+        lastX = p.x;
+        Column& column = columns[std::min(next++, columns.size() - 1)];
+        if (column.row != row || column.x != p.x) {
+            // Noise sampled on a ring in x, so the grain wraps round the tile's width.
+            float a = 6.2831853f * p.x / box.x;
+            column.ring = {std::cos(a) * 1.3f + static_cast<float>(row) * 5.0f, std::sin(a) * 1.3f};
+            column.streak = Noise(column.ring * 2.0f, 11u);
+            column.butt = std::abs(std::fmod(p.x + static_cast<float>((row * 37) % 11) * 0.37f, box.x) - box.x * 0.5f);
+            column.x = p.x;
+            column.row = row;
+        }
+        V2 ring = column.ring;
         float wobble = Noise(ring + V2{inPlank * 4.0f, 0}, 7u);
         float tone = 0.5f + 0.5f * std::sin(6.2831853f * (inPlank / plank * 3.0f + wobble * 1.5f));
-        float streak = Noise(ring * 2.0f, 11u);
+        float streak = column.streak;
         Color c = Mix(light, dark, 0.2f + 0.4f * tone * streak + 0.1f * static_cast<float>(row % 2));
         // Joints between planks and a butt joint somewhere along each plank.
         float joint = std::min(inPlank, plank - inPlank);
-        float butt = std::abs(std::fmod(p.x + static_cast<float>((row * 37) % 11) * 0.37f, box.x) - box.x * 0.5f);
+        float butt = column.butt;
         if (joint < 0.025f || butt < 0.012f) c = Shade(dark, 0.7f);
         else if (joint < 0.05f) c = Shade(c, 0.9f);
         return c;

@@ -56,11 +56,14 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
 
 // Multiplies the colour channels of premultiplied pixels by an RGB tint.
 void Tint(std::vector<uint32_t>& px, uint32_t tint) {
-    uint32_t tr = (tint >> 16) & 0xFF, tg = (tint >> 8) & 0xFF, tb = tint & 0xFF;
-    auto mul = [](uint32_t c, uint32_t t) { return (c * t + 127u) / 255u; };
-    for (uint32_t& p : px) {
-        p = (p & 0xFF000000u) | mul((p >> 16) & 0xFF, tr) << 16 | mul((p >> 8) & 0xFF, tg) << 8 | mul(p & 0xFF, tb);
+    // Each channel's 256 products worked out once, already in place: a pixel is three lookups.
+    uint32_t r[256], g[256], b[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        r[c] = (c * ((tint >> 16) & 0xFF) + 127u) / 255u << 16;
+        g[c] = (c * ((tint >> 8) & 0xFF) + 127u) / 255u << 8;
+        b[c] = (c * (tint & 0xFF) + 127u) / 255u;
     }
+    for (uint32_t& p : px) p = (p & 0xFF000000u) | r[(p >> 16) & 0xFF] | g[(p >> 8) & 0xFF] | b[p & 0xFF];
 }
 
 bool AllOpaque(const std::vector<uint32_t>& px) {
@@ -310,20 +313,24 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     plain.entry->paint(*q.canvas, q.canvas->Size());
 }
 
-void SpriteCache::FinishPainting(Queued& q) {
+void SpriteCache::FinishPainting(Queued& q, uint32_t tint) {
     if (q.canvas) {
-        SpriteKey plain = q.key;
+        SpriteKey plain = q.key, tinted = q.key;
         plain.tint = 0xFFFFFF;
+        if (tint != 0xFFFFFF) tinted.tint = tint;
         q.look->pixels = std::move(q.canvas->Pixels());
         ToOrder(q.look->pixels, _order);
         q.look->opaque = AllOpaque(q.look->pixels);
         q.canvas.reset();
-        q.look->tintSource = !(plain == q.key) && q.look->pixels.size() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(q.key);
-        if (!(plain == q.key) && !q.look->tintSource && !HasRoomFor(*q.look)) {
+        q.look->tintSource = !(plain == tinted) && q.look->pixels.size() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(tinted);
+        // A copy of a large look would cost a frame of its own and twice its memory.
+        bool large = q.look->pixels.size() * sizeof(uint32_t) >= _budget / 8;
+        if (!(plain == tinted) && !q.look->tintSource && (!HasRoomFor(*q.look) || large) &&
+            _baked.find(tinted) == _baked.end()) {
             // No room for the untinted look beside its tint: the painted pixels become the tint.
-            Tint(q.look->pixels, InOrder(q.key.tint, _order));
+            Tint(q.look->pixels, InOrder(tinted.tint, _order));
             q.look->lastUsed = _frame - 1;
-            Store(q.key, std::move(q.look));
+            Store(tinted, std::move(q.look));
             return;
         }
         q.look->lastUsed = _frame - 1;  // the tint made of it below is what is drawn
@@ -412,6 +419,13 @@ bool SpriteCache::Painting(const SpriteKey& key) const {
 bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return true;
+    if (plain.source != SpriteKey::SPRITE) {
+        // Not painted in bands (a rounded box): painted whole, leaving the look painted ahead
+        // where it was.
+        budget -= Bounds(plain).Area();
+        Source(plain, nullptr);
+        return true;
+    }
     if (!(_ahead.key == plain) || !_ahead.canvas) {
         // A look begun and left (its key no longer asked for) starts over as a new one.
         _ahead = Queued{};
@@ -424,7 +438,7 @@ bool SpriteCache::PaintAhead(const SpriteKey& key, long long& budget) {
     PaintBand(_ahead, rows);
     _ahead.row += rows;
     if (_ahead.canvas && _ahead.row < height) return false;
-    FinishPainting(_ahead);  // a look that can't be painted in bands is painted whole here
+    FinishPainting(_ahead, key.tint);  // a look that can't be painted in bands is painted whole here
     _ahead = Queued{};
     return true;
 }

@@ -186,7 +186,9 @@ private:
     };
     std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
     void PaintBand(Queued& q, int rows);
-    void FinishPainting(Queued& q);
+    // Stores the painted look; with a `tint`, a look painted only to be made in that tint may
+    // become it (no room beside it, or too large to copy) instead of being kept untinted.
+    void FinishPainting(Queued& q, uint32_t tint = 0xFFFFFF);
     void DropStandIns(const SpriteKey& key);
     // A look shown in more than one tint (a control that greys out while a piece slides and
     // comes back) keeps the untinted look its tints are made from while any of them is drawn,

@@ -56,6 +56,13 @@ int HintControl::NextHintCost() const {
     return _hintsShown == 0 || _videoPaid ? 0 : Dependencies::GameSettings().HintCoinCost;
 }
 
+bool HintControl::VideoCardMayShow() const {
+    if (!Dependencies::Instance()) return false;
+    int cost = NextHintCost();
+    AdsManager* ads = AdsManager::Instance();
+    return cost > 0 && Dependencies::GameManager().Coins().Value() < cost && ads && ads->CanShowRewardedVideo();
+}
+
 bool HintControl::VideoCardShown() const {
     Engine::GameObject* layer = _cardLayer.Get();
     return layer && layer->ActiveSelf();

@@ -54,6 +54,9 @@ public:
     // The coins a new hint costs now: 0 for the first of the level.
     int NextHintCost() const;
     bool VideoCardShown() const;
+    // True when the next press may bring up the card: the next hint costs more than the coins held
+    // and a coins video is loaded.
+    bool VideoCardMayShow() const;
     void CloseVideoCard();
     void Update() override;
 

@@ -78,7 +78,13 @@ UI* BuildScreens(Runtime& r) {
                             SALMON, "coin");
     card.notNow = MakeButton(r, videoCard, BUTTON_HINT_VIDEO_NOT_NOW, "Not now", {0.5f, 0}, {340, 140}, {185, 130},
                              {0.55f, 0.40f, 0.30f, 1});
-    game.root->AddComponent<HintControl>()->Wire(hintButton, deadEnd.message, deadEnd.restart, card);
+    Engine::Ref<HintControl> hintControl(game.root->AddComponent<HintControl>());
+    hintControl->Wire(hintButton, deadEnd.message, deadEnd.restart, card);
+    // Comes up on a press during play once the coins fall short: its looks are made meanwhile.
+    videoLayer.root->GetComponent<Engine::Canvas>()->prepareWhileHidden = true;
+    videoLayer.root->GetComponent<Engine::Canvas>()->mayShowSoon = [hintControl] {
+        return LevelInPlay() && hintControl && hintControl->VideoCardMayShow();
+    };
     GameObject* levelLabel = Box(r, bar, "Level", {0, 0.5f}, {225, 120}, {413, 0});
     levelLabel->AddComponent<LevelLabel>()->Wire(Label(r, levelLabel, "", 44, INK));
     Engine::Ref<LevelScreen> levelScreen = BuildLevelScreen(r);

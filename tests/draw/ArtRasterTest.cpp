@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/draw/ArtRaster.h"
+#include "platform/draw/SpriteArt.h"
 
 namespace {
 
@@ -62,6 +63,62 @@ TEST(ArtRaster, FillsLayColoursAsThePlainArithmeticPixelForPixel) {
             ASSERT_EQ(px[i], Laid(before[i], c.colour, c.coverage))
                 << "pixel " << i << " of colour (" << c.colour.r << ", " << c.colour.g << ", " << c.colour.b << ", "
                 << c.colour.a << ") at coverage " << c.coverage;
+        }
+    }
+}
+
+// The painter's shortcuts (runs of pixels inside a shape that must come out alike, a gradient
+// painted once a row, what a picture keeps from one row for the next) against every pixel worked
+// out on its own, and against the picture painted a row at a time, each row afresh as a band is:
+// every built-in sprite, upright and mapped as the art cache maps it, at sizes whose rows and
+// columns fall on and off the shortcuts' blocks, including a full-screen ad card's panel, comes
+// out the same pixel for pixel.
+TEST(ArtRaster, ShortcutsPaintEverySpriteAsEachPixelOnItsOwn) {
+    using Engine::Art::PixelToUnits;
+    using Engine::Art::SpriteRegistry;
+    struct Size {
+        int width, height;
+        float ppu;  // pixels per unit of a free-box sprite
+    };
+    const Size sizes[] = {{37, 23, 9.5f}, {113, 225, 100}, {900, 1500, 100}};
+    const SpriteRegistry& registry = SpriteRegistry::Builtin();
+    for (const std::string& name : registry.Names()) {
+        const Engine::Art::SpriteEntry& entry = *registry.Find(name);
+        bool freeBox = entry.natural.x <= 0 || entry.natural.y <= 0;
+        for (const Size& size : sizes) {
+            if (size.width > 200 && name != "panel") continue;  // the large one for the card alone
+            V2 units = freeBox ? V2{size.width / size.ppu, size.height / size.ppu} : entry.natural;
+            float h = static_cast<float>(size.height);
+            // Upright, and as the cache maps a look: pixel centres to units, y up.
+            PixelToUnits map{units.x / size.width, 0, 0, 0, -units.y / h, units.y};
+            for (bool mapped : {false, true}) {
+                auto paint = [&](bool eachPixel) {
+                    Raster r = mapped ? Raster(size.width, size.height, map, units)
+                                      : Raster(size.width, size.height, V2{size.width / units.x, h / units.y});
+                    r.JudgeEachPixel(eachPixel);
+                    entry.paint(r, r.Size());
+                    return r.Pixels();
+                };
+                auto rowByRow = [&] {
+                    Raster r = mapped ? Raster(size.width, size.height, map, units)
+                                      : Raster(size.width, size.height, V2{size.width / units.x, h / units.y});
+                    r.JudgeEachPixel(true);
+                    for (int row = 0; row < size.height; ++row) {
+                        r.PaintRows(row, row + 1);
+                        entry.paint(r, r.Size());
+                    }
+                    return r.Pixels();
+                };
+                std::vector<uint32_t> fast = paint(false), plain = paint(true);
+                std::vector<uint32_t> rows = size.width > 200 ? plain : rowByRow();
+                ASSERT_EQ(fast.size(), plain.size());
+                size_t differ = 0, differRows = 0;
+                for (size_t i = 0; i < fast.size(); ++i) differ += fast[i] != plain[i], differRows += fast[i] != rows[i];
+                EXPECT_EQ(differ, 0u) << name << " at " << size.width << " x " << size.height
+                                      << (mapped ? ", mapped" : ", upright") << ": pixels that differ";
+                EXPECT_EQ(differRows, 0u) << name << " at " << size.width << " x " << size.height
+                                          << (mapped ? ", mapped" : ", upright") << ": pixels unlike a row at a time";
+            }
         }
     }
 }

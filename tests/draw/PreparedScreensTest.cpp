@@ -24,10 +24,11 @@ class PreparedScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Log::SetEcho(false);
-        backend.SetScreen(540, 1200);
+        backend.SetScreen(ScreenWidth(), ScreenWidth() * 20 / 9);
         // A later level: the first ones bring parts of the display up with lessons of their own.
         std::filesystem::create_directories(temp.Path() / "Game");
-        std::ofstream(temp.Path() / "Game" / "game.json") << R"({"Level":24,"Coins":0})";
+        std::ofstream(temp.Path() / "Game" / "game.json")
+            << R"({"Level":)" << StartLevel() << R"(,"Coins":0})";
         ASSERT_TRUE(BootGame(runtime, {ShippedContentDir(), temp.Path(), false, true}).Ok());
         hook = runtime.AddFrameHook(Engine::FrameStage::Render, [this] { Draw(); });
     }
@@ -35,6 +36,8 @@ protected:
         runtime.RemoveFrameHook(hook);
         runtime.Shutdown();
     }
+    virtual int StartLevel() const { return 24; }
+    virtual int ScreenWidth() const { return 540; }
 
     // Level_25 won by its stored solution, the completed screen up for a second.
     void WinLevel25() {
@@ -133,6 +136,102 @@ TEST_F(PreparedScreens, TheLevelScreenOpensOnLooksMadeDuringPlay) {
     EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted on the frame the level screen opened";
     EXPECT_GT(peakBytes, 0u);
     EXPECT_LE(peakBytes, renderer.Compositor().CacheBudget());
+}
+
+// The hint's offer of a video comes up on a press with its looks made during play. A full-screen
+// ad asked for during play (the hint's video, then the coins video) shows its dark backdrop first
+// and its card a moment later: the card's looks are made under the backdrop, so
+// the frame the card is first seen on paints a few small pieces at most, and the frames in between
+// paint each look once instead of making and dropping the same ones frame after frame (the
+// waiting screens the card takes room from may be partly made again meanwhile).
+// Under the loading cover the new level's looks and the waiting screens' are painted a band at a
+// time, one look carried on until it is done: at a phone's full size, where the table's photo
+// takes more than a frame's band, the pixels painted until the cover lifts stay within twice what
+// the art cache then holds, never a look begun over and over.
+class PreparedAtFullSize : public PreparedScreens {
+protected:
+    int StartLevel() const override { return 26; }  // Level_27
+    int ScreenWidth() const override { return 1080; }
+};
+
+TEST_F(PreparedAtFullSize, TheLoadingCoverPaintsEachLookOnce) {
+    long long painted = 0;
+    bool lifted = false;
+    runtime.RemoveFrameHook(hook);
+    hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        ASSERT_TRUE(renderer.Render(runtime));
+        if (!renderer.Compositor().Covered()) lifted = true;
+        if (!lifted) painted += renderer.Compositor().PaintedPixels();
+    });
+    driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+    driver.AdvanceSeconds(2.0);
+    ASSERT_TRUE(lifted);
+    EXPECT_LE(painted, 2 * static_cast<long long>(renderer.Compositor().CachedBytes() / 4))
+        << "pixels painted under the loading cover";
+}
+
+class PreparedAds : public PreparedScreens {
+protected:
+    int StartLevel() const override { return 26; }  // Level_27, whose second hint is a video's
+};
+
+TEST_F(PreparedAds, AnAdAskedForDuringPlayShowsACardMadeUnderItsBackdrop) {
+    std::vector<LevelSwipe> solution = StoredSolution("Level_27.scene");
+    ASSERT_FALSE(solution.empty());
+    runtime.RemoveFrameHook(hook);
+    layers = {Layer{"HintVideo", false, false, {}}};  // the hint's offer of a video, on a press
+    // Per ad: the pixels painted from the frame it shows to the one its card is first seen on.
+    struct Shown {
+        std::vector<long long> painted;
+        bool cardSeen = false;
+    };
+    std::vector<Shown> ads;
+    bool showing = false;
+    hook = runtime.AddFrameHook(Engine::FrameStage::Render, [&] {
+        Engine::GameObject* card = nullptr;
+        for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(true)) {
+            if (c->gameObject().Name() != "AdFullScreen" || !c->gameObject().ActiveInHierarchy()) continue;
+            for (Engine::GameObject* child : c->gameObject().transform().Children())
+                if (child->Name() == "Card") card = child;
+        }
+        if (card && !showing) ads.emplace_back();
+        showing = card != nullptr;
+        const auto* group = card ? card->GetComponent<Engine::CanvasGroup>() : nullptr;
+        bool seen = group && group->alpha > 0;
+        for (Layer& layer : layers) layer.Watch(runtime);
+        ASSERT_TRUE(renderer.Render(runtime));
+        for (Layer& layer : layers) {
+            if (layer.appearing) layer.painted.push_back(renderer.Compositor().PaintedPixels());
+            layer.appearing = false;
+        }
+        if (!card || ads.back().cardSeen) return;
+        ads.back().painted.push_back(renderer.Compositor().PaintedPixels());
+        ads.back().cardSeen = seen;
+    });
+    driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
+    driver.AdvanceSeconds(2.0);  // the cover has faded; the videos have loaded
+    driver.Tap("hint");          // the level's free one
+    driver.Swipe(solution.front().X, solution.front().Z, solution.front().Direction);
+    driver.AdvanceSeconds(1.0);
+    driver.Tap("hint");
+    for (const char* watch : {"hint_video_watch", "coins_video_hint"}) {
+        driver.Tap(watch);
+        driver.Ad("wait");
+        driver.AdvanceSeconds(3.5);
+        driver.Ad("close");
+        driver.AdvanceSeconds(2.0);
+    }
+    ASSERT_EQ(ads.size(), 2u) << "both videos shown";
+    ASSERT_FALSE(layers[0].painted.empty()) << "the hint's offer of a video never showed";
+    EXPECT_LE(layers[0].painted[0], 540 * 1200 / 40) << "pixels painted as the hint's offer of a video showed";
+    const long long card = 450LL * 750;  // the card's own pixels at this screen size
+    for (size_t i = 0; i < ads.size(); ++i) {
+        ASSERT_TRUE(ads[i].cardSeen) << "ad " << i + 1 << ": its card never showed";
+        EXPECT_LE(ads[i].painted.back(), 540 * 1200 / 40) << "ad " << i + 1 << ": pixels painted as its card showed";
+        long long total = 0;
+        for (long long p : ads[i].painted) total += p;
+        EXPECT_LE(total, 3 * card) << "ad " << i + 1 << ": pixels painted before its card showed";
+    }
 }
 
 // The first frame is presented as soon as it is drawn: it paints the loading cover and its
