@@ -167,13 +167,15 @@ static int Boot(int flags) {
         game.backend->SetFixedStep(SCRIPT_STEP);
         DeadEndCheck::SetWaitForAnswers((flags & 8) == 0);
     }
+    // Errors on standard error (the console's errors). The log's other lines reach the console
+    // only through the trace: written one by one through the console, they would cost a player's
+    // frames their time.
+    Engine::Log::SetEcho(false);
+    Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << std::endl;
+    });
     if (flags & 2) {
-        // As a headless run writes its trace file: lines on standard output (the console),
-        // errors echoed on standard error.
-        Engine::Log::SetEcho(false);
-        Engine::Log::AddSink([](Engine::LogLevel level, std::string_view text) {
-            if (level == Engine::LogLevel::Error) std::cerr << "error: " << text << std::endl;
-        });
+        // As a headless run writes its trace file: lines on standard output (the console).
         game.trace = std::make_unique<Trace>(game.runtime, &std::cout);
         game.trace->Write("data", {{"dir", DATA_DIR}, {"temporary", scripted}});
     }

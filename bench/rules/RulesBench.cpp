@@ -1,12 +1,13 @@
 // Speed of the swipe rules on a full 6x6 board, of the win check, and of the solver: its
-// states per second on the largest shipped level and over every board of a 6x6 board, the
-// enumeration of reachable boards, and the time to solve the whole shipped set, beside a hash
+// states per second (with the process's peak memory while it ran) on the largest shipped level
+// and over every board of a 6x6 board, the enumeration of reachable boards, and the time to solve the whole shipped set, beside a hash
 // set's inserts per second as the yardstick; the daily order's draw, and the generator's
 // accepted levels per minute.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 #include <unordered_set>
@@ -44,6 +45,24 @@ const Content& Shipped() {
         return c;
     }();
     return content;
+}
+
+// The process's peak resident memory, in megabytes, since the last ResetPeakMemory; 0 where the
+// system does not tell (it is read from Linux's process status).
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+    }
+    return 0;
 }
 
 // A crowded 6x6 board: hossomaki, nigiri both ways and soup, a few free cells.
@@ -127,12 +146,14 @@ void BM_SolverStatesPerSecond(benchmark::State& state) {
         return;
     }
     std::size_t explored = 0;
+    ResetPeakMemory();
     for (auto _ : state) {
         auto r = SolveLevel(*hardest, c.Templates, merges);
         explored += r.StatesExplored;
         benchmark::DoNotOptimize(r);
     }
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(explored), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = PeakMemoryMb();
     state.SetLabel(hardest->File.substr(hardest->File.find_last_of('/') + 1));
 }
 BENCHMARK(BM_SolverStatesPerSecond)->Unit(benchmark::kMillisecond);
@@ -142,12 +163,14 @@ void BM_SolverExhaustive6x6(benchmark::State& state) {
     SixBySix b(4);
     std::vector<std::optional<BlockType>> impossible(36, BlockType::MISO_SOUP);
     std::size_t explored = 0;
+    ResetPeakMemory();
     for (auto _ : state) {
         auto r = Solve(*b.board, impossible, b.merges);
         explored += r.StatesExplored;
         benchmark::DoNotOptimize(r);
     }
     state.counters["states/s"] = benchmark::Counter(static_cast<double>(explored), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = PeakMemoryMb();
 }
 BENCHMARK(BM_SolverExhaustive6x6)->Unit(benchmark::kMillisecond);
 
@@ -155,12 +178,14 @@ BENCHMARK(BM_SolverExhaustive6x6)->Unit(benchmark::kMillisecond);
 void BM_ExploreReachable6x6(benchmark::State& state) {
     SixBySix b(4);
     std::size_t boards = 0;
+    ResetPeakMemory();
     for (auto _ : state) {
         auto g = ExploreReachable(*b.board, b.merges, 5'000'000);
         boards += g.Size();
         benchmark::DoNotOptimize(g);
     }
     state.counters["boards/s"] = benchmark::Counter(static_cast<double>(boards), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = PeakMemoryMb();
 }
 BENCHMARK(BM_ExploreReachable6x6)->Unit(benchmark::kMillisecond);
 
@@ -178,6 +203,7 @@ BENCHMARK(BM_SolveShippedSet)->Unit(benchmark::kMillisecond);
 // keys put in a std::unordered_set (the work a search does per board, without the rules).
 void BM_YardstickHashSetInserts(benchmark::State& state) {
     std::size_t inserted = 0;
+    ResetPeakMemory();
     for (auto _ : state) {
         std::unordered_set<uint64_t> set;
         GeneratorRandom r(1);
@@ -186,6 +212,7 @@ void BM_YardstickHashSetInserts(benchmark::State& state) {
         benchmark::DoNotOptimize(set);
     }
     state.counters["inserts/s"] = benchmark::Counter(static_cast<double>(inserted), benchmark::Counter::kIsRate);
+    state.counters["peak MB"] = PeakMemoryMb();
 }
 BENCHMARK(BM_YardstickHashSetInserts)->Unit(benchmark::kMillisecond);
 

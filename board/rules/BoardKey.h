@@ -162,6 +162,11 @@ public:
 
     void Expand(const Key& key, Bytes& out, Parent& parent) const {
         Decode(key, out);
+        Rank(key, parent);
+    }
+
+    // The parent's key and ranks alone, without its bytes.
+    void Rank(const Key& key, Parent& parent) const {
         parent.Board = key;
         uint64_t before = 0;
         for (std::size_t g = 0; g * 8 < static_cast<std::size_t>(_layout->Squares()); ++g) {

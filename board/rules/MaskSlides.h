@@ -1,8 +1,9 @@
 // Slides worked out on bit masks of squares, one bit per grid square in the layout's own order
 // (z * width + x): a block's cells shift a whole square at a time, and a step holds when none of
 // them leaves the grid and each lands on a tile that is free or the block's own. This answers
-// every swipe that merges nothing with a few word operations; a swipe that runs into a block it
-// may merge with is left to the remembered slides (SlideMemo), which run the rules themselves.
+// every swipe that merges nothing, and one that runs into a single block it may merge with, with
+// a few word operations; a swipe that runs into several such blocks at once is left to the
+// remembered slides (SlideMemo), which run the rules themselves and so pick one as they do.
 // Internal to the solver.
 #pragma once
 
@@ -20,15 +21,15 @@ namespace SolverDetail {
 class MaskSlides {
 public:
     // What a swipe does when worked out on masks: `Cells` the block's cells where the slide
-    // ends after `Steps` steps, unless `RunsIntoMerge`, when the block stopped against a block
-    // that a rule of the merge table may combine it with (the answer is then the rules').
+    // ends after `Steps` steps, unless it stopped against blocks that a rule of the merge table
+    // may combine it with: `Partners`, the squares of theirs it ran into, is then not empty.
     struct Slide {
         uint64_t Cells;
         int Steps;
-        bool RunsIntoMerge;
+        uint64_t Partners;
     };
 
-    // With `target`, Misses tells how a slide changes the count of squares that disagree with it.
+    // With `target`, the counts of squares that disagree with it (none without).
     MaskSlides(const BoardLayout& layout, const MergeLookup& merges, const SquareTarget* target) : _width(layout.Width()) {
         const int squares = layout.Squares();
         for (int s = 0; s < squares; ++s) {
@@ -48,7 +49,16 @@ public:
             _shape[static_cast<std::size_t>(k)] = shape;
             _low[static_cast<std::size_t>(k)] = low;
             for (int o = 0; o < BLOCK_TYPE_COUNT; ++o) {
-                if (merges.Find(static_cast<BlockType>(o), static_cast<BlockType>(k))) _mergesWith[static_cast<std::size_t>(k)] |= uint32_t{1} << o;
+                const auto merged = merges.Find(static_cast<BlockType>(o), static_cast<BlockType>(k));
+                if (!merged) continue;
+                _mergesWith[static_cast<std::size_t>(k)] |= uint32_t{1} << o;
+                _merged[static_cast<std::size_t>(o)][static_cast<std::size_t>(k)] = static_cast<int8_t>(*merged);
+            }
+            const BlockShape& offsets = layout.Shapes()[static_cast<std::size_t>(k)];
+            for (int s = 0; s < squares; ++s) {
+                bool inside = true;
+                for (const CellOffset& c : offsets.Cells) inside = inside && layout.SquareAt(layout.X(s) + c.dx, layout.Z(s) + c.dz) >= 0;
+                if (inside) _inGrid[static_cast<std::size_t>(k)] |= uint64_t{1} << s;
             }
         }
         if (target) {
@@ -66,30 +76,35 @@ public:
         return _shape[static_cast<std::size_t>(kind)] << (anchor + _low[static_cast<std::size_t>(kind)]);
     }
 
-    // The swipe of the block of `kind` on `cells` in `dir`, on a board whose filled squares are
-    // `filled` and whose bytes are `bytes` (for the kinds of blocks it runs into).
+    // The swipe of the block on `cells` in `dir`, on a board whose filled squares are `filled`,
+    // where `partners` are the squares of the blocks it may merge with.
     template <SwipeDirection DIR>
-    Slide Swipe(uint64_t cells, int kind, uint64_t filled, const Bytes& bytes) const {
+    [[gnu::always_inline]] Slide Swipe(uint64_t cells, uint64_t filled, uint64_t partners) const {
         const uint64_t free = _tiles & (~filled | cells);
         const uint64_t edge = _edge[static_cast<std::size_t>(DIR)];
         uint64_t at = cells;
         int steps = 0;
         for (;;) {
             const uint64_t next = Shift<DIR>(at & ~edge);
-            if ((at & edge) || (next & ~free)) {
-                // The cells that ran into another block; a merge is possible when any may take it.
-                uint64_t hits = next & filled & ~cells;
-                bool merge = false;
-                for (; hits; hits &= hits - 1) {
-                    const int other = (bytes[static_cast<std::size_t>(std::countr_zero(hits))] & 31) - 1;
-                    merge |= (_mergesWith[static_cast<std::size_t>(kind)] >> other & 1) != 0;
-                }
-                return {at, steps, merge};
-            }
+            if ((at & edge) || (next & ~free)) return {at, steps, next & partners & ~cells};
             at = next;
             ++steps;
         }
     }
+
+    // The kind a block of `sliding` makes when it runs into one of `other` that it merges with.
+    int Merged(int other, int sliding) const { return _merged[static_cast<std::size_t>(other)][static_cast<std::size_t>(sliding)]; }
+
+    // Whether a block of `kind` fits with its anchor on `anchor`, its cells inside the grid, on
+    // tiles and off `filled`, as placing it on the board requires; its cells into `cells`.
+    bool Place(int kind, int anchor, uint64_t filled, uint64_t& cells) const {
+        if (!(_inGrid[static_cast<std::size_t>(kind)] >> anchor & 1)) return false;
+        cells = Cells(kind, anchor);
+        return !(cells & ~_tiles) && !(cells & filled);
+    }
+
+    // The kinds a block of `kind` merges with when it runs into them, as a mask of kinds.
+    uint32_t MergesWith(int kind) const { return _mergesWith[static_cast<std::size_t>(kind)]; }
 
     // The square a slide of `steps` steps in `dir` moves a square to.
     template <SwipeDirection DIR>
@@ -103,15 +118,9 @@ public:
         return square;
     }
 
-    // How moving a block of `kind` from `from` to `to` changes the count of squares that
-    // disagree with the target: the squares it comes to and leaves, against the kind and against
-    // empty.
-    int Misses(int kind, uint64_t from, uint64_t to) const {
-        const uint64_t mine = _miss[static_cast<std::size_t>(kind + 1)];
-        const uint64_t empty = _miss[0];
-        return static_cast<int>(CountBits(to & mine)) - static_cast<int>(CountBits(from & mine)) +
-               static_cast<int>(CountBits(from & ~to & empty)) - static_cast<int>(CountBits(to & ~from & empty));
-    }
+    // The squares where a block of `kind` disagrees with the target; where an empty square does.
+    uint64_t Wrong(int kind) const { return _miss[static_cast<std::size_t>(kind + 1)]; }
+    uint64_t WrongEmpty() const { return _miss[0]; }
 
 private:
     template <SwipeDirection DIR>
@@ -131,6 +140,8 @@ private:
     std::array<uint64_t, BLOCK_TYPE_COUNT> _shape{};  // each kind's cells from its lowest square
     std::array<int, BLOCK_TYPE_COUNT> _low{};         // the lowest cell's distance from the anchor
     std::array<uint32_t, BLOCK_TYPE_COUNT> _mergesWith{};  // by sliding kind: the kinds it merges into
+    std::array<std::array<int8_t, BLOCK_TYPE_COUNT>, BLOCK_TYPE_COUNT> _merged{};  // by other kind, then sliding kind
+    std::array<uint64_t, BLOCK_TYPE_COUNT> _inGrid{};  // by kind: the anchors whose cells all lie inside the grid
     std::array<uint64_t, 32> _miss{};  // by a square's kind field: the squares where it disagrees
 };
 

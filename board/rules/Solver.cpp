@@ -1,7 +1,8 @@
 // The breadth-first level solver: boards kept as compact keys, deduplicated by an
 // open-addressing set of the keys, with compact parent links to read the winning path back;
-// the rules' slide answers remembered by the squares they read, so most swipes cost a short
-// walk, and a child's key and win check follow from its parent's and the squares it writes.
+// on a compact board most swipes are worked out on bit masks of squares (MaskSlides.h) and the
+// rest answered by the rules' slide answers remembered by the squares they read; a child's key
+// and win check follow from its parent's and the blocks the swipe takes and puts.
 #include "board/rules/Solver.h"
 
 #include <algorithm>

@@ -114,7 +114,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     _signature = signature;
     // The waiting screens' looks are painted once the world's are: one look is painted ahead
     // at a time.
-    PrepareHiddenScreens(runtime, scale, hidden && worldPainted);
+    PrepareHiddenScreens(runtime, scale, hidden && worldPainted, still && !hidden);
     using Moment = SpriteCache::Moment;
     // Once the world under a cover is painted, the waiting screens have the hidden frame's band:
     // the sizes waiting to be painted (of what the cover hides) get a busy frame's, so the two
@@ -143,7 +143,7 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
     return _cache.KnownOpaque(item.key);
 }
 
-void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered) {
+void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still) {
     // The screens waiting to be shown (completed, failed, the play display, a full-screen ad)
     // are painted on frames a full-screen cover hides anyway (the loading cover), and kept while
     // they wait, so that the frame they appear on copies them (or, while they grow in,
@@ -153,20 +153,17 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     constexpr long long PREPARE_BUDGET = 120000;  // pixels a frame
     // On a frame the player sees, a screen that may come up soon and is not painted yet (one
     // only prepared once the level is over, or one whose looks gave their room to others) gets a
-    // band of two milliseconds or so on a settled frame that paints no other look whole: enough
-    // for the full-screen ad within the second the completed screen shows before "next" can be
-    // pressed.
+    // band of two milliseconds or so on a still frame (one that changed nothing: no slide, fade
+    // or burst waits for it) that paints no other look whole: enough for the full-screen ad
+    // within the second the completed screen shows before "next" can be pressed. Under a cover
+    // whose world is still being painted, the world has the frame's band.
     constexpr long long VISIBLE_BUDGET = 40000;
     // While nothing is left to paint they are only kept from being dropped, which a visit now
     // and then does (the cache keeps a look a couple of seconds, and a prepared look until the
     // next visit unless the budget needs its room).
     constexpr long long KEEP_VISIT = 30;  // frames
     covered = covered && _frames > 1;
-    // A frame whose list changed its make-up (a screen, a burst or a fade coming or going) has
-    // work of its own: it gets no band.
-    bool settled = _list.Size() == _lastListSize;
-    _lastListSize = _list.Size();
-    bool paint = covered || (_hiddenUnpainted && settled && !_cache.ChoseUnprepared());
+    bool paint = covered || (_hiddenUnpainted && still && !_cache.ChoseUnprepared());
     if (!paint && _frames % KEEP_VISIT != 0) return;
     long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache);

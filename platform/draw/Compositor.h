@@ -80,7 +80,7 @@ private:
     // The finished frame over `area`: every layer, from the topmost that hides it whole.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
     void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
-    void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered);
+    void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
     // true when all are painted.
@@ -96,7 +96,6 @@ private:
     std::vector<IntRect> _dirty;
     bool _tracking = true;
     bool _covered = false;
-    size_t _lastListSize = 0;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
     uint64_t _signature = 0;  // of the last frame's list

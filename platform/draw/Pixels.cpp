@@ -101,9 +101,11 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
         }
     } else {
         for (; i + 4 <= n; i += 4) {
-            v128_t src = Scale4(wasm_v128_load(s + i), k);
-            if (!wasm_v128_any_true(wasm_v128_and(src, alpha))) continue;
-            wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
+            // Four clear pixels leave the row as it is at any opacity, before they are scaled:
+            // most of a text's or an icon's box is clear, and a card fading in is mostly those.
+            v128_t raw = wasm_v128_load(s + i);
+            if (!wasm_v128_any_true(wasm_v128_and(raw, alpha))) continue;
+            wasm_v128_store(d + i, Over4(Scale4(raw, k), wasm_v128_load(d + i)));
         }
     }
 #endif
