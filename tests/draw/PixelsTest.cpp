@@ -97,14 +97,20 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
 }
 
 // A look held as indices into a palette draws exactly the pixels the indices stand for, at any
-// opacity, opaque or not, in rows longer than the stretch it is looked up in.
+// opacity, opaque, partly opaque or not, in rows longer than the stretch it is looked up in.
 TEST(Pixels, AnIndexedBlitGivesThePixelsOfThePlainBlitOfWhatItStandsFor) {
     std::mt19937 rng(11);
     constexpr int W = 600, H = 4;
     for (int round = 0; round < 120; ++round) {
         const bool opaque = round % 3 == 0;
         std::vector<uint32_t> palette(1 + rng() % 256);
-        for (uint32_t& p : palette) p = opaque ? RandomPixel(rng) | 0xFF000000u : RandomPixel(rng);
+        // A look of many colours with soft edges: mostly opaque entries among translucent ones,
+        // so that groups of opaque pixels of several indices meet groups to blend.
+        const bool mostlyOpaque = round % 3 == 1;
+        for (uint32_t& p : palette) {
+            p = RandomPixel(rng);
+            if (opaque || (mostlyOpaque && rng() % 8 != 0)) p |= 0xFF000000u;
+        }
         int w = 1 + static_cast<int>(rng() % W), h = 1 + static_cast<int>(rng() % H);
         int x = static_cast<int>(rng() % W) - w / 3, y = static_cast<int>(rng() % H) - h / 2;
         std::vector<uint8_t> indices(static_cast<size_t>(w) * static_cast<size_t>(h));
