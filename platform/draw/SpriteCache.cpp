@@ -21,9 +21,12 @@ const BakedSprite* SpriteCache::Touch(const SpriteKey& key) {
 
 bool SpriteCache::AnotherTintShown(const SpriteKey& key) const {
     for (const auto& [k, look] : _baked) {
-        if (k.tint != key.tint && !k.passing && k.source == key.source && k.entry == key.entry && k.content == key.content &&
-            k.ex == key.ex && k.ey == key.ey && k.fx == key.fx && k.fy == key.fy && k.extra == key.extra &&
-            look->shown >= 0 && look->shown >= _frame - KEEP_RECENT_FRAMES && look->shown < _frame)
+        // The same look at its exact size in another tint: the key but for its tint and passing size.
+        SpriteKey same = k;
+        same.tint = key.tint;
+        same.passing = key.passing;
+        if (k.tint != key.tint && !k.passing && same == key && look->shown >= 0 &&
+            look->shown >= _frame - KEEP_RECENT_FRAMES && look->shown < _frame)
             return true;
     }
     return false;
