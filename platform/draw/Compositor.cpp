@@ -75,13 +75,24 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         _tiles.Invalidate();
         _worldTiles.Invalidate();
     }
+    bool grouped = false;
     for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
-        _tiles.Add(it->rect, it->hash);
         if (it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
         // A look on screen is kept even while nothing redraws it, so that the frame that next
         // uncovers or redraws it copies it instead of painting it again.
         if (it->kind == DrawItem::SPRITE) _cache.Touch(it->key);
+        if (it->kind != DrawItem::GROUP) {
+            _tiles.Add(it->rect, it->hash);
+            continue;
+        }
+        // A group changes the pixels its members cover, not the whole box around them.
+        grouped = true;
+        for (const DrawItem* m = _list.MembersBegin(*it); m != _list.MembersEnd(*it); ++m) {
+            _tiles.Add(m->rect, m->hash * 0x100000001B3ull ^ it->opacity);
+            if (m->kind == DrawItem::SPRITE) _cache.Touch(m->key);
+        }
     }
+    if (!grouped && !_group.pixels.empty()) _group = GroupLook{};
     _tiles.Finish(_dirty);
     _worldTiles.Finish(_worldDirty);
 
@@ -156,7 +167,7 @@ IntRect Compositor::DirtyBounds() const {
 }
 
 bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
-    if (!item.rect.Contains(area) || item.opacity != 255) return false;
+    if (!item.rect.Contains(area) || item.opacity != 255 || item.kind == DrawItem::GROUP) return false;
     if (item.kind == DrawItem::FILL) return (item.color >> 24) == 255;
     return _cache.KnownOpaque(item.key);
 }
@@ -288,10 +299,46 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
             FillRect(dst, r, InOrder(it->color, _cache.Order()));
             continue;
         }
+        if (it->kind == DrawItem::GROUP) {
+            DrawGroup(dst, r, *it);
+            continue;
+        }
         const BakedSprite* look = _cache.Get(it->key, it->text);
         if (!look) continue;
         Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
              look->opaque);
+    }
+}
+
+void Compositor::ComposeGroup(const DrawItem& group) {
+    if (!_group.pixels.empty() && _group.content == group.key.content && _group.rect == group.rect) return;
+    const IntRect& r = group.rect;
+    _group.content = group.key.content;
+    _group.rect = r;
+    _group.pixels.assign(static_cast<size_t>(r.Area()), 0u);
+    PixelTarget canvas(_group.pixels.data(), r.Width(), r);
+    DrawItems(canvas, r, _list.MembersBegin(group), _list.MembersEnd(group));
+    // Most of the box around a card and what comes with it is clear: each row is laid over the
+    // frame only from its first pixel that is not to its last.
+    _group.spans.assign(static_cast<size_t>(2 * r.Height()), 0);
+    for (int y = 0; y < r.Height(); ++y) {
+        const uint32_t* row = _group.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.Width());
+        int x0 = 0, x1 = r.Width();
+        while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
+        while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
+        _group.spans[static_cast<size_t>(2 * y)] = x0;
+        _group.spans[static_cast<size_t>(2 * y + 1)] = x1;
+    }
+}
+
+void Compositor::DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group) {
+    ComposeGroup(group);
+    const IntRect& g = _group.rect;
+    for (int y = area.y0; y < area.y1; ++y) {
+        size_t row = static_cast<size_t>(2 * (y - g.y0));
+        IntRect span{std::max(area.x0, g.x0 + _group.spans[row]), y, std::min(area.x1, g.x0 + _group.spans[row + 1]), y + 1};
+        if (!span.Empty())
+            Blit(dst, span, _group.pixels.data(), g.Width(), g.Height(), g.x0, g.y0, group.opacity, false);
     }
 }
 

@@ -84,6 +84,9 @@ private:
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
     // true when all are painted.
     bool PaintWorldLooks();
+    // A group's picture (see DrawItem::GROUP), composed when its members change.
+    void ComposeGroup(const DrawItem& group);
+    void DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group);
     // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
     long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
 
@@ -95,6 +98,14 @@ private:
     int _width = 0, _height = 0;  // of the frame
     PixelBuffer _buffer, _world;  // the frame (without a target), and the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
+    // The picture of the group fading as one (a card fading in): composed once for the fade and
+    // laid over the frame at each frame's opacity; dropped once no group is listed.
+    struct GroupLook {
+        uint64_t content = 0;
+        IntRect rect;
+        std::vector<uint32_t> pixels;
+        std::vector<int> spans;  // per row: the first and last-but-one column that is not clear
+    } _group;
     bool _tracking = true;
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint

@@ -92,6 +92,7 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     _shadows = shadows;
     _cache = &cache;
     _count = 0;
+    _memberCount = 0;
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->backgroundColor : DEFAULT_BACKGROUND;
     bg.a = 1;
@@ -117,6 +118,7 @@ void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int 
     _height = height;
     _cache = &cache;
     _count = 0;
+    _memberCount = 0;
     _worldEnd = 0;
     _hidden = true;
     _textBudget = textBudget;
@@ -285,13 +287,54 @@ void FrameList::AddTiles(const Art::SpriteEntry& entry, FramePoint c0, FramePoin
 
 void FrameList::AddLayer(const UILayerDraw& layer, SpriteCache& cache) {
     const size_t first = _count;
-    for (const UIDrawItem& item : layer.items) {
-        if (item.color.a <= 0) continue;
-        if (item.image) AddImage(item);
-        if (item.text) AddText(item, cache);
+    for (size_t i = 0; i < layer.items.size();) {
+        if (layer.items[i].fadeGroup && !_hidden) {
+            i = AddFadeGroup(layer, i, cache);
+            continue;
+        }
+        AddItem(layer.items[i++], cache);
     }
     const bool shown = _hidden && layer.canvas->gameObject().ActiveSelf();
     for (size_t i = first; i < _count; ++i) _items[i].shown = shown;
+}
+
+void FrameList::AddItem(const UIDrawItem& item, SpriteCache& cache) {
+    if (item.color.a <= 0) return;
+    if (item.image) AddImage(item);
+    if (item.text) AddText(item, cache);
+}
+
+size_t FrameList::AddFadeGroup(const UILayerDraw& layer, size_t i, SpriteCache& cache) {
+    const CanvasGroup* group = layer.items[i].fadeGroup;
+    const float alpha = layer.items[i].fadeAlpha;
+    // The members as they look inside the group (its own opacity taken out), listed as usual and
+    // then moved aside; the subtree's items come one after another in the walk.
+    const size_t start = _count;
+    for (; i < layer.items.size() && layer.items[i].fadeGroup == group; ++i) {
+        UIDrawItem inside = layer.items[i];
+        inside.color.a = std::min(1.0f, inside.color.a / alpha);
+        AddItem(inside, cache);
+    }
+    if (_count == start) return i;
+    const size_t begin = _memberCount;
+    IntRect rect;
+    uint64_t content = 0;
+    for (size_t k = start; k < _count; ++k) {
+        if (_memberCount == _members.size()) _members.emplace_back();
+        _members[_memberCount++] = _items[k];
+        rect = rect.Union(_items[k].rect);
+        content = Mix(content, _items[k].hash);
+    }
+    _count = start;
+    DrawItem& item = Push();
+    item.kind = DrawItem::GROUP;
+    item.key.content = content;
+    item.opacity = Byte(alpha);
+    item.rect = rect;
+    item.first = static_cast<uint32_t>(begin);
+    item.members = static_cast<uint32_t>(_memberCount - begin);
+    Finish(item, rect);
+    return i;
 }
 
 void FrameList::AddImage(const UIDrawItem& item) {

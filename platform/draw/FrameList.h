@@ -24,7 +24,9 @@ class SpriteRenderer;
 namespace Engine::Frame {
 
 struct DrawItem {
-    enum Kind : uint8_t { FILL, SPRITE };
+    // GROUP: a subtree that fades as one, laid over what lies below as one picture composed
+    // from its members (FrameList::Members) at full opacity; `key.content` is a hash of them.
+    enum Kind : uint8_t { FILL, SPRITE, GROUP };
     Kind kind = FILL;
     uint8_t opacity = 255;
     // Listed by BuildHidden from a layer shown already (one fading in from nothing): wanted now,
@@ -36,6 +38,7 @@ struct DrawItem {
     int ax = 0, ay = 0;  // the anchor the look is placed at
     IntRect rect;        // the buffer pixels it touches
     uint64_t hash = 0;
+    uint32_t first = 0, members = 0;  // a group's members
 };
 
 struct FramePoint {
@@ -60,6 +63,9 @@ public:
     // The items before this one are the world under the camera (sprites and world layers):
     // what particles and screen layers are laid over.
     const DrawItem* WorldEnd() const { return _items.data() + _worldEnd; }
+    // A group's members, in drawing order, each at its opacity within the group.
+    const DrawItem* MembersBegin(const DrawItem& group) const { return _members.data() + group.first; }
+    const DrawItem* MembersEnd(const DrawItem& group) const { return _members.data() + group.first + group.members; }
     // Leaves a listed item out of this frame (drawn as wholly transparent); its hash changes
     // with it, so that the frame it is next listed as it is redraws it.
     void LeaveOut(const DrawItem* item) {
@@ -84,6 +90,10 @@ private:
     void AddSprites(const Runtime& runtime);
     void AddParticles(const Runtime& runtime);
     void AddLayer(const UILayerDraw& layer, SpriteCache& cache);
+    void AddItem(const UIDrawItem& item, SpriteCache& cache);
+    // Lists the items from `i` on that share its fading group as one GROUP item; returns the
+    // index after them.
+    size_t AddFadeGroup(const UILayerDraw& layer, size_t i, SpriteCache& cache);
     void AddImage(const UIDrawItem& item);
     void AddText(const UIDrawItem& item, SpriteCache& cache);
 
@@ -103,6 +113,8 @@ private:
     std::vector<DrawItem> _items;
     size_t _count = 0;
     size_t _worldEnd = 0;
+    std::vector<DrawItem> _members;  // the groups' members
+    size_t _memberCount = 0;
     std::vector<SortedSprite> _sprites;
     std::vector<UILayerDraw> _layers;
     std::set<std::string, std::less<>> _warned;

@@ -102,6 +102,8 @@ struct WalkState {
     bool interactable = true;
     bool blocks = true;
     Button* button = nullptr;  // nearest pressable button on the path
+    const CanvasGroup* fade = nullptr;  // see UIDrawItem::fadeGroup
+    float fadeAlpha = 1.0f;
 };
 
 class LayerWalker {
@@ -116,10 +118,12 @@ public:
         for (auto& component : o.Components()) {
             auto* g = dynamic_cast<OpacityGroup*>(component.get());
             if (!g || !g->Enabled() || _hidden) continue;
-            s.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            float alpha = std::clamp(g->alpha, 0.0f, 1.0f);
+            s.alpha *= alpha;
             if (auto* cg = dynamic_cast<CanvasGroup*>(g)) {
                 s.interactable = s.interactable && cg->interactable;
                 s.blocks = s.blocks && cg->blocksRaycasts;
+                if (cg->fadesAsOne && !s.fade && alpha < 1.0f) s.fade = cg, s.fadeAlpha = alpha;
             }
         }
         if (s.alpha <= INVISIBLE) return;
@@ -156,6 +160,8 @@ public:
             item.rect = screen;
             item.color = color;
             item.scale = _map.scale;
+            item.fadeGroup = s.fade;
+            item.fadeAlpha = s.fadeAlpha;
             _out.items.push_back(item);
             if (graphic->raycastTarget && s.blocks) _out.hits.push_back({screen, s.button});
         }

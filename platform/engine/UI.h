@@ -71,6 +71,11 @@ class CanvasGroup : public OpacityGroup {
 public:
     bool interactable = true;    // buttons under it can be pressed
     bool blocksRaycasts = true;  // anything under it can be hit at all
+    // While partly see-through, the subtree is laid over what lies below as one picture at the
+    // group's opacity (what a card fading in looks like: its panel never shows through its
+    // words), and a renderer may compose that picture once for the whole fade instead of
+    // laying every element over the screen on every frame.
+    bool fadesAsOne = false;
 };
 
 // ---- Graphics ------------------------------------------------------------------------------------
@@ -154,6 +159,10 @@ struct UIDrawItem {
     Rect rect;
     Color color;           // final colour: graphic colour * button tint, alpha * group opacity
     float scale = 1.0f;    // screen pixels per layer unit (font size, corner radius, shadow)
+    // The outermost group on the path that fades as one and is partly see-through now (null
+    // when none), and its opacity, which `color` includes.
+    const CanvasGroup* fadeGroup = nullptr;
+    float fadeAlpha = 1.0f;
 };
 
 // A hit area, in draw order within its layer.

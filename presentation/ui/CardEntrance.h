@@ -15,7 +15,11 @@ public:
     static constexpr float FADE_SECONDS = 0.2f;
 
     // `group` covers the card and everything on the screen that waits with it.
-    void Wire(Engine::CanvasGroup* group) { _group = group; }
+    // The card fades in as one picture: its panel never shows through its words.
+    void Wire(Engine::CanvasGroup* group) {
+        _group = group;
+        if (group) group->fadesAsOne = true;
+    }
     void Start() override;
     void OnDestroy() override;
 

@@ -194,6 +194,37 @@ TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
     }
 }
 
+// A group half faded in: one that fades as one is laid over the screen as one picture, so an
+// opaque element never lets the one under it show through; any other lays each element over
+// what is drawn already.
+TEST_F(RenderScene, AGroupThatFadesAsOneShowsNothingUnderItsOpaqueElements) {
+    GameObject* mark = rt.CreateObject("Mark", hudGroup->gameObject().transform().Children().front());
+    mark->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {20, 20});
+    mark->AddComponent<Image>()->color = RED;
+    mark->transform().SetAsLastSibling();  // over the button's label
+    auto mix = [](Color top, Color under, float a) {
+        return Color{top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+    };
+    struct Case {
+        bool asOne;
+        Color mark;  // at the mark's centre
+    } cases[] = {
+        {true, mix(RED, BACKGROUND, 0.5f)},
+        {false, mix(RED, mix(BLUE, BACKGROUND, 0.5f), 0.5f)},
+    };
+    for (const Case& c : cases) {
+        hudGroup->fadesAsOne = c.asOne;
+        for (float alpha : {0.5f, 1.0f}) {
+            hudGroup->alpha = alpha;
+            OffscreenRenderer offscreen;
+            ASSERT_TRUE(offscreen.Render(rt));
+            const char* what = c.asOne ? "fading as one" : "fading element by element";
+            ExpectColour(offscreen.Pixels().AtScreen(50, 30), alpha < 1 ? c.mark : RED, what);
+            ExpectColour(offscreen.Pixels().AtScreen(14, 14), alpha < 1 ? mix(BLUE, BACKGROUND, 0.5f) : BLUE, what);
+        }
+    }
+}
+
 TEST_F(RenderScene, TurnedSpritesFollowTheirWorldRotation) {
     OffscreenRenderer offscreen;
     GameObject* bar = rt.CreateObject("Bar");
