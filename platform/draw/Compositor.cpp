@@ -142,7 +142,9 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     _signature = signature;
     // The waiting screens' looks are painted once the world's are: one look is painted ahead
     // at a time.
-    PrepareHiddenScreens(runtime, scale, hidden && worldPainted, still && !hidden);
+    bool layersChanged = _list.Layers() != _layers;
+    _layers = _list.Layers();
+    PrepareHiddenScreens(runtime, scale, hidden && worldPainted, still && !hidden, layersChanged);
     using Moment = SpriteCache::Moment;
     // Once the world under a cover is painted, the waiting screens have the hidden frame's band:
     // the sizes waiting to be painted (of what the cover hides) get a busy frame's, so the two
@@ -172,7 +174,8 @@ bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
     return _cache.KnownOpaque(item.key);
 }
 
-void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still) {
+void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still,
+                                      bool layersChanged) {
     // The screens waiting to be shown (completed, failed, the play display, a full-screen ad)
     // are painted on frames a full-screen cover hides anyway (the loading cover), and kept while
     // they wait, so that the frame they appear on copies them (or, while they grow in,
@@ -191,12 +194,23 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // and then does (the cache keeps a look a couple of seconds, and a prepared look until the
     // next visit unless the budget needs its room).
     constexpr long long KEEP_VISIT = 30;  // frames
+    // A screen shown but not seen yet (the completed screen's card waits a beat, then fades
+    // in) gets that band on every frame for a second after a layer is shown or hidden, still or
+    // not, from the frame after: what it shows may be known only as it is shown (a level's
+    // moves), and the frame it first appears on should only copy its looks. Only its own looks
+    // are begun on such a frame.
+    constexpr long long SHOWN_FRAMES = 60;
     covered = covered && _frames > 1;
-    bool paint = covered || (_hiddenUnpainted && still && !_cache.ChoseUnprepared());
+    bool paintWaiting = covered || (_hiddenUnpainted && still && !_cache.ChoseUnprepared());
+    bool paintShown = _shownUnpainted && !layersChanged && _shownFrames > 0 && !_cache.ChoseUnprepared();
+    if (layersChanged) _shownUnpainted = true, _shownFrames = SHOWN_FRAMES;
+    _shownFrames = std::max(0LL, _shownFrames - 1);
+    bool paint = paintWaiting || paintShown;
     if (!paint && _frames % KEEP_VISIT != 0) return;
     long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
-    _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache);
+    _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache, !paintWaiting, &_list);
     _hiddenUnpainted = _hidden.TextsLeftOut();
+    _shownUnpainted = _hidden.ShownTextsLeftOut();
     // What waits never pushes out what a frame shows or another waiting screen's looks: a look
     // is begun only while the budget has room for it beside those.
     long long room = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes());
@@ -223,7 +237,8 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
         bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
         if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
-        if (budget > 0 && missing && fits) {
+        _shownUnpainted = _shownUnpainted || (item.unseen && missing && fits);
+        if (budget > 0 && missing && fits && (paintWaiting || item.unseen || _cache.Painting(item.key))) {
             if (item.key.source == SpriteKey::TEXT) budget -= area;
             bake = _cache.PaintAhead(item.key, budget);  // then made in its tint at once
             if (!bake) budget = 0;  // carried on next frame, before any other look is begun

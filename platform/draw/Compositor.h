@@ -79,7 +79,7 @@ private:
     // The finished frame over `area`: the world's copy with what lies over it.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
     void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
-    void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still);
+    void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still, bool layersChanged);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
     // true when all are painted.
@@ -110,6 +110,9 @@ private:
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
+    bool _shownUnpainted = false;  // so has a screen shown already but not seen yet
+    long long _shownFrames = 0;    // frames left in which such a screen is painted on any frame
+    uint64_t _layers = 0;          // the layers the last frame listed
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far
     long long _drawnPixels = 0;

@@ -93,6 +93,7 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     _cache = &cache;
     _count = 0;
     _memberCount = 0;
+    _silent.clear();
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->backgroundColor : DEFAULT_BACKGROUND;
     bg.a = 1;
@@ -101,7 +102,9 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     if (camera) AddSprites(runtime);
     size_t layers = 0;
     CollectUILayers(runtime, _layers, layers);
+    _layerHash = layers;
     for (size_t i = 0; i < layers; ++i) {
+        _layerHash = Mix(_layerHash, reinterpret_cast<uintptr_t>(_layers[i].canvas));
         if (_layers[i].canvas->mode == CanvasMode::World) AddLayer(_layers[i], cache);
     }
     _worldEnd = _count;
@@ -112,7 +115,9 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
 }
 
 void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int height, long long textBudget,
-                            SpriteCache& cache) {
+                            SpriteCache& cache, bool shownOnly, const FrameList* seen) {
+    _shownOnly = shownOnly;
+    _seen = seen;
     _scale = scale;
     _width = width;
     _height = height;
@@ -123,6 +128,7 @@ void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int 
     _hidden = true;
     _textBudget = textBudget;
     _textsLeftOut = false;
+    _shownTextsLeftOut = false;
     size_t layers = 0;
     CollectHiddenUILayers(runtime, _layers, layers);
     for (size_t i = 0; i < layers; ++i) {
@@ -287,6 +293,9 @@ void FrameList::AddTiles(const Art::SpriteEntry& entry, FramePoint c0, FramePoin
 
 void FrameList::AddLayer(const UILayerDraw& layer, SpriteCache& cache) {
     const size_t first = _count;
+    const bool shown = _hidden && layer.canvas->gameObject().ActiveSelf();
+    _layerShown = shown && _seen &&
+                  std::find(_seen->_silent.begin(), _seen->_silent.end(), layer.canvas) != _seen->_silent.end();
     for (size_t i = 0; i < layer.items.size();) {
         if (layer.items[i].fadeGroup && !_hidden) {
             i = AddFadeGroup(layer, i, cache);
@@ -294,8 +303,8 @@ void FrameList::AddLayer(const UILayerDraw& layer, SpriteCache& cache) {
         }
         AddItem(layer.items[i++], cache);
     }
-    const bool shown = _hidden && layer.canvas->gameObject().ActiveSelf();
-    for (size_t i = first; i < _count; ++i) _items[i].shown = shown;
+    for (size_t i = first; i < _count; ++i) _items[i].shown = shown, _items[i].unseen = _layerShown;
+    if (!_hidden && _count == first) _silent.push_back(layer.canvas);
 }
 
 void FrameList::AddItem(const UIDrawItem& item, SpriteCache& cache) {
@@ -414,11 +423,12 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
                 static_cast<int64_t>(wrap ? column : 0) << 17 | static_cast<int64_t>(wrap) << 19;
     // The untinted look places the text; only what is drawn (its tints) counts as drawn.
     const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden);
-    if (!baked && _hidden && _textBudget > 0) {
+    if (!baked && _hidden && _textBudget > 0 && (_layerShown || !_shownOnly)) {
         baked = cache.Measure(key, &text.text, true);
         if (baked) _textBudget -= static_cast<long long>(baked->width) * baked->height;
     }
     _textsLeftOut = _textsLeftOut || (!baked && _hidden);
+    _shownTextsLeftOut = _shownTextsLeftOut || (!baked && _hidden && _layerShown);
     if (!baked) return;
     int row = static_cast<int>(text.alignment) / 3;     // upper, middle, lower
     float x = tl.x + (rw - static_cast<float>(baked->width)) * 0.5f * static_cast<float>(column);

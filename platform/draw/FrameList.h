@@ -32,6 +32,8 @@ struct DrawItem {
     // Listed by BuildHidden from a layer shown already (one fading in from nothing): wanted now,
     // before the screens that only wait.
     bool shown = false;
+    // Of such a layer that the frame itself lists nothing of yet.
+    bool unseen = false;
     uint32_t color = 0;  // fills: the premultiplied colour
     SpriteKey key;       // baked looks
     const std::string* text = nullptr;  // text looks: the string they show
@@ -52,11 +54,16 @@ public:
     void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache);
     // The looks of the screens waiting to be shown, at the sizes they will be drawn: a compositor
     // prepares them before they appear. Texts not baked yet are baked while `textBudget` pixels
-    // last, and left out after.
+    // last, and left out after; with `shownOnly`, only those of layers shown already that
+    // `seen` (the frame's own list) lists nothing of (a screen fading in from nothing).
     void BuildHidden(const Runtime& runtime, float scale, int width, int height, long long textBudget,
-                     SpriteCache& cache);
+                     SpriteCache& cache, bool shownOnly = false, const FrameList* seen = nullptr);
     // True when the last BuildHidden left out texts its budget could not bake.
     bool TextsLeftOut() const { return _textsLeftOut; }
+    // The same of a layer shown already that the frame lists nothing of.
+    bool ShownTextsLeftOut() const { return _shownTextsLeftOut; }
+    // A hash of the layers Build listed: it changes when a layer is shown or hidden.
+    uint64_t Layers() const { return _layerHash; }
     const DrawItem* begin() const { return _items.data(); }
     const DrawItem* end() const { return _items.data() + _count; }
     size_t Size() const { return _count; }
@@ -108,7 +115,12 @@ private:
     bool _shadows = true;
     bool _hidden = false;  // listing hidden screens: keys as they are, texts baked while _textBudget lasts
     long long _textBudget = 0;
-    bool _textsLeftOut = false;
+    bool _textsLeftOut = false, _shownTextsLeftOut = false;
+    bool _layerShown = false;  // BuildHidden is listing a layer shown already
+    bool _shownOnly = false;
+    std::vector<const Canvas*> _silent;  // layers Build listed nothing of
+    const FrameList* _seen = nullptr;
+    uint64_t _layerHash = 0;
     SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;

@@ -60,6 +60,15 @@ protected:
             if (layer.appearing) layer.painted.push_back(renderer.Compositor().PaintedPixels());
             layer.appearing = false;
         }
+        // The completed screen's card: its opacity (-1 while the screen is off) and what the frame painted.
+        float card = -1;
+        for (Engine::Canvas* c : runtime.FindObjectsOfType<Engine::Canvas>(true)) {
+            if (c->gameObject().Name() != "LevelCompleted" || !c->gameObject().ActiveInHierarchy()) continue;
+            for (Engine::GameObject* child : c->gameObject().transform().Children()) {
+                if (const auto* group = child->GetComponent<Engine::CanvasGroup>()) card = group->alpha;
+            }
+        }
+        cardFrames.push_back({card, renderer.Compositor().PaintedPixels()});
     }
 
     struct Layer {
@@ -91,6 +100,7 @@ protected:
         Engine::Image32 image;
     };
     std::vector<Drawn> firstFrames;  // the first few frames
+    std::vector<std::pair<float, long long>> cardFrames;  // every frame: the card's opacity, pixels painted
     size_t peakBytes = 0;  // the most the baked looks held at the end of a frame
 };
 
@@ -104,6 +114,17 @@ TEST_F(PreparedScreens, TheFrameAWaitingScreenAppearsOnPaintsNoPanel) {
         for (size_t i = 0; i < layer.painted.size(); ++i)
             EXPECT_LE(layer.painted[i], aFewControls) << layer.name << ", appearance " << i + 1 << ": pixels painted";
     }
+}
+
+// The completed screen's card waits a beat after the win, then fades in: its looks, the moves
+// just made among them, are painted during the beat, so that every frame of its fade only lays
+// made looks over the screen.
+TEST_F(PreparedScreens, TheCompletedCardFadesInOnLooksPaintedDuringItsBeat) {
+    WinLevel25();
+    auto seen = std::find_if(cardFrames.begin(), cardFrames.end(), [](const auto& f) { return f.first > 0; });
+    ASSERT_NE(seen, cardFrames.end()) << "the card never showed";
+    for (auto it = seen; it != cardFrames.end() && it->first < 1; ++it)
+        EXPECT_EQ(it->second, 0) << "pixels painted on frame " << it - seen << " of the card's fade";
 }
 
 // The waiting screens are prepared in the room the art budget leaves beside what is on screen,
