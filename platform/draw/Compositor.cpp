@@ -92,7 +92,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
             if (m->kind == DrawItem::SPRITE) _cache.Touch(m->key);
         }
     }
-    if (!grouped && !_group.pixels.empty()) _group = GroupLook{};
+    if (!grouped && !_group.rows.empty()) _group = GroupLook{};
     _tiles.Finish(_dirty);
     _worldTiles.Finish(_worldDirty);
 
@@ -207,7 +207,10 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     _shownFrames = std::max(0LL, _shownFrames - 1);
     bool paint = paintWaiting || paintShown;
     if (!paint && _frames % KEEP_VISIT != 0) return;
-    long long budget = covered ? PREPARE_BUDGET : paint ? VISIBLE_BUDGET : 0;
+    // A screen shown but not seen gets less a frame, shared by its texts and its other looks:
+    // the frames of its beat are busy (a win's burst), and its looks are few and small.
+    constexpr long long SHOWN_BUDGET = 16000;
+    long long budget = covered ? PREPARE_BUDGET : paintWaiting ? VISIBLE_BUDGET : paint ? SHOWN_BUDGET : 0;
     _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache, !paintWaiting, &_list);
     _hiddenUnpainted = _hidden.TextsLeftOut();
     _shownUnpainted = _hidden.ShownTextsLeftOut();
@@ -326,34 +329,49 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
 }
 
 void Compositor::ComposeGroup(const DrawItem& group) {
-    if (!_group.pixels.empty() && _group.content == group.key.content && _group.rect == group.rect) return;
+    if (!_group.rows.empty() && _group.content == group.key.content && _group.rect == group.rect) return;
     const IntRect& r = group.rect;
     _group.content = group.key.content;
     _group.rect = r;
-    _group.pixels.assign(static_cast<size_t>(r.Area()), 0u);
-    PixelTarget canvas(_group.pixels.data(), r.Width(), r);
-    DrawItems(canvas, r, _list.MembersBegin(group), _list.MembersEnd(group));
-    // Most of the box around a card and what comes with it is clear: each row is laid over the
-    // frame only from its first pixel that is not to its last.
-    _group.spans.assign(static_cast<size_t>(2 * r.Height()), 0);
-    for (int y = 0; y < r.Height(); ++y) {
-        const uint32_t* row = _group.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.Width());
-        int x0 = 0, x1 = r.Width();
-        while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
-        while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
-        _group.spans[static_cast<size_t>(2 * y)] = x0;
-        _group.spans[static_cast<size_t>(2 * y + 1)] = x1;
+    _group.pixels.clear();
+    _group.rows.assign(static_cast<size_t>(r.Height()), GroupLook::Row{});
+    // Composed a band of rows at a time, and of each row only the part from its first pixel that
+    // is not clear to its last is kept: most of the box around a card and what comes with it is
+    // clear.
+    const int w = r.Width();
+    // Room for the members' extent on each row, so that the kept rows are stored in one go.
+    size_t room = 0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        int x0 = r.x1, x1 = r.x0;
+        for (const DrawItem* m = _list.MembersBegin(group); m != _list.MembersEnd(group); ++m) {
+            if (y >= m->rect.y0 && y < m->rect.y1) x0 = std::min(x0, m->rect.x0), x1 = std::max(x1, m->rect.x1);
+        }
+        room += static_cast<size_t>(std::max(0, x1 - x0));
     }
+    _group.pixels.reserve(room);
+    std::vector<uint32_t> band(static_cast<size_t>(w) * STRIP_ROWS);
+    InStrips(r, [&](const IntRect& strip) {
+        std::fill(band.begin(), band.end(), 0u);
+        DrawItems(PixelTarget(band.data(), w, strip), strip, _list.MembersBegin(group), _list.MembersEnd(group));
+        for (int y = strip.y0; y < strip.y1; ++y) {
+            const uint32_t* row = band.data() + static_cast<size_t>(y - strip.y0) * static_cast<size_t>(w);
+            int x0 = 0, x1 = w;
+            while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
+            while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
+            _group.rows[static_cast<size_t>(y - r.y0)] = {x0, x1, _group.pixels.size()};
+            _group.pixels.insert(_group.pixels.end(), row + x0, row + x1);
+        }
+    });
 }
 
 void Compositor::DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group) {
     ComposeGroup(group);
     const IntRect& g = _group.rect;
-    for (int y = area.y0; y < area.y1; ++y) {
-        size_t row = static_cast<size_t>(2 * (y - g.y0));
-        IntRect span{std::max(area.x0, g.x0 + _group.spans[row]), y, std::min(area.x1, g.x0 + _group.spans[row + 1]), y + 1};
+    for (int y = std::max(area.y0, g.y0); y < std::min(area.y1, g.y1); ++y) {
+        const GroupLook::Row& row = _group.rows[static_cast<size_t>(y - g.y0)];
+        IntRect span{std::max(area.x0, g.x0 + row.x0), y, std::min(area.x1, g.x0 + row.x1), y + 1};
         if (!span.Empty())
-            Blit(dst, span, _group.pixels.data(), g.Width(), g.Height(), g.x0, g.y0, group.opacity, false);
+            Blit(dst, span, _group.pixels.data() + row.at, row.x1 - row.x0, 1, g.x0 + row.x0, y, group.opacity, false);
     }
 }
 

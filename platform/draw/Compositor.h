@@ -103,8 +103,12 @@ private:
     struct GroupLook {
         uint64_t content = 0;
         IntRect rect;
-        std::vector<uint32_t> pixels;
-        std::vector<int> spans;  // per row: the first and last-but-one column that is not clear
+        struct Row {
+            int x0 = 0, x1 = 0;  // the columns kept, from the box's left
+            size_t at = 0;       // where they start in `pixels`
+        };
+        std::vector<Row> rows;
+        std::vector<uint32_t> pixels;  // the rows' kept parts, one after another
     } _group;
     bool _tracking = true;
     bool _covered = false;
