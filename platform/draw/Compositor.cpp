@@ -58,6 +58,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
 
     ++_frames;
+    _groupComposed = 0;
     _list.Build(runtime, scale, w, h, quality.shadows, _cache);
     // The first frame is presented as soon as it is drawn: a large picture it would paint (the
     // loading cover's logo) is left out of it and painted as the next frame draws it, while
@@ -92,7 +93,8 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
             if (m->kind == DrawItem::SPRITE) _cache.Touch(m->key);
         }
     }
-    if (!grouped && !_group.rows.empty()) _group = GroupLook{};
+    // Kept for a while after a layer changes too: made ahead of a fade (see PrepareHiddenScreens).
+    if (!grouped && _shownFrames == 0 && !_group.rows.empty()) _group = GroupLook{};
     _tiles.Finish(_dirty);
     _worldTiles.Finish(_worldDirty);
 
@@ -222,10 +224,21 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     long long shownRoom = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes(false));
     // A look left half painted is carried on first, whatever is listed above it: beginning
     // another would start it over.
+    // Every look listed, a group's members with the rest, topmost first.
+    auto eachLook = [&](auto&& f) {
+        for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
+            const DrawItem& item = *--it;
+            if (item.kind == DrawItem::SPRITE) f(item);
+            if (item.kind != DrawItem::GROUP) continue;
+            for (const DrawItem* m = _hidden.MembersEnd(item); m != _hidden.MembersBegin(item);) {
+                if ((--m)->kind == DrawItem::SPRITE) f(*m);
+            }
+        }
+    };
     const DrawItem* painting = nullptr;
-    for (const DrawItem& item : _hidden) {
-        if (item.kind == DrawItem::SPRITE && _cache.Painting(item.key)) painting = &item;
-    }
+    eachLook([&](const DrawItem& item) {
+        if (!painting && _cache.Painting(item.key)) painting = &item;
+    });
     // One the world's painter left half done is its own to finish: none is begun meanwhile.
     for (const DrawItem* it = _list.begin(); _paintingWorld && !painting && it != _list.WorldEnd(); ++it) {
         if (it->kind == DrawItem::SPRITE && _cache.Painting(it->key)) budget = 0;
@@ -253,9 +266,22 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     if (painting) prepare(*painting);
     // Topmost first: of the screens that may come up, the one over the others shows first (the
     // full-screen ad over the next level's cover).
-    for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
-        const DrawItem& item = *--it;
-        if (item.kind == DrawItem::SPRITE && &item != painting) prepare(item);
+    eachLook([&](const DrawItem& item) {
+        if (&item != painting) prepare(item);
+    });
+    // The picture of a card that fades in as one is made once its looks are, a band of rows a
+    // frame, so that the frame the fade begins on only lays it over the screen.
+    constexpr long long GROUP_AHEAD_PIXELS = 200000;
+    for (const DrawItem& item : _hidden) {
+        if (item.kind != DrawItem::GROUP || !item.unseen) continue;
+        bool ready = true;
+        for (const DrawItem* m = _hidden.MembersBegin(item); ready && m != _hidden.MembersEnd(item); ++m) {
+            if (m->kind != DrawItem::SPRITE) continue;
+            SpriteKey plain = m->key;
+            plain.tint = 0xFFFFFF;
+            ready = _cache.PaintCost(m->key) == 0 && (m->key.source != SpriteKey::TEXT || _cache.Baked(m->key) || _cache.Baked(plain));
+        }
+        if (!ready || !ComposeGroup(_hidden, item, paintShown ? GROUP_AHEAD_PIXELS : 0)) _shownUnpainted = true;
     }
 }
 
@@ -328,44 +354,50 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
     }
 }
 
-void Compositor::ComposeGroup(const DrawItem& group) {
-    if (!_group.rows.empty() && _group.content == group.key.content && _group.rect == group.rect) return;
+bool Compositor::ComposeGroup(const FrameList& list, const DrawItem& group, long long pixels) {
     const IntRect& r = group.rect;
-    _group.content = group.key.content;
-    _group.rect = r;
-    _group.pixels.clear();
-    _group.rows.assign(static_cast<size_t>(r.Height()), GroupLook::Row{});
+    const int w = r.Width();
+    if (_group.rows.empty() || _group.content != group.key.content || _group.rect != r) {
+        _group = GroupLook{};
+        _group.content = group.key.content;
+        _group.rect = r;
+        // Room for the members' extent on each row, so that the kept rows are stored in one go.
+        size_t room = 0;
+        for (int y = r.y0; y < r.y1; ++y) {
+            int x0 = r.x1, x1 = r.x0;
+            for (const DrawItem* m = list.MembersBegin(group); m != list.MembersEnd(group); ++m) {
+                if (y >= m->rect.y0 && y < m->rect.y1) x0 = std::min(x0, m->rect.x0), x1 = std::max(x1, m->rect.x1);
+            }
+            room += static_cast<size_t>(std::max(0, x1 - x0));
+        }
+        _group.pixels.reserve(room);
+        _group.rows.reserve(static_cast<size_t>(r.Height()));
+    }
     // Composed a band of rows at a time, and of each row only the part from its first pixel that
     // is not clear to its last is kept: most of the box around a card and what comes with it is
     // clear.
-    const int w = r.Width();
-    // Room for the members' extent on each row, so that the kept rows are stored in one go.
-    size_t room = 0;
-    for (int y = r.y0; y < r.y1; ++y) {
-        int x0 = r.x1, x1 = r.x0;
-        for (const DrawItem* m = _list.MembersBegin(group); m != _list.MembersEnd(group); ++m) {
-            if (y >= m->rect.y0 && y < m->rect.y1) x0 = std::min(x0, m->rect.x0), x1 = std::max(x1, m->rect.x1);
-        }
-        room += static_cast<size_t>(std::max(0, x1 - x0));
-    }
-    _group.pixels.reserve(room);
-    std::vector<uint32_t> band(static_cast<size_t>(w) * STRIP_ROWS);
-    InStrips(r, [&](const IntRect& strip) {
-        std::fill(band.begin(), band.end(), 0u);
-        DrawItems(PixelTarget(band.data(), w, strip), strip, _list.MembersBegin(group), _list.MembersEnd(group));
+    std::vector<uint32_t> band;
+    while (static_cast<int>(_group.rows.size()) < r.Height() && (pixels < 0 || pixels > 0)) {
+        int y0 = r.y0 + static_cast<int>(_group.rows.size());
+        IntRect strip{r.x0, y0, r.x1, std::min(r.y1, y0 + STRIP_ROWS)};
+        band.assign(static_cast<size_t>(w) * static_cast<size_t>(strip.Height()), 0u);
+        DrawItems(PixelTarget(band.data(), w, strip), strip, list.MembersBegin(group), list.MembersEnd(group));
         for (int y = strip.y0; y < strip.y1; ++y) {
             const uint32_t* row = band.data() + static_cast<size_t>(y - strip.y0) * static_cast<size_t>(w);
             int x0 = 0, x1 = w;
             while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
             while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
-            _group.rows[static_cast<size_t>(y - r.y0)] = {x0, x1, _group.pixels.size()};
+            _group.rows.push_back({x0, x1, _group.pixels.size()});
             _group.pixels.insert(_group.pixels.end(), row + x0, row + x1);
         }
-    });
+        _groupComposed += strip.Area();
+        if (pixels > 0) pixels = std::max(0LL, pixels - strip.Area());
+    }
+    return static_cast<int>(_group.rows.size()) == r.Height();
 }
 
 void Compositor::DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group) {
-    ComposeGroup(group);
+    ComposeGroup(_list, group, -1);
     const IntRect& g = _group.rect;
     for (int y = std::max(area.y0, g.y0); y < std::min(area.y1, g.y1); ++y) {
         const GroupLook::Row& row = _group.rows[static_cast<size_t>(y - g.y0)];

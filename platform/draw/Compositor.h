@@ -69,6 +69,8 @@ public:
     long long DrawnPixels() const { return _drawnPixels; }
     // Pixels of looks painted by the last Compose (copies, tints and resampled sizes aside).
     long long PaintedPixels() const { return _cache.PaintedPixels(); }
+    // Pixels of a fading group's picture (see DrawItem::GROUP) composed by the last Compose.
+    long long GroupPixelsComposed() const { return _groupComposed; }
     // True when an opaque fill over the whole frame (the loading cover) hid the world last frame.
     bool Covered() const { return _covered; }
 
@@ -84,8 +86,10 @@ private:
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
     // true when all are painted.
     bool PaintWorldLooks();
-    // A group's picture (see DrawItem::GROUP), composed when its members change.
-    void ComposeGroup(const DrawItem& group);
+    // A group's picture (see DrawItem::GROUP) from its members in `list`, begun again when they
+    // change, composed a band of rows at a time while `pixels` last (all of it when negative);
+    // true once whole.
+    bool ComposeGroup(const FrameList& list, const DrawItem& group, long long pixels);
     void DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group);
     // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
     long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
@@ -120,6 +124,7 @@ private:
     uint64_t _signature = 0;  // of the last frame's list
     long long _frames = 0;    // composed so far
     long long _drawnPixels = 0;
+    long long _groupComposed = 0;
 };
 
 } // namespace Engine::Frame

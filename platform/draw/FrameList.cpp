@@ -292,18 +292,21 @@ void FrameList::AddTiles(const Art::SpriteEntry& entry, FramePoint c0, FramePoin
 // ---- Layers ----------------------------------------------------------------------------------------
 
 void FrameList::AddLayer(const UILayerDraw& layer, SpriteCache& cache) {
-    const size_t first = _count;
+    const size_t first = _count, firstMember = _memberCount;
     const bool shown = _hidden && layer.canvas->gameObject().ActiveSelf();
     _layerShown = shown && _seen &&
                   std::find(_seen->_silent.begin(), _seen->_silent.end(), layer.canvas) != _seen->_silent.end();
     for (size_t i = 0; i < layer.items.size();) {
-        if (layer.items[i].fadeGroup && !_hidden) {
+        // Listed hidden, a group is formed only on a layer shown but not seen yet: its picture
+        // is made before it fades in.
+        if (layer.items[i].fadeGroup && (!_hidden || _layerShown)) {
             i = AddFadeGroup(layer, i, cache);
             continue;
         }
         AddItem(layer.items[i++], cache);
     }
     for (size_t i = first; i < _count; ++i) _items[i].shown = shown, _items[i].unseen = _layerShown;
+    for (size_t i = firstMember; i < _memberCount; ++i) _members[i].shown = shown, _members[i].unseen = _layerShown;
     if (!_hidden && _count == first) _silent.push_back(layer.canvas);
 }
 

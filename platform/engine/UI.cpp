@@ -117,7 +117,14 @@ public:
         }
         for (auto& component : o.Components()) {
             auto* g = dynamic_cast<OpacityGroup*>(component.get());
-            if (!g || !g->Enabled() || _hidden) continue;
+            if (!g || !g->Enabled()) continue;
+            if (_hidden) {
+                // At full opacity, but a group that fades as one is still named, so that its
+                // picture can be made before it fades in.
+                auto* cg = dynamic_cast<CanvasGroup*>(g);
+                if (cg && cg->fadesAsOne && !s.fade) s.fade = cg, s.fadeAlpha = 1.0f;
+                continue;
+            }
             float alpha = std::clamp(g->alpha, 0.0f, 1.0f);
             s.alpha *= alpha;
             if (auto* cg = dynamic_cast<CanvasGroup*>(g)) {

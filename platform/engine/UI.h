@@ -160,7 +160,8 @@ struct UIDrawItem {
     Color color;           // final colour: graphic colour * button tint, alpha * group opacity
     float scale = 1.0f;    // screen pixels per layer unit (font size, corner radius, shadow)
     // The outermost group on the path that fades as one and is partly see-through now (null
-    // when none), and its opacity, which `color` includes.
+    // when none), and its opacity, which `color` includes. A hidden layer's walk names such a
+    // group whatever its opacity, at 1.
     const CanvasGroup* fadeGroup = nullptr;
     float fadeAlpha = 1.0f;
 };

@@ -68,7 +68,7 @@ protected:
                 if (const auto* group = child->GetComponent<Engine::CanvasGroup>()) card = group->alpha;
             }
         }
-        cardFrames.push_back({card, renderer.Compositor().PaintedPixels()});
+        cardFrames.push_back({card, renderer.Compositor().PaintedPixels(), renderer.Compositor().GroupPixelsComposed()});
     }
 
     struct Layer {
@@ -100,7 +100,12 @@ protected:
         Engine::Image32 image;
     };
     std::vector<Drawn> firstFrames;  // the first few frames
-    std::vector<std::pair<float, long long>> cardFrames;  // every frame: the card's opacity, pixels painted
+    struct CardFrame {
+        float opacity;        // -1 while the screen is off
+        long long painted;    // pixels of looks painted
+        long long composed;   // pixels of the fading card's picture composed
+    };
+    std::vector<CardFrame> cardFrames;  // every frame
     size_t peakBytes = 0;  // the most the baked looks held at the end of a frame
 };
 
@@ -117,14 +122,19 @@ TEST_F(PreparedScreens, TheFrameAWaitingScreenAppearsOnPaintsNoPanel) {
 }
 
 // The completed screen's card waits a beat after the win, then fades in: its looks, the moves
-// just made among them, are painted during the beat, so that every frame of its fade only lays
-// made looks over the screen.
+// just made among them, are painted during the beat and composed into the one picture it fades
+// in as, so that every frame of its fade only lays that picture over the screen.
 TEST_F(PreparedScreens, TheCompletedCardFadesInOnLooksPaintedDuringItsBeat) {
     WinLevel25();
-    auto seen = std::find_if(cardFrames.begin(), cardFrames.end(), [](const auto& f) { return f.first > 0; });
+    auto seen = std::find_if(cardFrames.begin(), cardFrames.end(), [](const CardFrame& f) { return f.opacity > 0; });
     ASSERT_NE(seen, cardFrames.end()) << "the card never showed";
-    for (auto it = seen; it != cardFrames.end() && it->first < 1; ++it)
-        EXPECT_EQ(it->second, 0) << "pixels painted on frame " << it - seen << " of the card's fade";
+    long long composedAhead = 0;
+    for (auto it = cardFrames.begin(); it != seen; ++it) composedAhead += it->composed;
+    EXPECT_GT(composedAhead, 0) << "the card's picture is made during the beat";
+    for (auto it = seen; it != cardFrames.end() && it->opacity < 1; ++it) {
+        EXPECT_EQ(it->painted, 0) << "pixels painted on frame " << it - seen << " of the card's fade";
+        EXPECT_EQ(it->composed, 0) << "pixels of the card's picture composed on frame " << it - seen << " of its fade";
+    }
 }
 
 // The waiting screens are prepared in the room the art budget leaves beside what is on screen,
