@@ -222,8 +222,6 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     // A screen shown already but not seen yet (a full-screen ad whose card fades in) may take the
     // room of looks that only wait.
     long long shownRoom = static_cast<long long>(_cache.Budget()) - static_cast<long long>(_cache.KeptBytes(false));
-    // A look left half painted is carried on first, whatever is listed above it: beginning
-    // another would start it over.
     // Every look listed, a group's members with the rest, topmost first.
     auto eachLook = [&](auto&& f) {
         for (const DrawItem* it = _hidden.end(); it != _hidden.begin();) {
@@ -235,6 +233,8 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
             }
         }
     };
+    // A look left half painted is carried on first, whatever is listed above it: beginning
+    // another would start it over.
     const DrawItem* painting = nullptr;
     eachLook([&](const DrawItem& item) {
         if (!painting && _cache.Painting(item.key)) painting = &item;
@@ -279,7 +279,8 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
             if (m->kind != DrawItem::SPRITE) continue;
             SpriteKey plain = m->key;
             plain.tint = 0xFFFFFF;
-            ready = _cache.PaintCost(m->key) == 0 && (m->key.source != SpriteKey::TEXT || _cache.Baked(m->key) || _cache.Baked(plain));
+            ready = _cache.PaintCost(m->key) == 0 &&
+                    (m->key.source != SpriteKey::TEXT || _cache.Baked(m->key) || _cache.Baked(plain));
         }
         if (!ready || !ComposeGroup(_hidden, item, paintShown ? GROUP_AHEAD_PIXELS : 0)) _shownUnpainted = true;
     }

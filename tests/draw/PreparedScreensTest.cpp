@@ -68,7 +68,8 @@ protected:
                 if (const auto* group = child->GetComponent<Engine::CanvasGroup>()) card = group->alpha;
             }
         }
-        cardFrames.push_back({card, renderer.Compositor().PaintedPixels(), renderer.Compositor().GroupPixelsComposed()});
+        const Engine::Frame::Compositor& drawn = renderer.Compositor();
+        cardFrames.push_back({card, drawn.PaintedPixels(), drawn.GroupPixelsComposed()});
     }
 
     struct Layer {
