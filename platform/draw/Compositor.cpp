@@ -211,10 +211,14 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     if (!paint && _frames % KEEP_VISIT != 0) return;
     // A screen shown but not seen gets less a frame, shared by its texts and its other looks:
     // the frames of its beat are busy (a win's burst), and its looks are few and small.
-    constexpr long long SHOWN_BUDGET = 16000;
+    constexpr long long SHOWN_BUDGET = 8000;
     long long budget = covered ? PREPARE_BUDGET : paintWaiting ? VISIBLE_BUDGET : paint ? SHOWN_BUDGET : 0;
-    _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache, !paintWaiting, &_list);
-    _hiddenUnpainted = _hidden.TextsLeftOut();
+    // Only the screens shown but not seen are listed on a frame that paints just them (the
+    // visits now and then list all, which keeps the others' looks).
+    bool shownOnly = !paintWaiting && _frames % KEEP_VISIT != 0;
+    _hidden.BuildHidden(runtime, scale, _width, _height, budget, _cache, shownOnly, &_list);
+    // (A visit that lists the unseen screens alone says nothing of the others.)
+    if (!shownOnly) _hiddenUnpainted = _hidden.TextsLeftOut();
     _shownUnpainted = _hidden.ShownTextsLeftOut();
     // What waits never pushes out what a frame shows or another waiting screen's looks: a look
     // is begun only while the budget has room for it beside those.
@@ -271,7 +275,7 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
     });
     // The picture of a card that fades in as one is made once its looks are, a band of rows a
     // frame, so that the frame the fade begins on only lays it over the screen.
-    constexpr long long GROUP_AHEAD_PIXELS = 200000;
+    constexpr long long GROUP_AHEAD_PIXELS = 100000;
     for (const DrawItem& item : _hidden) {
         if (item.kind != DrawItem::GROUP || !item.unseen) continue;
         bool ready = true;

@@ -130,7 +130,16 @@ void FrameList::BuildHidden(const Runtime& runtime, float scale, int width, int 
     _textsLeftOut = false;
     _shownTextsLeftOut = false;
     size_t layers = 0;
-    CollectHiddenUILayers(runtime, _layers, layers);
+    if (shownOnly && seen) {
+        // Just the layers shown but not seen yet: the others are not prepared on this frame.
+        _unseen.clear();
+        for (const Canvas* c : seen->_silent) {
+            if (c->prepareWhileHidden) _unseen.push_back(c);
+        }
+        CollectLayersAsShown(_unseen, _layers, layers);
+    } else {
+        CollectHiddenUILayers(runtime, _layers, layers);
+    }
     for (size_t i = 0; i < layers; ++i) {
         if (_layers[i].canvas->mode == CanvasMode::Screen) AddLayer(_layers[i], cache);
     }

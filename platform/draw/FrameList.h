@@ -119,6 +119,7 @@ private:
     bool _layerShown = false;  // BuildHidden is listing a layer shown already
     bool _shownOnly = false;
     std::vector<const Canvas*> _silent;  // layers Build listed nothing of
+    std::vector<const Canvas*> _unseen;  // of those, the ones BuildHidden prepares
     const FrameList* _seen = nullptr;
     uint64_t _layerHash = 0;
     SpriteCache* _cache = nullptr;

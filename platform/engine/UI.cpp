@@ -255,6 +255,10 @@ void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size
     WalkLayers(shown, out, count, false);
 }
 
+void CollectLayersAsShown(const std::vector<const Canvas*>& layers, std::vector<UILayerDraw>& out, size_t& count) {
+    WalkLayers(layers, out, count, true);
+}
+
 void CollectHiddenUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count) {
     thread_local std::vector<const Canvas*> hidden;
     HiddenLayers(runtime, hidden);

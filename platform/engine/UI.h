@@ -187,6 +187,8 @@ void CollectUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size
 // those shown already (perhaps fading in from nothing), walked as they will look when shown at
 // full opacity: lets a renderer prepare them before they appear.
 void CollectHiddenUILayers(const Runtime& runtime, std::vector<UILayerDraw>& out, size_t& count);
+// Only these root layers (in drawing order), walked as CollectHiddenUILayers walks them.
+void CollectLayersAsShown(const std::vector<const Canvas*>& layers, std::vector<UILayerDraw>& out, size_t& count);
 
 // The largest sortingOrder among active layers, folding from 0 (so never below 0).
 int LargestSortingOrder(const Runtime& runtime);
