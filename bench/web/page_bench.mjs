@@ -86,6 +86,7 @@ try {
       console.log(`first frame after navigation (${label})${named(k)}: median ${ms(percentile(firsts[k], 0.5))}, ` +
         `worst ${ms(Math.max(...firsts[k]))} of ${runs} (goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ` +
         `${ms(percentile(yards, 0.5))}`);
+      console.log(`  each run, fastest first: ${[...firsts[k]].sort((a, b) => a - b).map((t) => t.toFixed(0)).join(", ")} ms`);
       // Where the time goes, each step's median moment after navigation.
       const moment = (step) => {
         const at = steps[k].map((a) => a[step]).filter((t) => t !== undefined);
