@@ -115,6 +115,7 @@ private:
         std::vector<uint32_t> pixels;  // the rows' kept parts, one after another
     } _group;
     bool _tracking = true;
+    bool _unfilled = false;  // the frame buffer was just made and is not drawn whole yet
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for

@@ -85,7 +85,8 @@ void FrameList::Finish(DrawItem& item, const IntRect& clip) {
     item.hash = Mix(h, static_cast<uint64_t>(item.color) << 8 | item.opacity);
 }
 
-void FrameList::Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache) {
+void FrameList::Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache,
+                      bool bakeTexts) {
     _scale = scale;
     _width = width;
     _height = height;
@@ -94,6 +95,8 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     _count = 0;
     _memberCount = 0;
     _silent.clear();
+    _bakeTexts = true;
+    _textsLeft.clear();
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->backgroundColor : DEFAULT_BACKGROUND;
     bg.a = 1;
@@ -109,8 +112,24 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     }
     _worldEnd = _count;
     if (camera) AddParticles(runtime);
+    _bakeTexts = bakeTexts;
     for (size_t i = 0; i < layers; ++i) {
         if (_layers[i].canvas->mode == CanvasMode::Screen) AddLayer(_layers[i], cache);
+    }
+    _bakeTexts = true;
+}
+
+void FrameList::AddTextsLeftOut(size_t from, SpriteCache& cache) {
+    // The topmost first: a text listed goes in before the items after it, which the texts below
+    // it (inserted next) then come before too.
+    while (!_textsLeft.empty() && _textsLeft.back().first >= from) {
+        auto [at, item] = _textsLeft.back();
+        _textsLeft.pop_back();
+        size_t end = _count;
+        AddText(*item, cache);
+        using Offset = std::vector<DrawItem>::difference_type;
+        std::rotate(_items.begin() + static_cast<Offset>(at), _items.begin() + static_cast<Offset>(end),
+                    _items.begin() + static_cast<Offset>(_count));
     }
 }
 
@@ -330,12 +349,17 @@ size_t FrameList::AddFadeGroup(const UILayerDraw& layer, size_t i, SpriteCache& 
     const float alpha = layer.items[i].fadeAlpha;
     // The members as they look inside the group (its own opacity taken out), listed as usual and
     // then moved aside; the subtree's items come one after another in the walk.
+    // Its texts are listed at once whatever the frame (none is left for later), as a copy of
+    // the item stands for each here.
     const size_t start = _count;
+    const bool bakeTexts = _bakeTexts;
+    _bakeTexts = true;
     for (; i < layer.items.size() && layer.items[i].fadeGroup == group; ++i) {
         UIDrawItem inside = layer.items[i];
         inside.color.a = std::min(1.0f, inside.color.a / alpha);
         AddItem(inside, cache);
     }
+    _bakeTexts = bakeTexts;
     if (_count == start) return i;
     const size_t begin = _memberCount;
     IntRect rect;
@@ -434,7 +458,11 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 |
                 static_cast<int64_t>(wrap ? column : 0) << 17 | static_cast<int64_t>(wrap) << 19;
     // The untinted look places the text; only what is drawn (its tints) counts as drawn.
-    const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden);
+    const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden && _bakeTexts);
+    if (!baked && !_hidden && !_bakeTexts) {
+        _textsLeft.emplace_back(_count, &item);
+        return;
+    }
     if (!baked && _hidden && _textBudget > 0 && (_layerShown || !_shownOnly)) {
         baked = cache.Measure(key, &text.text, true);
         if (baked) _textBudget -= static_cast<long long>(baked->width) * baked->height;
