@@ -162,7 +162,7 @@ private:
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, change, nullptr, 0);
         c.Misses = (m.Others | (slide.Cells & m.Wrong) | (m.Vacated & ~slide.Cells)) != 0;
-        c.Hash = Keys::Hash(c.Board);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = m.Anchor;
         c.Direction = DIR;
         store.Prefetch(c.Hash);
@@ -194,7 +194,7 @@ private:
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, change, nullptr, 0);
         c.Misses = ((_wrong & ~gone) | (put & _masks.Wrong(result)) | ((_wrongEmpty | (gone & _masks.WrongEmpty())) & ~put)) != 0;
-        c.Hash = Keys::Hash(c.Board);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = m.Anchor;
         c.Direction = dir;
         store.Prefetch(c.Hash);
@@ -225,7 +225,7 @@ private:
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
         c.Misses = Misses() + leaf.Misses;
-        c.Hash = Keys::Hash(c.Board);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = block;
         c.Direction = dir;
         store.Prefetch(c.Hash);
