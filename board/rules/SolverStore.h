@@ -116,9 +116,13 @@ public:
     // A new node for `key`, without putting it in the set (the tutorial's layers).
     uint32_t Add(const Key& key, uint32_t parent, uint8_t block, SwipeDirection dir) {
         auto id = static_cast<uint32_t>(_links.size());
-        const std::size_t at = _keys.size();
-        _keys.resize(at + _words);
-        _codec.ToWords(key, &_keys[at]);
+        Slot words;
+        _codec.ToWords(key, words.data());
+        if (_words == 1) {
+            _keys.push_back(words[0]);
+        } else {
+            _keys.insert(_keys.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(_words));
+        }
         _links.push_back({parent, block, dir});
         return id;
     }
@@ -254,22 +258,27 @@ private:
             LargeTable fresh(count * _words);
             std::vector<uint32_t> ids(_findIds ? count : 0, NONE);
             const unsigned shift = 64 - bits;
+            // Locals, not members, so the compiler keeps them in registers while storing words.
+            const std::size_t words = _words;
+            const bool findIds = _findIds;
+            const uint64_t* from = _slots.data();
+            uint64_t* to = fresh.data();
             std::size_t next = 0;  // the slot after the last key placed
             bool fits = true;
-            for (std::size_t j = 0; j < _slotCount; ++j) {
-                const uint64_t* from = &_slots[j * _words];
-                const std::size_t at = std::max<std::size_t>(from[0] >> shift, next);
-                if (from[0] != EMPTY_WORD && at + 1 >= count) {  // the last slot stays empty
+            for (std::size_t j = 0; j < _slotCount; ++j, from += words) {
+                const uint64_t first = from[0];
+                const std::size_t at = std::max<std::size_t>(first >> shift, next);
+                if ((first != EMPTY_WORD) & (at + 1 >= count)) {  // the last slot stays empty
                     fits = false;
                     break;
                 }
-                if (_words == 1) {
-                    fresh[at] = from[0];
+                if (words == 1) {
+                    to[at] = first;
                 } else {
-                    std::copy(from, from + _words, &fresh[at * _words]);
+                    std::copy(from, from + words, to + at * words);
                 }
-                if (_findIds) ids[at] = _ids[j];
-                next = from[0] != EMPTY_WORD ? at + 1 : next;
+                if (findIds) ids[at] = _ids[j];
+                next = first != EMPTY_WORD ? at + 1 : next;
             }
             if (!fits) continue;
             fresh.swap(_slots);
