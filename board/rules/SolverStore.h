@@ -233,7 +233,8 @@ private:
             return;
         }
         if (_words == 1) {
-            std::copy_backward(&_slots[i], &_slots[empty], &_slots[empty + 1]);
+            // Most runs move no key or one: a loop, not a call to the library's copy.
+            for (std::size_t j = empty; j > i; --j) _slots[j] = _slots[j - 1];
             _slots[i] = slot[0];
         } else {
             std::copy_backward(&_slots[i * _words], &_slots[empty * _words], &_slots[(empty + 1) * _words]);
