@@ -194,6 +194,13 @@ public:
     // The anchors of the board being expanded, as a mask of squares.
     static uint64_t Anchors(const Parent& parent, const Bytes&) { return parent.Board.Anchors; }
 
+    // The key after a slide along a row, whose change takes one block and puts it back further
+    // along: every square its anchor passes is free, so no anchor lies between where it was and
+    // where it stops, and its rank among the anchors, with every kind, stays as it was.
+    static Key SlidAlongRow(const Parent& parent, const BlockChange& change) {
+        return {(parent.Board.Anchors & ~(uint64_t{1} << change.Taken[0])) | uint64_t{1} << change.Put, parent.Board.Kinds};
+    }
+
     // The key after `change`: the taken blocks' kinds leave it (highest rank first, so the lower
     // ranks hold), then the put block's joins at its rank among the anchors that stay. A slide
     // that keeps its block's rank, as most do, puts back the kind it took where it was.

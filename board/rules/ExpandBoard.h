@@ -160,7 +160,11 @@ private:
         change.Put = static_cast<uint8_t>(_masks.Moved<DIR>(m.Anchor, slide.Steps));
         change.PutKind = m.Kind;
         Child<Keys>& c = out[count++];
-        c.Board = _keys.Child(_parent, change, nullptr, 0);
+        if constexpr (DIR == SwipeDirection::LEFT || DIR == SwipeDirection::RIGHT) {
+            c.Board = _keys.SlidAlongRow(_parent, change);
+        } else {
+            c.Board = _keys.Child(_parent, change, nullptr, 0);
+        }
         c.Misses = (m.Others | (slide.Cells & m.Wrong) | (m.Vacated & ~slide.Cells)) != 0;
         c.Hash = _keys.Hash(c.Board);
         c.Block = m.Anchor;
