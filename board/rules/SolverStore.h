@@ -269,7 +269,9 @@ private:
             for (std::size_t j = 0; j < _slotCount; ++j, from += words) {
                 const uint64_t first = from[0];
                 const std::size_t at = std::max<std::size_t>(first >> shift, next);
-                if ((first != EMPTY_WORD) & (at + 1 >= count)) {  // the last slot stays empty
+                // The last slot stays empty. Whether the slot is empty is asked second: the
+                // processor cannot guess it, while the end is almost never reached.
+                if (at + 1 >= count && first != EMPTY_WORD) {
                     fits = false;
                     break;
                 }
