@@ -108,10 +108,11 @@ public:
     }
 
     // The key's hash: every bit of the key moves about half of its bits, so its top bits pick a
-    // slot. It is never EMPTY_WORD, and together with the key's words after the first it gives
-    // the key back, so it stands for the first word in the set's slots (ToSlot): a slot compares
-    // as a whole key, and the set orders slots by it. (The mixer undoes in turn: the top bit,
-    // clear in a key's first word, is set before mixing; a two-word key mixes its anchors in.)
+    // slot. Mix can be undone (it maps distinct words to distinct words), so the hash, with the
+    // key's words after the first, gives the key back: it stands for the first word in the set's
+    // slots (ToSlot), a slot compares as the whole key, and the set orders slots by it. The top
+    // bit, which a key's first word leaves clear, is set before mixing, so no hash is
+    // EMPTY_WORD; a two-word key mixes its anchors into its kinds' word.
     uint64_t Hash(const Key& key) const {
         if (_oneWord) return Mix(key.Anchors | key.Kinds << _layout->Squares() | IN_USE);
         return Mix((key.Kinds | IN_USE) ^ (Mix(key.Anchors) & ~IN_USE));
@@ -254,9 +255,10 @@ public:
         return key;
     }
 
-    // As PackedKeys::Hash: the first word mixed with the others, never EMPTY_WORD (no square
-    // holds a byte whose kind field is 31, so flipping the first square's keeps it apart from
-    // zero whatever the others mix in), and with the others it gives the key back.
+    // As PackedKeys::Hash: the first word, with the others mixed in, mixed; with the others it
+    // gives the key back. It is never EMPTY_WORD: no square holds a byte whose kind field is 31,
+    // so with the first square's kind field flipped (and nothing else mixed into those bits) the
+    // word mixed is never zero.
     static uint64_t Hash(const Key& key) {
         uint64_t words[SLOT_WORDS_MAX];
         std::memcpy(words, key.data(), sizeof(Key));
