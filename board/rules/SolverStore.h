@@ -123,7 +123,7 @@ public:
         } else {
             _keys.insert(_keys.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(_words));
         }
-        _links.push_back({parent, block, dir});
+        _links.push_back({parent, block, static_cast<uint8_t>(dir)});
         return id;
     }
 
@@ -179,14 +179,18 @@ public:
         return std::equal(&_keys[a * _words], &_keys[a * _words] + _words, &_keys[b * _words]);
     }
     uint32_t Parent(uint32_t id) const { return _links[id].Parent; }
-    std::pair<uint8_t, SwipeDirection> Move(uint32_t id) const { return {_links[id].Block, _links[id].Direction}; }
+    std::pair<uint8_t, SwipeDirection> Move(uint32_t id) const {
+        return {_links[id].Block, static_cast<SwipeDirection>(_links[id].Direction)};
+    }
 
 private:
+    // Eight bytes: the direction is kept in a byte, not in its enumeration's four.
     struct Link {
         uint32_t Parent;
         uint8_t Block;
-        SwipeDirection Direction;
+        uint8_t Direction;
     };
+    static_assert(sizeof(Link) == 8, "a node's link packs into one word");
     using Slot = std::array<uint64_t, Keys::SLOT_WORDS_MAX>;
     // Slots past the last home, where the keys homed near the end go on, to begin with; doubled
     // whenever they run out (only keys of hashes that crowd the last homes fill them).
