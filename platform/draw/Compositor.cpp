@@ -51,14 +51,24 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     if (target) {
         if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
     } else if (_buffer.width != w || _buffer.height != h) {
-        _buffer.Resize(w, h);
+        // Not filled: the whole frame is redrawn below, each strip from its cover or a copy of
+        // the world, so a fill would only be painted over.
+        _buffer.ResizeUnfilled(w, h);
+        _unfilled = true;
         _tiles.Invalidate();
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
 
     ++_frames;
-    _list.Build(runtime, scale, w, h, quality.shadows, _cache);
+    // The first frame is presented as soon as it is drawn, and it is a cover over the whole
+    // screen (the loading cover) with a few texts on it: the texts under the cover are baked as
+    // the next frame lists them, not on this one.
+    _list.Build(runtime, scale, w, h, quality.shadows, _cache, _frames > 1);
+    if (_frames == 1) {
+        const DrawItem* cover = TopCover(_list.begin(), _list.end(), IntRect{0, 0, w, h});
+        _list.AddTextsLeftOut(cover ? static_cast<size_t>(cover - _list.begin()) + 1 : 0, _cache);
+    }
     // The first frame is presented as soon as it is drawn: a large picture it would paint (the
     // loading cover's logo) is left out of it and painted as the next frame draws it, while
     // the cover shows and nothing on it moves.
@@ -124,6 +134,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         if (dst.origin) DrawFrame(dst, area);
         target->Close();
     }
+    _unfilled = false;
     _covered = hidden;
     uint64_t signature = 0;
     for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
@@ -267,7 +278,10 @@ void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
 }
 
 void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
-    if (TopCover(_list.WorldEnd(), _list.end(), area)) {
+    if (const DrawItem* cover = TopCover(_list.WorldEnd(), _list.end(), area)) {
+        // A look that covers may still leave pixels unwritten (one that could not be painted):
+        // a buffer not filled yet is, under anything but a fill.
+        if (_unfilled && cover->kind != DrawItem::FILL) FillRect(dst, area, InOrder(0xFF000000u, _cache.Order()));
         DrawItems(dst, area, _list.WorldEnd(), _list.end());
         return;
     }

@@ -96,6 +96,7 @@ private:
     PixelBuffer _buffer, _world;  // the frame (without a target), and the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
     bool _tracking = true;
+    bool _unfilled = false;  // the frame buffer was just made and is not drawn whole yet
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for
