@@ -27,7 +27,7 @@ template <class Keys>
 struct Child {
     typename Keys::Key Board;
     uint64_t Hash;
-    int Misses;  // 0 exactly when the child serves the target (else at least one square disagrees)
+    int16_t Misses;  // 0 exactly when the child serves the target (else at least one square disagrees)
     uint8_t Block;
     SwipeDirection Direction;
 };
@@ -228,7 +228,7 @@ private:
         }
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
-        c.Misses = Misses() + leaf.Misses;
+        c.Misses = static_cast<int16_t>(Misses() + leaf.Misses);
         c.Hash = _keys.Hash(c.Board);
         c.Block = block;
         c.Direction = dir;
