@@ -11,7 +11,7 @@ namespace Engine::Frame {
 namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
-constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
+constexpr double CACHE_BUDGET_1080X2400 = 11.0 * 1024 * 1024;
 // Rows drawn together: every layer is laid over a band of rows while the band is still in the
 // processor's cache, instead of each layer going over the whole area through memory in turn.
 constexpr int STRIP_ROWS = 32;
@@ -43,10 +43,9 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     if (w != _width || h != _height) {
         _width = w;
         _height = h;
-        // The baked looks' budget grows with the frame: 24 MiB at a 1080x2400 phone.
+        // The baked looks' budget grows with the frame: 11 MiB at a 1080x2400 phone.
         double area = static_cast<double>(w) * static_cast<double>(h) / (1080.0 * 2400.0);
         _cache.SetBudget(static_cast<size_t>(CACHE_BUDGET_1080X2400 * area));
-        _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
     }
     if (target) {
         if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
@@ -70,20 +69,14 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         }
     }
     _tiles.Begin(w, h);
-    _worldTiles.Begin(w, h);
-    if (!_tracking) {
-        _tiles.Invalidate();
-        _worldTiles.Invalidate();
-    }
+    if (!_tracking) _tiles.Invalidate();
     for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
         _tiles.Add(it->rect, it->hash);
-        if (it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
         // A look on screen is kept even while nothing redraws it, so that the frame that next
         // uncovers or redraws it copies it instead of painting it again.
         if (it->kind == DrawItem::SPRITE) _cache.Touch(it->key);
     }
     _tiles.Finish(_dirty);
-    _worldTiles.Finish(_worldDirty);
 
     // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
     // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
@@ -96,23 +89,13 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     }
     // What a cover hides is drawn when it shows, except under the loading cover (after the
     // first frame, which is presented as soon as it is drawn): there the new world's looks are
-    // painted a share a frame, and each part of it is drawn once its looks are all painted, so
-    // that the frame the cover starts to lift only copies the world instead of painting the
-    // whole level on a frame the player sees.
+    // painted a share a frame, so that the frames the cover lifts over only copy them instead
+    // of painting the whole level on a frame the player sees.
     bool prepareWorld = hidden && _frames > 1;
     bool worldPainted = !prepareWorld || PaintWorldLooks();
     _paintingWorld = !worldPainted;
-    // The world is kept composed in a buffer of its own, so that what moves over it (particles,
-    // fades, screens) is redrawn over a copy of it instead of over all its layers again.
-    for (const IntRect& area : _worldDirty) {
-        if (TopCover(_list.WorldEnd(), _list.end(), area) &&
-            (!prepareWorld || PaintCost(area, _list.begin(), _list.WorldEnd()) > 0)) {
-            _worldTiles.Forget(area);  // hidden now: drawn when it shows, or on a later frame
-            continue;
-        }
-        if (_world.width != w || _world.height != h) _world.Resize(w, h);
-        InStrips(area, [&](const IntRect& strip) { DrawItems(_world, strip, _list.begin(), _list.WorldEnd()); });
-    }
+    // No buffer of the world's own is kept (it would be a second frame's worth of memory): what
+    // moves over the world redraws the world's layers under it from their baked looks.
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) {
         _drawnPixels += area.Area();
@@ -146,7 +129,6 @@ void Compositor::SetPixelOrder(PixelOrder order) {
     if (order == _cache.Order()) return;
     _cache.SetOrder(order);
     _tiles.Invalidate();
-    _worldTiles.Invalidate();
 }
 
 IntRect Compositor::DirtyBounds() const {
@@ -208,7 +190,7 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
         bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
         // A text's key has no box: its listed rectangle is the size of its look.
         long long area = item.key.source == SpriteKey::TEXT ? item.rect.Area() : SpriteCache::Bounds(item.key).Area();
-        long long bytes = area * 4;
+        long long bytes = static_cast<long long>(_cache.LikelyBytes(item.key, static_cast<size_t>(area)));
         bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
         if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
@@ -246,14 +228,6 @@ bool Compositor::PaintWorldLooks() {
     return true;
 }
 
-long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
-    long long cost = 0;
-    for (const DrawItem* it = begin; it != end; ++it) {
-        if (it->kind == DrawItem::SPRITE && !it->rect.Intersect(area).Empty()) cost += _cache.PaintCost(it->key);
-    }
-    return cost;
-}
-
 const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
     for (const DrawItem* it = end; it != begin;) {
         --it;
@@ -267,15 +241,9 @@ void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
 }
 
 void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
-    if (TopCover(_list.WorldEnd(), _list.end(), area)) {
-        DrawItems(dst, area, _list.WorldEnd(), _list.end());
-        return;
-    }
-    if (_world.width != _width || _world.height != _height) _world.Resize(_width, _height);
-    for (int y = area.y0; y < area.y1; ++y) {
-        std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, dst.At(area.x0, y));
-    }
-    DrawItems(dst, area, _list.WorldEnd(), _list.end());
+    // Every pixel of the area is written: the target's pixels are not relied on.
+    if (!TopCover(_list.begin(), _list.end(), area)) FillRect(dst, area, 0xFF000000u);
+    DrawItems(dst, area, _list.begin(), _list.end());
 }
 
 void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
@@ -290,8 +258,13 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
         }
         const BakedSprite* look = _cache.Get(it->key, it->text);
         if (!look) continue;
-        Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
-             look->opaque);
+        if (look->Indexed()) {
+            BlitIndexed(dst, r, look->indices.data(), look->palette.data(), look->width, look->height, it->ax + look->x,
+                        it->ay + look->y, it->opacity, look->opaque);
+        } else {
+            Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
+                 look->opaque);
+        }
     }
 }
 

@@ -65,6 +65,7 @@ public:
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
+    size_t CachedPixels() const { return _cache.HeldPixels(); }
     size_t CacheBudget() const { return _cache.Budget(); }
     long long DrawnPixels() const { return _drawnPixels; }
     // Pixels of looks painted by the last Compose (copies, tints and resampled sizes aside).
@@ -76,7 +77,7 @@ private:
     // The topmost item of [begin, end) that hides the whole area, or null.
     const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
-    // The finished frame over `area`: the world's copy with what lies over it.
+    // The finished frame over `area`: every layer, from the topmost that hides it whole.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
     void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still);
@@ -84,17 +85,15 @@ private:
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
     // true when all are painted.
     bool PaintWorldLooks();
-    // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
-    long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
 
     TextRaster _text;
     SpriteCache _cache;
     FrameList _list;
     FrameList _hidden;  // the screens waiting to be shown
-    DirtyTiles _tiles, _worldTiles;
+    DirtyTiles _tiles;
     int _width = 0, _height = 0;  // of the frame
-    PixelBuffer _buffer, _world;  // the frame (without a target), and the world under its particles and screens
-    std::vector<IntRect> _dirty, _worldDirty;
+    PixelBuffer _buffer;  // the frame, when composed without a target
+    std::vector<IntRect> _dirty;
     bool _tracking = true;
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint

@@ -82,9 +82,15 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
     for (; i + 4 <= n; i += 4) {
         __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (opacity != 255) src = Scale4(src, k);
-        // Four clear pixels leave the row as it is.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) continue;
+        __m128i alpha = _mm_srli_epi32(src, 24);
+        // Four clear pixels leave the row as it is; four opaque ones replace it (the blend
+        // would give the source itself).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) continue;
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(dst, src);
+            continue;
+        }
         _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
     }
 #elif defined(__wasm_simd128__)
@@ -115,6 +121,16 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
         if (a == 255) d[i] = p;
         else if (a != 0) d[i] = Over(p, d[i]);
     }
+}
+
+// n copies of one pixel: four at a time where the compiler would store them one by one.
+void FillCopies(uint32_t* d, uint32_t c, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four);
+#endif
+    for (; i < n; ++i) d[i] = c;
 }
 
 void FillRow(uint32_t* d, uint32_t c, int n) {
@@ -153,7 +169,7 @@ void FillRect(const PixelTarget& dst, const IntRect& area, uint32_t c) {
     if (a == 0) return;
     for (int y = r.y0; y < r.y1; ++y) {
         uint32_t* row = dst.At(r.x0, y);
-        if (a == 255) std::fill(row, row + r.Width(), c);
+        if (a == 255) FillCopies(row, c, r.Width());
         else FillRow(row, c, r.Width());
     }
 }
@@ -168,6 +184,83 @@ void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int 
         const uint32_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
         if (opacity == 255 && opaqueSource) std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
         else BlendRow(d, s, n, opacity);
+    }
+}
+
+void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src, const uint32_t* palette, int w, int h,
+                 int x, int y, uint8_t opacity, bool opaqueSource) {
+    IntRect r = area.Intersect(dst.bounds).Intersect({x, y, x + w, y + h});
+    if (r.Empty() || opacity == 0) return;
+    int n = r.Width();
+    const bool plain = opacity == 255;
+    // Groups of eight pixels of one index (a clear margin, a panel's body) are skipped or
+    // stored at once; the others are looked up into a stretch of pixels on the stack and laid
+    // over as Blit lays 32-bit pixels. Each pixel's blend depends on that pixel alone, so the
+    // pixels come out the same however a row is split.
+    constexpr int GROUP = 8, STRETCH = 256;
+    constexpr uint64_t SPREAD = 0x0101010101010101ull;
+    uint32_t stretch[STRETCH];
+    for (int row = r.y0; row < r.y1; ++row) {
+        uint32_t* d = dst.At(r.x0, row);
+        const uint8_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
+        if (plain && opaqueSource) {
+            // Eight indices are read at once: a group of one index is one fill.
+            int i = 0;
+            for (; i + GROUP <= n; i += GROUP) {
+                uint64_t v;
+                std::memcpy(&v, s + i, sizeof v);
+                if (v == (v & 0xFFu) * SPREAD) {
+                    FillCopies(d + i, palette[v & 0xFFu], GROUP);
+                    continue;
+                }
+                for (int j = 0; j < GROUP; ++j) d[i + j] = palette[s[i + j]];
+            }
+            for (; i < n; ++i) d[i] = palette[s[i]];
+            continue;
+        }
+        int from = 0, held = 0;  // the pixels [from, from + held) wait in the stretch
+        auto flush = [&] {
+            if (held > 0) BlendRow(d + from, stretch, held, opacity);
+            held = 0;
+        };
+        int i = 0;
+        for (; i + GROUP <= n; i += GROUP) {
+            uint64_t v;
+            std::memcpy(&v, s + i, sizeof v);
+            if (v == (v & 0xFFu) * SPREAD) {
+                uint32_t p = palette[v & 0xFFu];
+                uint32_t a = p >> 24;
+                if (a == 0 || (plain && a == 255)) {
+                    flush();
+                    if (a != 0) FillCopies(d + i, p, GROUP);  // clear ones leave the row as it is
+                    continue;
+                }
+            }
+            if (plain) {
+                // A group of opaque pixels (the inside of a look of many colours) is stored
+                // as it is looked up: blending would give the same pixels.
+                uint32_t px[GROUP];
+                uint32_t all = 0xFFFFFFFFu;
+                for (int j = 0; j < GROUP; ++j) all &= px[j] = palette[s[i + j]];
+                if ((all >> 24) == 255) {
+                    flush();
+                    std::memcpy(d + i, px, sizeof px);
+                    continue;
+                }
+                if (held == 0) from = i;
+                std::memcpy(stretch + held, px, sizeof px);
+                held += GROUP;
+                if (held == STRETCH) flush();
+                continue;
+            }
+            if (held == 0) from = i;
+            for (int j = 0; j < GROUP; ++j) stretch[held + j] = palette[s[i + j]];
+            held += GROUP;
+            if (held == STRETCH) flush();
+        }
+        if (held == 0) from = i;
+        for (; i < n; ++i) stretch[held++] = palette[s[i]];
+        flush();
     }
 }
 

@@ -245,8 +245,9 @@ TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
 }
 
 TEST(SpriteRegistry, PaintingABandAtATimeGivesThePictureAsPaintedWhole) {
-    // The compositor paints some looks a few rows a frame; an edge judged differently in a band
-    // would show as a seam, and as a frame differing from a full redraw.
+    // The compositor paints some looks a few rows a frame, on a canvas holding only those rows;
+    // an edge judged differently in a band would show as a seam, and as a frame differing from a
+    // full redraw.
     const auto& reg = Art::SpriteRegistry::Builtin();
     for (const std::string& name : reg.Names()) {
         const Art::SpriteEntry* e = reg.Find(name);
@@ -265,6 +266,15 @@ TEST(SpriteRegistry, PaintingABandAtATimeGivesThePictureAsPaintedWhole) {
                 e->paint(bands, bands.Size());
             }
             EXPECT_TRUE(whole.Pixels() == bands.Pixels()) << name << (&map == &upright ? " upright" : " turned");
+            // Holding only the band being painted, each band taken away as it is done.
+            Art::Raster held(w, h, map, units, true);
+            std::vector<uint32_t> gathered;
+            for (int row = 0; row < h; row += 5) {
+                held.PaintRows(row, row + 5);
+                e->paint(held, held.Size());
+                gathered.insert(gathered.end(), held.Pixels().begin(), held.Pixels().end());
+            }
+            EXPECT_TRUE(whole.Pixels() == gathered) << name << (&map == &upright ? " upright" : " turned") << ", one band held";
         }
     }
 }
