@@ -97,6 +97,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // No buffer of the world's own is kept (it would be a second frame's worth of memory): what
     // moves over the world redraws the world's layers under it from their baked looks.
     _drawnPixels = 0;
+    if (!_dirty.empty()) NoteOpaqueItems();
     for (const IntRect& area : _dirty) {
         _drawnPixels += area.Area();
         if (!target) {
@@ -228,10 +229,51 @@ bool Compositor::PaintWorldLooks() {
     return true;
 }
 
-const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
-    for (const DrawItem* it = end; it != begin;) {
+void Compositor::NoteOpaqueItems() {
+    _opaque.assign(_list.Size(), 0);
+    for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
+        bool opaque = it->opacity == 255 &&
+                      (it->kind == DrawItem::FILL ? (it->color >> 24) == 255 : _cache.KnownOpaque(it->key));
+        _opaque[static_cast<size_t>(it - _list.begin())] = opaque ? 1 : 0;
+    }
+}
+
+const DrawItem* Compositor::LowestSeen(const IntRect& area) const {
+    // The columns of the area hidden over all its rows so far, as spans kept sorted and apart.
+    // Past MAX_SPANS separate spans the others are not tracked: the area is then drawn from
+    // lower down than it need be, never from too high.
+    constexpr int MAX_SPANS = 8;
+    int from[MAX_SPANS], to[MAX_SPANS];
+    int spans = 0;
+    for (const DrawItem* it = _list.end(); it != _list.begin();) {
         --it;
-        if (Covers(*it, area)) return it;
+        const IntRect& r = it->rect;
+        if (!_opaque[static_cast<size_t>(it - _list.begin())] || r.y0 > area.y0 || r.y1 < area.y1) continue;
+        int a = std::max(r.x0, area.x0), b = std::min(r.x1, area.x1);
+        if (a >= b) continue;
+        // Spans the new one meets or touches are merged into it.
+        int keep = 0;
+        for (int k = 0; k < spans; ++k) {
+            if (from[k] <= b && to[k] >= a) {
+                a = std::min(a, from[k]);
+                b = std::max(b, to[k]);
+            } else {
+                from[keep] = from[k];
+                to[keep++] = to[k];
+            }
+        }
+        spans = keep;
+        if (a <= area.x0 && b >= area.x1) return it;
+        if (spans == MAX_SPANS) continue;
+        int at = spans;
+        while (at > 0 && from[at - 1] > a) {
+            from[at] = from[at - 1];
+            to[at] = to[at - 1];
+            --at;
+        }
+        from[at] = a;
+        to[at] = b;
+        ++spans;
     }
     return nullptr;
 }
@@ -241,14 +283,17 @@ void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
 }
 
 void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
-    // Every pixel of the area is written: the target's pixels are not relied on.
-    if (!TopCover(_list.begin(), _list.end(), area)) FillRect(dst, area, 0xFF000000u);
-    DrawItems(dst, area, _list.begin(), _list.end());
+    // Whatever lies under opaque things hiding the whole area (one, or several side by side) is
+    // never seen. Every pixel of the area is written: the target's pixels are not relied on.
+    const DrawItem* lowest = LowestSeen(area);
+    if (!lowest) {
+        FillRect(dst, area, 0xFF000000u);
+        lowest = _list.begin();
+    }
+    DrawItems(dst, area, lowest, _list.end());
 }
 
 void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
-    // Whatever lies under the topmost opaque thing covering the whole area is never seen.
-    if (const DrawItem* cover = TopCover(begin, end, area)) begin = cover;
     for (const DrawItem* it = begin; it != end; ++it) {
         IntRect r = it->rect.Intersect(area);
         if (r.Empty() || it->opacity == 0) continue;

@@ -74,8 +74,11 @@ public:
     bool Covered() const { return _covered; }
 
 private:
-    // The topmost item of [begin, end) that hides the whole area, or null.
-    const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
+    // Notes which listed items hide whatever lies under them (opaque throughout, at full opacity).
+    void NoteOpaqueItems();
+    // The lowest listed item drawing over `area` is seen from: the topmost that hides the whole
+    // area, or the lowest of opaque ones that hide it together; null when nothing hides it.
+    const DrawItem* LowestSeen(const IntRect& area) const;
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     // The finished frame over `area`: every layer, from the topmost that hides it whole.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
@@ -94,6 +97,7 @@ private:
     int _width = 0, _height = 0;  // of the frame
     PixelBuffer _buffer;  // the frame, when composed without a target
     std::vector<IntRect> _dirty;
+    std::vector<uint8_t> _opaque;  // per listed item this frame: it hides what lies under it
     bool _tracking = true;
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint

@@ -30,9 +30,10 @@ inline uint32_t Over(uint32_t s, uint32_t d) { return s + Scale(d, 255u - (s >> 
 // Four pixels at a time, with exactly the arithmetic of Scale and Over above, so that a pixel
 // comes out the same whichever way it was drawn (a full frame and a redrawn rectangle split
 // rows differently).
+// For every 16-bit t, (t + (t >> 8)) >> 8 is (t * 257) >> 16: the high half of one multiply.
 inline __m128i Scale16(__m128i c, __m128i k) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 inline __m128i AlphaLanes(__m128i px16) {
@@ -148,6 +149,29 @@ void FillRow(uint32_t* d, uint32_t c, int n) {
     for (; i < n; ++i) d[i] = Over(c, d[i]);
 }
 
+// The eight pixels the eight indices packed in v (the first in the lowest byte) stand for,
+// stored at d: built in vector registers and stored two at a time, where storing them one by one
+// would take a store for every pixel.
+inline void LookUpEight(uint32_t* d, uint64_t v, const uint32_t* palette) {
+    auto at = [&](int k) { return palette[(v >> (8 * k)) & 0xFFu]; };
+#if defined(__SSE2__)
+    auto pair = [&](int k) {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(at(k))), _mm_cvtsi32_si128(static_cast<int>(at(k + 1))));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi64(pair(0), pair(2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpacklo_epi64(pair(4), pair(6)));
+#elif defined(__wasm_simd128__)
+    auto four = [&](int k) {
+        return wasm_i32x4_make(static_cast<int32_t>(at(k)), static_cast<int32_t>(at(k + 1)), static_cast<int32_t>(at(k + 2)),
+                               static_cast<int32_t>(at(k + 3)));
+    };
+    wasm_v128_store(d, four(0));
+    wasm_v128_store(d + 4, four(4));
+#else
+    for (int k = 0; k < 8; ++k) d[k] = at(k);
+#endif
+}
+
 } // namespace
 
 void ToOrder(std::vector<uint32_t>& pixels, PixelOrder order) {
@@ -204,7 +228,8 @@ void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src
         uint32_t* d = dst.At(r.x0, row);
         const uint8_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
         if (plain && opaqueSource) {
-            // Eight indices are read at once: a group of one index is one fill.
+            // Eight indices are read at once: a group of one index is one fill, any other is
+            // looked up into two vectors stored whole.
             int i = 0;
             for (; i + GROUP <= n; i += GROUP) {
                 uint64_t v;
@@ -213,7 +238,7 @@ void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src
                     FillCopies(d + i, palette[v & 0xFFu], GROUP);
                     continue;
                 }
-                for (int j = 0; j < GROUP; ++j) d[i + j] = palette[s[i + j]];
+                LookUpEight(d + i, v, palette);
             }
             for (; i < n; ++i) d[i] = palette[s[i]];
             continue;

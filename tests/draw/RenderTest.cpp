@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/draw/SpriteArt.h"
 #include "platform/engine/Engine.h"
@@ -191,6 +194,64 @@ TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
         sprite->sortingOrder = order;
         ASSERT_TRUE(offscreen.Render(rt));
         ExpectColour(offscreen.Pixels().AtScreen(140, 280), expected, "overlap");
+    }
+}
+
+// Opaque quads laid side by side across the whole screen hide what is under them together, so
+// drawing starts above it there; where they leave a gap, or rows beside a shorter one, what is
+// under them must still be drawn. The quad under them changes colour between two frames drawn
+// whole (the first learns which looks are opaque), so a part wrongly taken as hidden keeps the
+// old colour.
+TEST_F(RenderScene, OpaqueQuadsSideBySideHideOnlyWhatIsUnderThemAll) {
+    constexpr Color WALL{0.9f, 0.8f, 0.1f, 1};
+    struct Quad {
+        float x0, x1, height;  // world units across (the screen spans -2.5 to 2.5), from z = -3
+    };
+    struct Point {
+        int x, y;  // screen pixels, from the lower-left corner
+        Color expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> wall;
+        std::vector<Point> points;
+    };
+    // z = -3 is screen row 80; a unit is 40 pixels.
+    const std::vector<Case> cases = {
+        {"touching halves", {{-2.5f, 0, 2}, {0, 2.5f, 2}}, {{99, 100, WALL}, {100, 100, WALL}, {100, 170, BLUE}}},
+        {"a gap between them", {{-2.5f, -0.25f, 2}, {0.25f, 2.5f, 2}}, {{100, 100, BLUE}, {80, 100, WALL}, {120, 100, WALL}}},
+        {"a shorter one beside", {{-2.5f, 0, 2}, {0, 2.5f, 1}}, {{150, 140, BLUE}, {150, 100, WALL}, {50, 140, WALL}}},
+        {"three, the middle one overlapping both", {{-2.5f, -0.5f, 2}, {-1, 1, 2}, {0.5f, 2.5f, 2}}, {{100, 100, WALL}, {30, 150, WALL}, {100, 170, BLUE}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* under = rt.CreateObject("Under");
+        under->transform().SetPosition({0, 0, -1.5f});
+        auto* below = under->AddComponent<SpriteRenderer>();
+        below->size = {5, 3};  // z -3 to 0: every quad's rows and more
+        below->sortingOrder = -1;
+        below->color = RED;
+        std::vector<GameObject*> made{under};
+        for (const Quad& q : c.wall) {
+            GameObject* o = rt.CreateObject("Wall");
+            o->transform().SetPosition({(q.x0 + q.x1) / 2, 0, -3 + q.height / 2});
+            auto* s = o->AddComponent<SpriteRenderer>();
+            s->size = {q.x1 - q.x0, q.height};
+            s->sortingOrder = 1;
+            s->color = WALL;
+            made.push_back(o);
+        }
+        OffscreenRenderer offscreen;
+        offscreen.Compositor().SetTracking(false);
+        ASSERT_TRUE(offscreen.Render(rt));
+        below->color = BLUE;
+        ASSERT_TRUE(offscreen.Render(rt));
+        Image32 frame = offscreen.Pixels();
+        for (const Point& p : c.points) {
+            ExpectColour(frame.AtScreen(p.x, p.y), p.expected, (std::to_string(p.x) + "," + std::to_string(p.y)).c_str());
+        }
+        for (GameObject* o : made) rt.Destroy(o);
+        backend.Advance(1);
     }
 }
 
