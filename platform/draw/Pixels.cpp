@@ -134,13 +134,18 @@ void FillCopies(uint32_t* d, uint32_t c, int n) {
     for (; i < n; ++i) d[i] = c;
 }
 
+// n pixels with one colour laid over them: Over4 with what depends on the colour alone worked
+// out once, outside the loop.
 void FillRow(uint32_t* d, uint32_t c, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i src = _mm_set1_epi32(static_cast<int>(c));
+    const __m128i src = _mm_set1_epi32(static_cast<int>(c)), zero = _mm_setzero_si128();
+    const __m128i k = _mm_set1_epi16(static_cast<short>(255u - (c >> 24)));
     for (; i + 4 <= n; i += 4) {
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
-        _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
+        __m128i px = _mm_loadu_si128(dst);
+        __m128i lo = Scale16(_mm_unpacklo_epi8(px, zero), k), hi = Scale16(_mm_unpackhi_epi8(px, zero), k);
+        _mm_storeu_si128(dst, _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
     }
 #elif defined(__wasm_simd128__)
     const v128_t src = wasm_i32x4_splat(static_cast<int32_t>(c));
@@ -253,13 +258,15 @@ void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src
             uint64_t v;
             std::memcpy(&v, s + i, sizeof v);
             if (v == (v & 0xFFu) * SPREAD) {
+                // One pixel, scaled once, laid over all eight (a clear one leaves the row as it
+                // is): the same arithmetic as blending each, without looking each up.
                 uint32_t p = palette[v & 0xFFu];
+                if (!plain && (p >> 24) != 0) p = Scale(p, opacity);
                 uint32_t a = p >> 24;
-                if (a == 0 || (plain && a == 255)) {
-                    flush();
-                    if (a != 0) FillCopies(d + i, p, GROUP);  // clear ones leave the row as it is
-                    continue;
-                }
+                flush();
+                if (a == 255) FillCopies(d + i, p, GROUP);
+                else if (a != 0) FillRow(d + i, p, GROUP);
+                continue;
             }
             if (plain) {
                 // A group of opaque pixels (the inside of a look of many colours) is stored
