@@ -230,30 +230,37 @@ bool Compositor::PaintWorldLooks() {
 }
 
 void Compositor::NoteOpaqueItems() {
-    _opaque.assign(_list.Size(), 0);
+    _cores.assign(_list.Size(), IntRect{});
     for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
-        bool opaque = it->opacity == 255 &&
-                      (it->kind == DrawItem::FILL ? (it->color >> 24) == 255 : _cache.KnownOpaque(it->key));
-        _opaque[static_cast<size_t>(it - _list.begin())] = opaque ? 1 : 0;
+        if (it->opacity != 255) continue;
+        IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (it->kind == DrawItem::FILL) {
+            if ((it->color >> 24) == 255) core = it->rect;
+        } else if (const BakedSprite* look = _cache.Find(it->key); look && look->Held()) {
+            int x = it->ax + look->x, y = it->ay + look->y;
+            core = IntRect{look->core.x0 + x, look->core.y0 + y, look->core.x1 + x, look->core.y1 + y}.Intersect(it->rect);
+        }
     }
 }
 
-const DrawItem* Compositor::LowestSeen(const IntRect& area) const {
-    // The columns of the area hidden over all its rows so far, as spans kept sorted and apart.
-    // Past MAX_SPANS separate spans the others are not tracked: the area is then drawn from
-    // lower down than it need be, never from too high.
-    constexpr int MAX_SPANS = 8;
-    int from[MAX_SPANS], to[MAX_SPANS];
-    int spans = 0;
-    for (const DrawItem* it = _list.end(); it != _list.begin();) {
-        --it;
-        const IntRect& r = it->rect;
-        if (!_opaque[static_cast<size_t>(it - _list.begin())] || r.y0 > area.y0 || r.y1 < area.y1) continue;
-        int a = std::max(r.x0, area.x0), b = std::min(r.x1, area.x1);
-        if (a >= b) continue;
-        // Spans the new one meets or touches are merged into it.
+namespace {
+// The columns of a strip hidden over all its rows, as spans kept sorted and apart (spans that
+// meet are merged). Past MAX spans a new one is not noted: what it hides is then drawn and
+// drawn over, never left out wrongly.
+struct HiddenColumns {
+    static constexpr int MAX = 16;
+    int from[MAX], to[MAX];
+    int count = 0;
+
+    bool Hide(int a, int b) const {
+        for (int k = 0; k < count; ++k)
+            if (from[k] <= a && to[k] >= b) return true;
+        return false;
+    }
+    void Add(int a, int b) {
+        if (a >= b) return;
         int keep = 0;
-        for (int k = 0; k < spans; ++k) {
+        for (int k = 0; k < count; ++k) {
             if (from[k] <= b && to[k] >= a) {
                 a = std::min(a, from[k]);
                 b = std::max(b, to[k]);
@@ -262,35 +269,54 @@ const DrawItem* Compositor::LowestSeen(const IntRect& area) const {
                 to[keep++] = to[k];
             }
         }
-        spans = keep;
-        if (a <= area.x0 && b >= area.x1) return it;
-        if (spans == MAX_SPANS) continue;
-        int at = spans;
-        while (at > 0 && from[at - 1] > a) {
+        count = keep;
+        if (count == MAX) return;
+        int at = count++;
+        for (; at > 0 && from[at - 1] > a; --at) {
             from[at] = from[at - 1];
             to[at] = to[at - 1];
-            --at;
         }
         from[at] = a;
         to[at] = b;
-        ++spans;
     }
-    return nullptr;
-}
+    // Calls f(x0, x1) for each part of [a, b) not hidden.
+    template <class F>
+    void EachGap(int a, int b, F f) const {
+        for (int k = 0; k < count && a < b; ++k) {
+            if (to[k] <= a) continue;
+            if (from[k] >= b) break;
+            if (from[k] > a) f(a, from[k]);
+            a = to[k];
+        }
+        if (a < b) f(a, b);
+    }
+};
+} // namespace
 
 void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
     InStrips(area, [&](const IntRect& strip) { DrawFrameStrip(dst, strip); });
 }
 
 void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
-    // Whatever lies under opaque things hiding the whole area (one, or several side by side) is
-    // never seen. Every pixel of the area is written: the target's pixels are not relied on.
-    const DrawItem* lowest = LowestSeen(area);
-    if (!lowest) {
-        FillRect(dst, area, 0xFF000000u);
-        lowest = _list.begin();
+    // What lies under opaque things over all the strip's rows is never seen: from the top down,
+    // each item's columns not hidden by the opaque part of one above it are noted, down to where
+    // the strip is hidden whole; then those are drawn from the bottom up. Every pixel of the
+    // area is written: the target's pixels are not relied on.
+    _visible.clear();
+    HiddenColumns hidden;
+    for (const DrawItem* it = _list.end(); it != _list.begin() && !hidden.Hide(area.x0, area.x1);) {
+        --it;
+        IntRect r = it->rect.Intersect(area);
+        if (r.Empty() || it->opacity == 0) continue;
+        hidden.EachGap(r.x0, r.x1, [&](int a, int b) { _visible.push_back({it, a, b}); });
+        const IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (core.y0 <= area.y0 && core.y1 >= area.y1) hidden.Add(std::max(core.x0, area.x0), std::min(core.x1, area.x1));
     }
-    DrawItems(dst, area, lowest, _list.end());
+    hidden.EachGap(area.x0, area.x1, [&](int a, int b) { FillRect(dst, {a, area.y0, b, area.y1}, 0xFF000000u); });
+    for (size_t i = _visible.size(); i-- > 0;) {
+        const Visible& v = _visible[i];
+        DrawItems(dst, {v.x0, area.y0, v.x1, area.y1}, v.item, v.item + 1);
+    }
 }
 
 void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {

@@ -74,11 +74,9 @@ public:
     bool Covered() const { return _covered; }
 
 private:
-    // Notes which listed items hide whatever lies under them (opaque throughout, at full opacity).
+    // Notes the rectangle each listed item hides whatever lies under (its opaque part, at full
+    // opacity), from the looks baked so far.
     void NoteOpaqueItems();
-    // The lowest listed item drawing over `area` is seen from: the topmost that hides the whole
-    // area, or the lowest of opaque ones that hide it together; null when nothing hides it.
-    const DrawItem* LowestSeen(const IntRect& area) const;
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
     // The finished frame over `area`: every layer, from the topmost that hides it whole.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
@@ -97,7 +95,12 @@ private:
     int _width = 0, _height = 0;  // of the frame
     PixelBuffer _buffer;  // the frame, when composed without a target
     std::vector<IntRect> _dirty;
-    std::vector<uint8_t> _opaque;  // per listed item this frame: it hides what lies under it
+    std::vector<IntRect> _cores;  // per listed item this frame: what it hides
+    struct Visible {
+        const DrawItem* item;
+        int x0, x1;  // columns of the strip it shows in
+    };
+    std::vector<Visible> _visible;  // the strip being drawn's, kept between frames
     bool _tracking = true;
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint

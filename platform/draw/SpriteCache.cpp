@@ -148,6 +148,54 @@ bool AllOpaque(const std::vector<uint32_t>& px) {
     return !px.empty() && std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
 }
 
+// The rectangle of opaque pixels a look is known to hide with: the longest run of them across
+// its middle row, grown up and down while the rows stay opaque all along it. A rounded panel's
+// is its whole width between the corners' rows.
+template <class Opaque>
+IntRect OpaqueCore(int w, int h, Opaque opaqueAt) {
+    if (w <= 0 || h <= 0) return {};
+    const int mid = h / 2;
+    int from = 0, to = 0;
+    for (int x = 0; x < w;) {
+        if (!opaqueAt(x, mid)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < w && opaqueAt(end, mid)) ++end;
+        if (end - x > to - from) from = x, to = end;
+        x = end;
+    }
+    if (from == to) return {};
+    auto rowOpaque = [&](int y) {
+        for (int x = from; x < to; ++x)
+            if (!opaqueAt(x, y)) return false;
+        return true;
+    };
+    int top = mid, bottom = mid + 1;
+    while (top > 0 && rowOpaque(top - 1)) --top;
+    while (bottom < h && rowOpaque(bottom)) ++bottom;
+    return {from, top, to, bottom};
+}
+
+// Notes whether the look is opaque throughout, and the rectangle of it that is.
+void NoteOpacity(BakedSprite& look) {
+    const size_t w = static_cast<size_t>(look.width);
+    // Every palette entry stands for a pixel, so the palette tells whether all are opaque.
+    look.opaque = AllOpaque(look.Indexed() ? look.palette : look.pixels);
+    if (look.opaque) {
+        look.core = {0, 0, look.width, look.height};
+    } else if (look.Indexed()) {
+        look.core = OpaqueCore(look.width, look.height, [&](int x, int y) {
+            return (look.palette[look.indices[static_cast<size_t>(y) * w + static_cast<size_t>(x)]] >> 24) == 255;
+        });
+    } else {
+        look.core = OpaqueCore(look.width, look.height, [&](int x, int y) {
+            return (look.pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] >> 24) == 255;
+        });
+    }
+}
+
 } // namespace
 
 uint64_t SpriteKey::Hash() const {
@@ -416,10 +464,8 @@ void SpriteCache::TakeBands(Queued& q) {
     q.canvas.reset();
     if (q.packer) q.packer->Give(*q.look);
     q.packer.reset();
-    // Every palette entry stands for a pixel, so the palette tells the look's opacity.
-    std::vector<uint32_t>& px = q.look->Indexed() ? q.look->palette : q.look->pixels;
-    ToOrder(px, _order);
-    q.look->opaque = AllOpaque(px);
+    ToOrder(q.look->Indexed() ? q.look->palette : q.look->pixels, _order);
+    NoteOpacity(*q.look);
 }
 
 void SpriteCache::FinishPainting(Queued& q, uint32_t tint) {
@@ -481,11 +527,12 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
     thread_local std::vector<int> columns;
     columns.resize(static_cast<size_t>(out->width));
     for (int x = 0; x < out->width; ++x) columns[static_cast<size_t>(x)] = std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width));
+    auto sourceRow = [&](int y) { return std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height)); };
     // Picked in the source's own form: an indexed look's indices, with its palette.
     auto pick = [&](const auto& from, auto& to) {
         to.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
         for (int y = 0; y < out->height; ++y) {
-            int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
+            int sy = sourceRow(y);
             const auto* row = from.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
             auto* dst = to.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
             for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
@@ -498,6 +545,15 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
         pick(source->pixels, out->pixels);
     }
     out->opaque = source->opaque;
+    // The pixels picked from the source's opaque rectangle: columns and rows are picked in
+    // order, so they are one rectangle too.
+    const IntRect& c = source->core;
+    IntRect core{0, 0, 0, 0};
+    while (core.x0 < out->width && columns[static_cast<size_t>(core.x0)] < c.x0) ++core.x0;
+    for (core.x1 = core.x0; core.x1 < out->width && columns[static_cast<size_t>(core.x1)] < c.x1;) ++core.x1;
+    while (core.y0 < out->height && sourceRow(core.y0) < c.y0) ++core.y0;
+    for (core.y1 = core.y0; core.y1 < out->height && sourceRow(core.y1) < c.y1;) ++core.y1;
+    out->core = c.Empty() ? IntRect{} : core;
     return out;
 }
 
@@ -645,7 +701,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         out->pixels = std::move(canvas->Pixels());
     }
     ToOrder(out->pixels, _order);
-    out->opaque = AllOpaque(out->pixels);
+    NoteOpacity(*out);
     _painted += static_cast<long long>(out->pixels.size());
     return out;
 }

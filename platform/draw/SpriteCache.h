@@ -59,6 +59,9 @@ struct BakedSprite {
     std::vector<uint8_t> indices;
     std::vector<uint32_t> palette;
     bool opaque = false;  // every pixel fully opaque: copies need no blending
+    // A rectangle of pixels, from the upper-left one, all fully opaque (empty when none is
+    // known): what the look hides wherever it is drawn at full opacity.
+    IntRect core;
     long long lastUsed = 0;  // the frame it was last drawn, kept or made another look from
     long long shown = -1;    // the frame it was last drawn or kept
     // Prepared for a waiting screen: kept until this frame, unless the budget needs its room
@@ -139,6 +142,11 @@ public:
     }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
+    // The baked look if there is one, as it is: never paints, and counts as no use of it.
+    const BakedSprite* Find(const SpriteKey& key) const {
+        auto it = _baked.find(key);
+        return it != _baked.end() && it->second->width > 0 ? it->second.get() : nullptr;
+    }
     // The channel order looks are baked in; a change drops every look baked so far.
     void SetOrder(PixelOrder order);
     PixelOrder Order() const { return _order; }

@@ -94,6 +94,17 @@ struct RenderScene : ::testing::Test {
         }
     }
 
+    // Two frames drawn whole, `under` turning blue between them: the first learns which looks
+    // are opaque, and a part of the second wrongly taken as hidden keeps the old colour.
+    Image32 DrawnWholeAfterTurningBlue(SpriteRenderer& under) {
+        OffscreenRenderer offscreen;
+        offscreen.Compositor().SetTracking(false);
+        EXPECT_TRUE(offscreen.Render(rt));
+        under.color = BLUE;
+        EXPECT_TRUE(offscreen.Render(rt));
+        return offscreen.Pixels();
+    }
+
     test::DecodedPng Shot() {
         std::string path = (dir / "frame.png").string();
         EXPECT_TRUE(backend.Screenshot(rt, path));
@@ -199,9 +210,7 @@ TEST_F(RenderScene, TransparentLayerAndLaterSortOrderAreHonoured) {
 
 // Opaque quads laid side by side across the whole screen hide what is under them together, so
 // drawing starts above it there; where they leave a gap, or rows beside a shorter one, what is
-// under them must still be drawn. The quad under them changes colour between two frames drawn
-// whole (the first learns which looks are opaque), so a part wrongly taken as hidden keeps the
-// old colour.
+// under them must still be drawn.
 TEST_F(RenderScene, OpaqueQuadsSideBySideHideOnlyWhatIsUnderThemAll) {
     constexpr Color WALL{0.9f, 0.8f, 0.1f, 1};
     struct Quad {
@@ -241,18 +250,35 @@ TEST_F(RenderScene, OpaqueQuadsSideBySideHideOnlyWhatIsUnderThemAll) {
             s->color = WALL;
             made.push_back(o);
         }
-        OffscreenRenderer offscreen;
-        offscreen.Compositor().SetTracking(false);
-        ASSERT_TRUE(offscreen.Render(rt));
-        below->color = BLUE;
-        ASSERT_TRUE(offscreen.Render(rt));
-        Image32 frame = offscreen.Pixels();
+        Image32 frame = DrawnWholeAfterTurningBlue(*below);
         for (const Point& p : c.points) {
             ExpectColour(frame.AtScreen(p.x, p.y), p.expected, (std::to_string(p.x) + "," + std::to_string(p.y)).c_str());
         }
         for (GameObject* o : made) rt.Destroy(o);
         backend.Advance(1);
     }
+}
+
+// A rounded panel hides what is under its middle, but its corners show it. The panel spans whole bands of the frame's
+// rows (the compositor draws 32 at a time), corners included.
+TEST_F(RenderScene, ARoundedPanelHidesWhatIsUnderItsMiddleButNotItsCorners) {
+    constexpr Color PANEL{0.95f, 0.95f, 0.9f, 1};
+    GameObject* under = rt.CreateObject("Under");
+    auto* below = under->AddComponent<SpriteRenderer>();
+    below->size = {5, 5};  // screen rows 100 to 300
+    below->color = RED;
+    GameObject* panel = rt.CreateObject("Panel", &hudGroup->gameObject());
+    // x 40..160, screen rows 112..272 (the frame's rows 128 to 288 from the top)
+    panel->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {120, 160}, {0, -8});
+    auto* image = panel->AddComponent<Image>();
+    image->color = PANEL;
+    image->cornerRadius = 30;
+    Image32 frame = DrawnWholeAfterTurningBlue(*below);
+    ExpectColour(frame.AtScreen(100, 192), PANEL, "the middle");
+    ExpectColour(frame.AtScreen(42, 269), BLUE, "outside the upper-left corner's curve");
+    ExpectColour(frame.AtScreen(157, 270), BLUE, "outside the upper-right corner's curve");
+    ExpectColour(frame.AtScreen(42, 114), BLUE, "outside the lower-left corner's curve");
+    ExpectColour(frame.AtScreen(100, 270), PANEL, "the top edge's middle");
 }
 
 TEST_F(RenderScene, TurnedSpritesFollowTheirWorldRotation) {
