@@ -46,6 +46,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         // The baked looks' budget grows with the frame: 11 MiB at a 1080x2400 phone.
         double area = static_cast<double>(w) * static_cast<double>(h) / (1080.0 * 2400.0);
         _cache.SetBudget(static_cast<size_t>(CACHE_BUDGET_1080X2400 * area));
+        _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
     }
     if (target) {
         if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
@@ -69,14 +70,21 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         }
     }
     _tiles.Begin(w, h);
-    if (!_tracking) _tiles.Invalidate();
+    if (_keepWorld) _worldTiles.Begin(w, h);
+    if (!_tracking) {
+        _tiles.Invalidate();
+        _worldTiles.Invalidate();
+    }
     for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
         _tiles.Add(it->rect, it->hash);
+        if (_keepWorld && it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
         // A look on screen is kept even while nothing redraws it, so that the frame that next
         // uncovers or redraws it copies it instead of painting it again.
         if (it->kind == DrawItem::SPRITE) _cache.Touch(it->key);
     }
     _tiles.Finish(_dirty);
+    if (_keepWorld) _worldTiles.Finish(_worldDirty);
+    else _worldDirty.clear();
 
     // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
     // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
@@ -94,10 +102,23 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     bool prepareWorld = hidden && _frames > 1;
     bool worldPainted = !prepareWorld || PaintWorldLooks();
     _paintingWorld = !worldPainted;
-    // No buffer of the world's own is kept (it would be a second frame's worth of memory): what
-    // moves over the world redraws the world's layers under it from their baked looks.
+    // Unless SetWorldBuffer asked for one, no buffer of the world's own is kept (it would be a
+    // second frame's worth of memory): what moves over the world redraws the world's layers
+    // under it from their baked looks. With one, the world's changed parts are drawn into it
+    // first, and the frame lays what lies over the world over a copy of it.
+    if (!_dirty.empty() || !_worldDirty.empty()) NoteOpaqueItems();
+    for (const IntRect& area : _worldDirty) {
+        // Hidden now: drawn when it shows, or, under the loading cover, once its looks are
+        // painted, so that the frame the cover starts to lift only copies it.
+        if (Hidden(area, _list.WorldEnd(), _list.end()) &&
+            (!prepareWorld || PaintCost(area, _list.begin(), _list.WorldEnd()) > 0)) {
+            _worldTiles.Forget(area);
+            continue;
+        }
+        if (_world.width != w || _world.height != h) _world.Resize(w, h);
+        InStrips(area, [&](const IntRect& strip) { DrawStrip(_world, strip, _list.begin(), _list.WorldEnd(), nullptr); });
+    }
     _drawnPixels = 0;
-    if (!_dirty.empty()) NoteOpaqueItems();
     for (const IntRect& area : _dirty) {
         _drawnPixels += area.Area();
         if (!target) {
@@ -130,6 +151,14 @@ void Compositor::SetPixelOrder(PixelOrder order) {
     if (order == _cache.Order()) return;
     _cache.SetOrder(order);
     _tiles.Invalidate();
+    _worldTiles.Invalidate();
+}
+
+void Compositor::SetWorldBuffer(bool on) {
+    if (on == _keepWorld) return;
+    _keepWorld = on;
+    _world = PixelBuffer{};
+    _worldTiles.Invalidate();
 }
 
 IntRect Compositor::DirtyBounds() const {
@@ -294,17 +323,39 @@ struct HiddenColumns {
 } // namespace
 
 void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
-    InStrips(area, [&](const IntRect& strip) { DrawFrameStrip(dst, strip); });
+    if (_keepWorld && (_world.width != _width || _world.height != _height)) _world.Resize(_width, _height);
+    InStrips(area, [&](const IntRect& strip) {
+        if (_keepWorld) DrawStrip(dst, strip, _list.WorldEnd(), _list.end(), &_world);
+        else DrawStrip(dst, strip, _list.begin(), _list.end(), nullptr);
+    });
 }
 
-void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
+bool Compositor::Hidden(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
+    HiddenColumns hidden;
+    for (const DrawItem* it = begin; it != end; ++it) {
+        const IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (core.y0 <= area.y0 && core.y1 >= area.y1) hidden.Add(std::max(core.x0, area.x0), std::min(core.x1, area.x1));
+    }
+    return hidden.Hide(area.x0, area.x1);
+}
+
+long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
+    long long cost = 0;
+    for (const DrawItem* it = begin; it != end; ++it) {
+        if (it->kind == DrawItem::SPRITE && !it->rect.Intersect(area).Empty()) cost += _cache.PaintCost(it->key);
+    }
+    return cost;
+}
+
+void Compositor::DrawStrip(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end,
+                           const PixelBuffer* under) {
     // What lies under opaque things over all the strip's rows is never seen: from the top down,
     // each item's columns not hidden by the opaque part of one above it are noted, down to where
     // the strip is hidden whole; then those are drawn from the bottom up. Every pixel of the
     // area is written: the target's pixels are not relied on.
     _visible.clear();
     HiddenColumns hidden;
-    for (const DrawItem* it = _list.end(); it != _list.begin() && !hidden.Hide(area.x0, area.x1);) {
+    for (const DrawItem* it = end; it != begin && !hidden.Hide(area.x0, area.x1);) {
         --it;
         IntRect r = it->rect.Intersect(area);
         if (r.Empty() || it->opacity == 0) continue;
@@ -312,7 +363,13 @@ void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
         const IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
         if (core.y0 <= area.y0 && core.y1 >= area.y1) hidden.Add(std::max(core.x0, area.x0), std::min(core.x1, area.x1));
     }
-    hidden.EachGap(area.x0, area.x1, [&](int a, int b) { FillRect(dst, {a, area.y0, b, area.y1}, 0xFF000000u); });
+    hidden.EachGap(area.x0, area.x1, [&](int a, int b) {
+        if (!under) {
+            FillRect(dst, {a, area.y0, b, area.y1}, 0xFF000000u);
+            return;
+        }
+        for (int y = area.y0; y < area.y1; ++y) std::copy(under->Row(y) + a, under->Row(y) + b, dst.At(a, y));
+    });
     for (size_t i = _visible.size(); i-- > 0;) {
         const Visible& v = _visible[i];
         DrawItems(dst, {v.x0, area.y0, v.x1, area.y1}, v.item, v.item + 1);

@@ -62,6 +62,10 @@ public:
     PixelOrder Order() const { return _cache.Order(); }
     // The next frame is redrawn whole (e.g. after a presenter lost its copy).
     void Invalidate() { _tiles.Invalidate(); }
+    // On: the world under particles and screens is kept composed in a buffer of its own, a
+    // second frame's worth of memory, so that what moves over a still world is laid over a
+    // copy of it instead of over all its layers again. Off (as made): no such buffer is kept.
+    void SetWorldBuffer(bool on);
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
@@ -78,9 +82,16 @@ private:
     // opacity), from the looks baked so far.
     void NoteOpaqueItems();
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
-    // The finished frame over `area`: every layer, from the topmost that hides it whole.
+    // The finished frame over `area`: the world's copy or every layer, with what lies over it.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
-    void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
+    // The items of [begin, end) over a strip of rows, laid over `under`'s pixels (black
+    // without it), each only where nothing opaque above it hides it.
+    void DrawStrip(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end,
+                   const PixelBuffer* under);
+    // True when the opaque parts of the items of [begin, end) hide the whole area.
+    bool Hidden(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
+    // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
+    long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
@@ -91,10 +102,12 @@ private:
     SpriteCache _cache;
     FrameList _list;
     FrameList _hidden;  // the screens waiting to be shown
-    DirtyTiles _tiles;
+    DirtyTiles _tiles, _worldTiles;
     int _width = 0, _height = 0;  // of the frame
     PixelBuffer _buffer;  // the frame, when composed without a target
-    std::vector<IntRect> _dirty;
+    bool _keepWorld = false;
+    PixelBuffer _world;   // with SetWorldBuffer: the world under its particles and screens
+    std::vector<IntRect> _dirty, _worldDirty;
     std::vector<IntRect> _cores;  // per listed item this frame: what it hides
     struct Visible {
         const DrawItem* item;
