@@ -7,7 +7,7 @@
 import { WASI, File, OpenFile, PreopenDirectory, ConsoleStdout } from "./vendor/browser_wasi_shim/index.js";
 import { DataStore } from "./store.js";
 import { Sound } from "./sound.js";
-import { unpackContent } from "./pack.js";
+import { ContentRoot, unpackContent } from "./pack.js";
 
 const params = new URLSearchParams(location.search);
 const tracing = params.get("trace") === "1";
@@ -250,43 +250,49 @@ async function fetchScript(path) {
 
 // ---- Start -----------------------------------------------------------------------------------------
 async function start() {
+  mark("script");
   const data = new PreopenDirectory("/data", new Map());
   const scratch = new PreopenDirectory("/tmp", new Map());
   page.dataRoot = data.dir;
   page.store = new DataStore(data.dir);
-  // All at once: the module compiled as it streams in, the content pack, the playtest script,
-  // and the saved game read from the database (a playtest starts from a fresh folder).
-  const [content, module, script] = await Promise.all([
-    fetch("content.pack").then((r) => { if (!r.ok) throw new Error(`content.pack: ${r.status}`); return r.arrayBuffer(); }),
-    WebAssembly.compileStreaming(fetch("sushi-web.wasm")).then((m) => { mark("fetched"); return m; }),
-    scriptUrl ? fetchScript(scriptUrl) : null,
-    scriptUrl ? null : page.store.load(),
-  ]);
-  mark("stored");
   page.readFile = (path) => {
     if (path.startsWith("/data/")) return page.store.read(path.slice(6));
     const file = path.startsWith("/tmp/") ? scratch.dir.contents.get(path.slice(5)) : null;
     return file instanceof File ? file.data : null;
   };
-
-  const fds = [
-    new OpenFile(new File([])),
-    ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
-    // The game's standard error: its errors, and the log's other lines as the desktop echoes them.
-    ConsoleStdout.lineBuffered((line) => {
-      if (/^(error|stopped):/.test(line)) console.error(line);
-      else console.info(line);
-      if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true;
-    }),
-    new PreopenDirectory("/content", unpackContent(content)),
-    data,
-    scratch,
-  ];
-  // The game's fonts ship in the content pack.
-  const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
-  mark("instantiated");
-  wasi.initialize(instance);
+  // All at once: the module compiled as it streams in and the content pack (both begun by
+  // index.html as it was read), the playtest script, and the saved game read from the database
+  // (a playtest starts from a fresh folder). The module is instantiated, its static data made,
+  // as soon as it and the content are in, while the database may still be read: nothing before
+  // the boot reads /data.
+  const instantiated = Promise.all([window.sushiEarly.content, window.sushiEarly.module]).then(async ([content, module]) => {
+    if (bench) bench.at.fetched = window.sushiEarly.compiled;
+    const fds = [
+      new OpenFile(new File([])),
+      ConsoleStdout.lineBuffered((line) => { console.log(line); if (line.startsWith("playtest:")) window.sushiPlaytestDone = true; }),
+      // The game's standard error: its errors, and the log's other lines as the desktop echoes them.
+      ConsoleStdout.lineBuffered((line) => {
+        if (/^(error|stopped):/.test(line)) console.error(line);
+        else console.info(line);
+        if (/^(stopped|error): line \d+:/.test(line)) window.sushiPlaytestDone = true;
+      }),
+      new ContentRoot("/content", unpackContent(content)),
+      data,
+      scratch,
+    ];
+    // The game's fonts ship in the content pack.
+    const wasi = new WASI(["sushi"], ["SUSHI_FONT_DIR=/content/fonts"], fds, { debug: false });
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, sushi: imports });
+    wasi.initialize(instance);
+    mark("instantiated");
+    return instance;
+  });
+  const [instance, script] = await Promise.all([
+    instantiated,
+    scriptUrl ? fetchScript(scriptUrl) : null,
+    scriptUrl ? null : page.store.load(window.sushiEarly.database),
+  ]);
+  mark("stored");
   page.exports = instance.exports;
   page.memory = instance.exports.memory;
   page.sound = new Sound(page.exports, page.memory);

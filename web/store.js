@@ -6,7 +6,6 @@
 // game keeps it aside and starts afresh exactly as it does with a damaged file on a disk.
 import { Directory, File } from "./vendor/browser_wasi_shim/index.js";
 
-const DB_NAME = "sushi-order";
 const STORE = "files";
 
 function request(r) {
@@ -56,17 +55,12 @@ export class DataStore {
     this.pending = Promise.resolve();
   }
 
-  // Opens the database and fills the folder from it. Never throws: without a usable database
-  // the game starts with an empty folder and says why on the console.
-  async load() {
+  // Fills the folder from the database, which `opening` opens (a promise of it: the page opens
+  // it as it is read: see index.html, which names the database and makes its STORE). Never throws:
+  // without a usable database the game starts with an empty folder and says why on the console.
+  async load(opening) {
     try {
-      this.db = await new Promise((resolve, reject) => {
-        const open = indexedDB.open(DB_NAME, 1);
-        open.onupgradeneeded = () => open.result.createObjectStore(STORE);
-        open.onsuccess = () => resolve(open.result);
-        open.onerror = () => reject(open.error);
-        open.onblocked = () => reject(new Error("the database is held by another tab"));
-      });
+      this.db = await opening;
       const tx = this.db.transaction(STORE, "readonly");
       const store = tx.objectStore(STORE);
       const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);

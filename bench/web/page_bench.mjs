@@ -8,6 +8,8 @@
 //     frame as a playtest's trace needs it (SUSHI_BENCH_SLICES=0 measures that way); beside
 //     the desktop's figure for the same play (build/bench/frames/bench_frames, when built).
 //   node bench/web/page_bench.mjs [build-web/site] [--beside OTHER_SITE]
+// SUSHI_BENCH_RATES=1,4 (the CPU slowdowns measured), SUSHI_BENCH_RUNS=3 (rounds of the first
+// frame), SUSHI_BENCH_PLAY=0 (leave the level's play out: the first frame's figures only).
 // With --beside, another build of the site (e.g. main's, copied aside) is measured in the same
 // run, its runs taken in turn with this one's, and its figures printed after each of this one's.
 // Goals: first frame <= 0.5 s (<= 1.0 s slowed); p95 <= 8 ms (<= 16 ms slowed).
@@ -84,13 +86,19 @@ try {
       console.log(`first frame after navigation (${label})${named(k)}: median ${ms(percentile(firsts[k], 0.5))}, ` +
         `worst ${ms(Math.max(...firsts[k]))} of ${runs} (goal ${rate === 1 ? 500 : 1000} ms); yardstick, a bare page's first frame: ` +
         `${ms(percentile(yards, 0.5))}`);
+      console.log(`  each run, fastest first: ${[...firsts[k]].sort((a, b) => a - b).map((t) => t.toFixed(0)).join(", ")} ms`);
       // Where the time goes, each step's median moment after navigation.
-      const moment = (step) => ms(percentile(steps[k].map((a) => a[step]), 0.5));
-      console.log(`  the module fetched and compiled at ${moment("fetched")}, it, the content and the saved game all in at ${moment("stored")}, ` +
-        `instantiated at ${moment("instantiated")}, the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
+      const moment = (step) => {
+        const at = steps[k].map((a) => a[step]).filter((t) => t !== undefined);
+        return at.length ? ms(percentile(at, 0.5)) : "(not marked)";
+      };
+      console.log(`  the page's script began at ${moment("script")}, the module fetched and compiled at ${moment("fetched")}, ` +
+        `instantiated at ${moment("instantiated")}, it, the content and the saved game all in at ${moment("stored")}, ` +
+        `the game booted at ${moment("booted")}, its first frame begun at ${moment("framed")}`);
     }
 
-    for (let k = 0; k < sites.length; k++) {
+    // SUSHI_BENCH_PLAY=0: the first frame's figures only.
+    for (let k = 0; k < sites.length && process.env.SUSHI_BENCH_PLAY !== "0"; k++) {
     const game = games[k];
     const play = await open(`http://127.0.0.1:${game.port}/?bench=1&sw=0&dev=1&slices=${process.env.SUSHI_BENCH_SLICES ?? 1}&script=bench-level27.script`, rate,
       "window.sushiBench && document.readyState === 'complete'");
@@ -130,8 +138,9 @@ try {
     }
     }
   }
+  const desktopToo = process.env.SUSHI_BENCH_PLAY !== "0";
   const startup = join(root, "build", "bench", "startup", "bench_startup");
-  if (existsSync(startup)) {
+  if (desktopToo && existsSync(startup)) {
     const out = JSON.parse(execFileSync(startup, ["--benchmark_format=json", "--benchmark_filter=BM_StartupToFirstFrame"],
       { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
     for (const b of out.benchmarks || []) {
@@ -140,7 +149,9 @@ try {
     }
   }
   const desktop = join(root, "build", "bench", "frames", "bench_frames");
-  if (existsSync(desktop)) {
+  if (!desktopToo) {
+    // the first frame's figures only
+  } else if (existsSync(desktop)) {
     const out = JSON.parse(execFileSync(desktop, ["--benchmark_format=json", "--benchmark_filter=BM_FramesLevel27"], { encoding: "utf8" }));
     for (const b of out.benchmarks || []) {
       if (b.median_ms !== undefined)

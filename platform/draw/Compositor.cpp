@@ -51,14 +51,24 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     if (target) {
         if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
     } else if (_buffer.width != w || _buffer.height != h) {
-        _buffer.Resize(w, h);
+        // Not filled: the whole frame is redrawn below, and every pixel of a strip is written
+        // (what no opaque look hides gets black or the world's copy first), so a fill would
+        // only be painted over.
+        _buffer.ResizeUnfilled(w, h);
         _tiles.Invalidate();
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
     float scale = fit * static_cast<float>(w) / static_cast<float>(outW);
 
     ++_frames;
-    _list.Build(runtime, scale, w, h, quality.shadows, _cache);
+    // The first frame is presented as soon as it is drawn, and it is a cover over the whole
+    // screen (the loading cover) with a few texts on it: the texts under the cover are baked as
+    // the next frame lists them, not on this one.
+    _list.Build(runtime, scale, w, h, quality.shadows, _cache, _frames > 1);
+    if (_frames == 1) {
+        const DrawItem* cover = TopCover(_list.begin(), _list.end(), IntRect{0, 0, w, h});
+        _list.AddTextsLeftOut(cover ? static_cast<size_t>(cover - _list.begin()) + 1 : 0, _cache);
+    }
     // The first frame is presented as soon as it is drawn: a large picture it would paint (the
     // loading cover's logo) is left out of it and painted as the next frame draws it, while
     // the cover shows and nothing on it moves.
@@ -165,6 +175,14 @@ IntRect Compositor::DirtyBounds() const {
     IntRect all;
     for (const IntRect& r : _dirty) all = all.Union(r);
     return all;
+}
+
+const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
+    for (const DrawItem* it = end; it != begin;) {
+        --it;
+        if (Covers(*it, area)) return it;
+    }
+    return nullptr;
 }
 
 bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {

@@ -78,6 +78,8 @@ public:
     bool Covered() const { return _covered; }
 
 private:
+    // The topmost item of [begin, end) that hides the whole area, or null.
+    const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
     // Notes the rectangle each listed item hides whatever lies under (its opaque part, at full
     // opacity), from the looks baked so far.
     void NoteOpaqueItems();

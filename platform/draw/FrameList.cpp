@@ -85,13 +85,16 @@ void FrameList::Finish(DrawItem& item, const IntRect& clip) {
     item.hash = Mix(h, static_cast<uint64_t>(item.color) << 8 | item.opacity);
 }
 
-void FrameList::Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache) {
+void FrameList::Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache,
+                      bool bakeTexts) {
     _scale = scale;
     _width = width;
     _height = height;
     _shadows = shadows;
     _cache = &cache;
     _count = 0;
+    _bakeTexts = true;
+    _textsLeft.clear();
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->backgroundColor : DEFAULT_BACKGROUND;
     bg.a = 1;
@@ -105,8 +108,24 @@ void FrameList::Build(const Runtime& runtime, float scale, int width, int height
     }
     _worldEnd = _count;
     if (camera) AddParticles(runtime);
+    _bakeTexts = bakeTexts;
     for (size_t i = 0; i < layers; ++i) {
         if (_layers[i].canvas->mode == CanvasMode::Screen) AddLayer(_layers[i], cache);
+    }
+    _bakeTexts = true;
+}
+
+void FrameList::AddTextsLeftOut(size_t from, SpriteCache& cache) {
+    // The topmost first: a text listed goes in before the items after it, which the texts below
+    // it (inserted next) then come before too.
+    while (!_textsLeft.empty() && _textsLeft.back().first >= from) {
+        auto [at, item] = _textsLeft.back();
+        _textsLeft.pop_back();
+        size_t end = _count;
+        AddText(*item, cache);
+        using Offset = std::vector<DrawItem>::difference_type;
+        std::rotate(_items.begin() + static_cast<Offset>(at), _items.begin() + static_cast<Offset>(end),
+                    _items.begin() + static_cast<Offset>(_count));
     }
 }
 
@@ -370,7 +389,11 @@ void FrameList::AddText(const UIDrawItem& item, SpriteCache& cache) {
     key.extra = static_cast<int64_t>(pixels) | static_cast<int64_t>(text.bold ? 1 : 0) << 16 |
                 static_cast<int64_t>(wrap ? column : 0) << 17 | static_cast<int64_t>(wrap) << 19;
     // The untinted look places the text; only what is drawn (its tints) counts as drawn.
-    const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden);
+    const BakedSprite* baked = cache.Measure(key, &text.text, !_hidden && _bakeTexts);
+    if (!baked && !_hidden && !_bakeTexts) {
+        _textsLeft.emplace_back(_count, &item);
+        return;
+    }
     if (!baked && _hidden && _textBudget > 0) {
         baked = cache.Measure(key, &text.text, true);
         if (baked) _textBudget -= static_cast<long long>(baked->width) * baked->height;

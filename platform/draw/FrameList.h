@@ -46,7 +46,14 @@ class FrameList {
 public:
     // Lists the frame for a width x height buffer showing the screen at `scale` buffer pixels per
     // screen pixel. Text looks are baked at once (their size places them); others when drawn.
-    void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache);
+    // With `bakeTexts` false, a text of a screen layer whose look is not baked yet is left out
+    // for now, and AddTextsLeftOut lists the ones a frame shows.
+    void Build(const Runtime& runtime, float scale, int width, int height, bool shadows, SpriteCache& cache,
+               bool bakeTexts = true);
+    // Bakes and lists, each where it belongs, the texts the last Build left out that come at
+    // list index `from` or later (those under an opaque item over the whole frame at `from - 1`
+    // stay out).
+    void AddTextsLeftOut(size_t from, SpriteCache& cache);
     // The looks of the screens waiting to be shown, at the sizes they will be drawn: a compositor
     // prepares them before they appear. Texts not baked yet are baked while `textBudget` pixels
     // last, and left out after.
@@ -99,6 +106,9 @@ private:
     bool _hidden = false;  // listing hidden screens: keys as they are, texts baked while _textBudget lasts
     long long _textBudget = 0;
     bool _textsLeftOut = false;
+    bool _bakeTexts = true;
+    // The texts Build left out, with the list index each would have had, lowest first.
+    std::vector<std::pair<size_t, const UIDrawItem*>> _textsLeft;
     SpriteCache* _cache = nullptr;
     std::vector<DrawItem> _items;
     size_t _count = 0;

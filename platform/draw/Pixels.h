@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Engine::Frame {
@@ -28,16 +31,47 @@ struct IntRect {
     bool operator==(const IntRect&) const = default;
 };
 
+// An allocator whose elements made without a value are left as the memory holds them, for a
+// buffer that is written whole before it is read (a frame is 10 MB at 1080x2400: filling it only
+// to paint over it costs a pass over all of it).
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Premultiplied pixels (ARGB8888 unless the compositor was asked for another order), rows from
 // the top, no padding.
 struct PixelBuffer {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t, UnfilledAllocator<uint32_t>> pixels;
 
+    // Every pixel opaque black.
     void Resize(int w, int h) {
         width = w;
         height = h;
         pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF000000u);
+    }
+    // The pixels left unset: for a buffer its next use writes whole.
+    void ResizeUnfilled(int w, int h) {
+        width = w;
+        height = h;
+        pixels.clear();
+        pixels.shrink_to_fit();
+        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     }
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }

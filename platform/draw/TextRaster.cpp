@@ -104,7 +104,11 @@ std::unique_ptr<FontFace> OpenBuildFace(const std::vector<uint8_t>& file, int pi
 #endif
 }
 
-TextRaster::TextRaster(FaceOpener open) : _open(open) {
+TextRaster::TextRaster(FaceOpener open) : _open(open) {}
+
+void TextRaster::Load() {
+    if (_loaded) return;
+    _loaded = true;
     std::string error;
     if (!ReadFontFile(ShippedFontPath(false), _regular, error)) {
         Log::Error("Text: " + error + " (the game's fonts belong in content/fonts: run scripts/subset-fonts.sh); "
@@ -150,6 +154,7 @@ std::vector<std::string> TextRaster::BreakLines(std::string_view text, int wrap,
 
 bool TextRaster::Render(const std::string& text, int pixels, bool bold, int wrap, int column,
                         std::vector<uint32_t>& out, int& width, int& height) {
+    Load();
     if (!_ready || text.empty()) return false;
     FontFace* face = Face(pixels, bold);
     if (!face) return false;

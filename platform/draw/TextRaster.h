@@ -44,7 +44,8 @@ std::unique_ptr<FontFace> OpenBuildFace(const std::vector<uint8_t>& file, int pi
 
 class TextRaster {
 public:
-    // Reads the shipped fonts; without them text is skipped after one error line.
+    // Reads the shipped fonts when first asked for a text (a start that shows none reads
+    // none); without them text is skipped after one error line.
     explicit TextRaster(FaceOpener open = OpenBuildFace);
     ~TextRaster();
     TextRaster(const TextRaster&) = delete;
@@ -55,17 +56,21 @@ public:
     // to show.
     bool Render(const std::string& text, int pixels, bool bold, int wrap, int column, std::vector<uint32_t>& out,
                 int& width, int& height);
-    bool Ready() const { return _ready; }
+    bool Ready() {
+        Load();
+        return _ready;
+    }
 
     // The lines `text` is broken into at `wrap` pixels (0: at new lines only): at spaces, or
     // inside a word that is wider than the wrap on its own.
     static std::vector<std::string> BreakLines(std::string_view text, int wrap, FontFace& face);
 
 private:
+    void Load();
     FontFace* Face(int pixels, bool bold);
 
     FaceOpener _open;
-    bool _ready = false;
+    bool _loaded = false, _ready = false;
     std::vector<uint8_t> _regular, _bold;  // the font files
     std::map<std::pair<int, bool>, std::unique_ptr<FontFace>> _faces;
     LineCoverage _line;

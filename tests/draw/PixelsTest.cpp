@@ -56,7 +56,7 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
         PixelBuffer dst;
         dst.Resize(W, H);
         for (uint32_t& p : dst.pixels) p = RandomPixel(rng) | 0xFF000000u;
-        std::vector<uint32_t> expected = dst.pixels;
+        std::vector<uint32_t> expected(dst.pixels.begin(), dst.pixels.end());
         int w = 1 + static_cast<int>(rng() % W), h = 1 + static_cast<int>(rng() % H);
         int x = static_cast<int>(rng() % W) - w / 2, y = static_cast<int>(rng() % H) - h / 2;
         IntRect area{0, 0, W, H};
@@ -92,7 +92,7 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
                 }
             }
         }
-        ASSERT_EQ(dst.pixels, expected) << "round " << round;
+        ASSERT_EQ(std::vector<uint32_t>(dst.pixels.begin(), dst.pixels.end()), expected) << "round " << round;
     }
 }
 

@@ -139,6 +139,7 @@ TEST(Text, WithoutTheFontsTextIsSkippedWithOneErrorLine) {
         std::ofstream(empty.Path() / "DejaVuSans.ttf") << "not a font";
         LogCapture log;
         TextRaster raster;
+        EXPECT_TRUE(log.Errors().empty()) << "the fonts are read when a text is first drawn, not before";
         std::vector<uint32_t> px;
         int w = 0, h = 0;
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(raster.Render("Level 1", 20, false, 0, 0, px, w, h));

@@ -7,7 +7,7 @@
 //   a reload continues at Level 2 from the browser's database; the network going off shows the
 //   card and coming back closes it; a rotation reframes; the toolbar keeps clear of the safe
 //   area; with no network and the server stopped the service worker still serves the game, with
-//   the offline card over it.
+//   the offline card over it; without a usable database the game still plays, from a fresh folder.
 //   node web/test/page-test.mjs build-web/site
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -66,6 +66,27 @@ try {
     check("the script's shot is on the console as a PNG of the phone's screen",
       png.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) && size === "1080x2400",
       `${png.length} bytes, ${size}`);
+    await context.close();
+  }
+
+  // ---- A browser whose database cannot be opened: the game plays from a fresh folder and says why --
+  {
+    const context = await browser.createBrowserContext();
+    const run = await context.newPage();
+    await run.setViewport({ width: 360, height: 800, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await run.evaluateOnNewDocument(() => {
+      IDBFactory.prototype.open = () => { throw new DOMException("refused by the page test", "SecurityError"); };
+    });
+    const out = [], failures = [];
+    run.on("console", (m) => out.push(m.text()));
+    run.on("pageerror", (e) => failures.push(String(e)));
+    await run.goto(`${origin}?trace=1&sw=0`);
+    const end = Date.now() + TIMEOUT;
+    const playing = () => out.some((t) => t.startsWith("{") && /"event":"state","value":"WAITING_INPUT"/.test(t.replace(/\s/g, "")));
+    while (!playing() && !out.some((t) => t.startsWith("crash:")) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    const said = out.find((t) => t.startsWith("store: the saved game cannot be read"));
+    check("without a usable database the game plays from a fresh folder and says why", playing() && !!said && failures.length === 0,
+      `${said || "no word of the database"}; ${out.filter((t) => /^(crash|error)/.test(t)).concat(failures).slice(0, 3).join(" | ")}`);
     await context.close();
   }
 
