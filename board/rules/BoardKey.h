@@ -52,8 +52,9 @@ inline BlockChange BlocksChanged(const BoardLayout& layout, const Bytes& board, 
     return c;
 }
 
-// The first word of a set slot that holds no key.
-inline constexpr uint64_t EMPTY_WORD = ~uint64_t{0};
+// The first word of a set slot that holds no key (a key's hash never is): zero, so a table
+// fresh from the system, whose pages it hands out cleared, needs no filling before use.
+inline constexpr uint64_t EMPTY_WORD = 0;
 
 // A 64-bit mixer (the finaliser of splitmix64): every input bit moves about half the output
 // bits, so the table's index can be taken from the top bits.
@@ -88,23 +89,37 @@ public:
         uint64_t Kinds;
         bool operator==(const Key&) const = default;
     };
-    // The words a key takes in the store's set: one when the anchors and the kinds fit a word
-    // together (most boards: the set then takes half the memory), else two. No key's first word
-    // is EMPTY_WORD: it leaves the top bit clear.
+    // A key as words in the store: one when the anchors and the kinds fit a word together (most
+    // boards: the store then takes half the memory), else two.
     static constexpr std::size_t SLOT_WORDS_MAX = 2;
     std::size_t SlotWords() const { return _oneWord ? 1 : 2; }
-    void ToSlot(const Key& key, uint64_t* slot) const {
+    void ToWords(const Key& key, uint64_t* words) const {
         if (_oneWord) {
-            slot[0] = key.Anchors | key.Kinds << _layout->Squares();
+            words[0] = key.Anchors | key.Kinds << _layout->Squares();
         } else {
-            slot[0] = key.Kinds;
-            slot[1] = key.Anchors;
+            words[0] = key.Kinds;
+            words[1] = key.Anchors;
         }
     }
-    Key FromSlot(const uint64_t* slot) const {
-        if (!_oneWord) return {slot[1], slot[0]};
+    Key FromWords(const uint64_t* words) const {
+        if (!_oneWord) return {words[1], words[0]};
         const int squares = _layout->Squares();  // under 64 when keys take one word
-        return {slot[0] & ((uint64_t{1} << squares) - 1), slot[0] >> squares};
+        return {words[0] & ((uint64_t{1} << squares) - 1), words[0] >> squares};
+    }
+
+    // The key's hash: every bit of the key moves about half of its bits, so its top bits pick a
+    // slot. Mix can be undone (it maps distinct words to distinct words), so the hash, with the
+    // key's words after the first, gives the key back: it stands for the first word in the set's
+    // slots (ToSlot), a slot compares as the whole key, and the set orders slots by it. The top
+    // bit, which a key's first word leaves clear, is set before mixing, so no hash is
+    // EMPTY_WORD; a two-word key mixes its anchors into its kinds' word.
+    uint64_t Hash(const Key& key) const {
+        if (_oneWord) return Mix(key.Anchors | key.Kinds << _layout->Squares() | IN_USE);
+        return Mix((key.Kinds | IN_USE) ^ (Mix(key.Anchors) & ~IN_USE));
+    }
+    void ToSlot(const Key& key, uint64_t hash, uint64_t* slot) const {
+        slot[0] = hash;
+        if (!_oneWord) slot[1] = key.Anchors;
     }
 
     // `start` is the board a search begins from; its boards never have more blocks.
@@ -180,6 +195,13 @@ public:
     // The anchors of the board being expanded, as a mask of squares.
     static uint64_t Anchors(const Parent& parent, const Bytes&) { return parent.Board.Anchors; }
 
+    // The key after a slide along a row, whose change takes one block and puts it back further
+    // along: every square its anchor passes is free, so no anchor lies between where it was and
+    // where it stops, and its rank among the anchors, with every kind, stays as it was.
+    static Key SlidAlongRow(const Parent& parent, const BlockChange& change) {
+        return {(parent.Board.Anchors & ~(uint64_t{1} << change.Taken[0])) | uint64_t{1} << change.Put, parent.Board.Kinds};
+    }
+
     // The key after `change`: the taken blocks' kinds leave it (highest rank first, so the lower
     // ranks hold), then the put block's joins at its rank among the anchors that stay. A slide
     // that keeps its block's rank, as most do, puts back the kind it took where it was.
@@ -201,10 +223,8 @@ public:
         return {anchors, kinds};
     }
 
-    // Two multiplications: every bit of either word reaches the top bits, which pick the slot.
-    static uint64_t Hash(const Key& key) { return ((key.Anchors * 0x9E3779B97F4A7C15ull) ^ key.Kinds) * 0xBF58476D1CE4E5B9ull; }
-
 private:
+    static constexpr uint64_t IN_USE = uint64_t{1} << 63;
     // For each eight squares' anchors, the rank of each square within them, byte by byte.
     static constexpr std::array<uint64_t, 256> RANKS_IN_GROUP = [] {
         std::array<uint64_t, 256> ranks{};
@@ -225,15 +245,30 @@ public:
     static constexpr bool BY_BLOCKS = false;
     static constexpr std::size_t BLOCKS_MAX = 1;
 
-    // The bytes as words in the store's set. No square holds a byte whose kind field is 31, so
-    // no key's first word is EMPTY_WORD.
+    // The bytes as words in the store.
     static constexpr std::size_t SLOT_WORDS_MAX = sizeof(Key) / 8;
     static std::size_t SlotWords() { return SLOT_WORDS_MAX; }
-    static void ToSlot(const Key& key, uint64_t* slot) { std::memcpy(slot, key.data(), sizeof(Key)); }
-    static Key FromSlot(const uint64_t* slot) {
+    static void ToWords(const Key& key, uint64_t* words) { std::memcpy(words, key.data(), sizeof(Key)); }
+    static Key FromWords(const uint64_t* words) {
         Key key;
-        std::memcpy(key.data(), slot, sizeof(Key));
+        std::memcpy(key.data(), words, sizeof(Key));
         return key;
+    }
+
+    // As PackedKeys::Hash: the first word, with the others mixed in, mixed; with the others it
+    // gives the key back. It is never EMPTY_WORD: no square holds a byte whose kind field is 31,
+    // so with the first square's kind field flipped (and nothing else mixed into those bits) the
+    // word mixed is never zero.
+    static uint64_t Hash(const Key& key) {
+        uint64_t words[SLOT_WORDS_MAX];
+        std::memcpy(words, key.data(), sizeof(Key));
+        uint64_t rest = 0;
+        for (std::size_t i = 1; i < SLOT_WORDS_MAX; ++i) rest = Mix(rest ^ words[i]);
+        return Mix(words[0] ^ (rest & ~uint64_t{31}) ^ 31);
+    }
+    static void ToSlot(const Key& key, uint64_t hash, uint64_t* slot) {
+        std::memcpy(slot, key.data(), sizeof(Key));
+        slot[0] = hash;
     }
 
     RawKeys(const BoardLayout& layout, const Bytes&) : _layout(&layout) {}
@@ -258,16 +293,6 @@ public:
         Key child = parent.Board;
         for (std::size_t i = 0; i < count; ++i) child[writes[i].first] = writes[i].second;
         return child;
-    }
-
-    static uint64_t Hash(const Key& key) {
-        uint64_t h = 0;
-        for (std::size_t i = 0; i < key.size(); i += 8) {
-            uint64_t w;
-            std::memcpy(&w, key.data() + i, 8);
-            h = Mix(h ^ w);
-        }
-        return h;
     }
 
 private:

@@ -27,7 +27,7 @@ template <class Keys>
 struct Child {
     typename Keys::Key Board;
     uint64_t Hash;
-    int Misses;  // 0 exactly when the child serves the target (else at least one square disagrees)
+    int16_t Misses;  // 0 exactly when the child serves the target (else at least one square disagrees)
     uint8_t Block;
     SwipeDirection Direction;
 };
@@ -160,9 +160,13 @@ private:
         change.Put = static_cast<uint8_t>(_masks.Moved<DIR>(m.Anchor, slide.Steps));
         change.PutKind = m.Kind;
         Child<Keys>& c = out[count++];
-        c.Board = _keys.Child(_parent, change, nullptr, 0);
+        if constexpr (DIR == SwipeDirection::LEFT || DIR == SwipeDirection::RIGHT) {
+            c.Board = _keys.SlidAlongRow(_parent, change);
+        } else {
+            c.Board = _keys.Child(_parent, change, nullptr, 0);
+        }
         c.Misses = (m.Others | (slide.Cells & m.Wrong) | (m.Vacated & ~slide.Cells)) != 0;
-        c.Hash = Keys::Hash(c.Board);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = m.Anchor;
         c.Direction = DIR;
         store.Prefetch(c.Hash);
@@ -194,7 +198,7 @@ private:
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, change, nullptr, 0);
         c.Misses = ((_wrong & ~gone) | (put & _masks.Wrong(result)) | ((_wrongEmpty | (gone & _masks.WrongEmpty())) & ~put)) != 0;
-        c.Hash = Keys::Hash(c.Board);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = m.Anchor;
         c.Direction = dir;
         store.Prefetch(c.Hash);
@@ -224,8 +228,8 @@ private:
         }
         Child<Keys>& c = out[count++];
         c.Board = _keys.Child(_parent, leaf.Blocks, _memo.Writes(leaf), leaf.WriteCount);
-        c.Misses = Misses() + leaf.Misses;
-        c.Hash = Keys::Hash(c.Board);
+        c.Misses = static_cast<int16_t>(Misses() + leaf.Misses);
+        c.Hash = _keys.Hash(c.Board);
         c.Block = block;
         c.Direction = dir;
         store.Prefetch(c.Hash);

@@ -18,7 +18,7 @@ ReachableGraph Explore(const ValueBoard& start, const MergeLookup& merges, std::
     Expander<Keys> expander(layout, keys, memo);
     bool added = false;
     const typename Keys::Key first = keys.Encode(start.Bytes());
-    store.FindOrAdd(first, Keys::Hash(first), NONE, 0, SwipeDirection::LEFT, added);
+    store.FindOrAdd(first, keys.Hash(first), NONE, 0, SwipeDirection::LEFT, added);
     graph.Depth.push_back(0);
     graph.Complete = true;
     // As in the solver: boards a few ahead are expanded before the current one's children go in.

@@ -9,6 +9,7 @@
 #include "board/rules/BoardKey.h"
 #include "board/rules/Explore.h"
 #include "board/rules/Solver.h"
+#include "board/rules/SolverStore.h"
 #include "tests/rules/BoardPicture.h"
 
 namespace {
@@ -313,3 +314,65 @@ INSTANTIATE_TEST_SUITE_P(Boards, AgreesWithPlainSearch, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace plain
+
+namespace crowded {
+
+// Keys that are plain numbers, with hashes made to crowd: every key homed on one slot (the
+// table's first, one midway, the last) and many sharing a hash. The store must still keep each
+// key once and find it again, however long the runs of slots grow.
+struct CrowdedKeys {
+    using Key = uint64_t;
+    static constexpr std::size_t SLOT_WORDS_MAX = 2;
+    uint64_t (*HashOf)(uint64_t);
+    std::size_t SlotWords() const { return 2; }
+    void ToWords(const Key& key, uint64_t* words) const {
+        words[0] = key;
+        words[1] = ~key;
+    }
+    Key FromWords(const uint64_t* words) const { return words[0]; }
+    uint64_t Hash(const Key& key) const { return HashOf(key); }
+    void ToSlot(const Key& key, uint64_t hash, uint64_t* slot) const {
+        slot[0] = hash;
+        slot[1] = key;
+    }
+};
+
+struct Crowd {
+    const char* name;
+    uint64_t (*hash)(uint64_t);
+};
+
+void PrintTo(const Crowd& c, std::ostream* os) { *os << c.name; }
+
+class StoreWithCrowdedHashes : public ::testing::TestWithParam<Crowd> {};
+
+TEST_P(StoreWithCrowdedHashes, KeepsEveryKeyOnceAndFindsItAgain) {
+    const CrowdedKeys keys{GetParam().hash};
+    constexpr uint64_t KEYS = 3000;
+    SolverDetail::StateStore<CrowdedKeys> store(keys);
+    SolverDetail::StateStore<CrowdedKeys> ids(keys, true);
+    for (uint64_t k = 0; k < KEYS; ++k) {
+        ASSERT_EQ(store.AddIfNew(k, keys.Hash(k), 0, 0, SD::LEFT), k) << "key " << k;
+        bool added = false;
+        ASSERT_EQ(ids.FindOrAdd(k, keys.Hash(k), 0, 0, SD::LEFT, added), k) << "key " << k;
+        ASSERT_TRUE(added);
+    }
+    for (uint64_t k = 0; k < KEYS; ++k) {
+        EXPECT_EQ(store.AddIfNew(k, keys.Hash(k), 0, 0, SD::LEFT), SolverDetail::NONE) << "key " << k;
+        bool added = true;
+        EXPECT_EQ(ids.FindOrAdd(k, keys.Hash(k), 0, 0, SD::LEFT, added), k) << "key " << k;
+        EXPECT_FALSE(added);
+        EXPECT_EQ(store.KeyOf(static_cast<uint32_t>(k)), k);
+    }
+    EXPECT_EQ(store.Size(), KEYS);
+    EXPECT_EQ(ids.Size(), KEYS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hashes, StoreWithCrowdedHashes, ::testing::Values(
+    Crowd{"OneHashForAllOnTheFirstHome", [](uint64_t) { return uint64_t{1}; }},
+    Crowd{"SevenHashesOnOneHomeMidway", [](uint64_t k) { return uint64_t{1} << 63 | (k % 7 + 1); }},
+    Crowd{"ThreeHashesOnTheLastHome", [](uint64_t k) { return ~uint64_t{0} - k % 3; }},
+    Crowd{"FiftyHashesSpread", [](uint64_t k) { return SolverDetail::Mix(k % 50 + 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace crowded
