@@ -426,16 +426,18 @@ void ReportWorstFrames(benchmark::State& state, const std::function<PlayRecord()
         state.counters["runs"] = RUNS;
         state.counters["peak_cache_mb"] = static_cast<double>(first.peakCacheBytes) / (1024.0 * 1024.0);
         state.counters["cache_budget_mb"] = static_cast<double>(first.cacheBudget) / (1024.0 * 1024.0);
-        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames with the pixels of looks
-        // painted and of the frame redrawn on each, for whoever looks into them.
-        if (std::getenv("SUSHI_BENCH_WORST")) {
+        // With SUSHI_BENCH_WORST set, the ten worst visible and covered frames (or as many as it
+        // names, when it is a number over 1) with the pixels of looks painted and of the frame
+        // redrawn on each, for whoever looks into them.
+        if (const char* listing = std::getenv("SUSHI_BENCH_WORST")) {
+            const int listed = std::atoi(listing) > 1 ? std::atoi(listing) : 10;
             std::vector<size_t> order;
             for (size_t i = 0; i < n; ++i) order.push_back(i);
             std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return best(a) > best(b); });
             int shown[2] = {0, 0};  // visible, covered
             for (size_t k = 0; k < order.size(); ++k) {
                 const FrameRecord& f = first.frames[order[k]];
-                if (shown[f.covered ? 1 : 0]++ >= 10) continue;
+                if (shown[f.covered ? 1 : 0]++ >= listed) continue;
                 std::fprintf(stderr, "%8.2f ms %s frame %zu (%lld px painted, %lld px drawn), %d after %s\n",
                              best(order[k]), f.covered ? "covered" : "visible", order[k], f.painted, f.drawn, f.since,
                              f.event >= 0 ? first.events[static_cast<size_t>(f.event)].c_str() : "start");

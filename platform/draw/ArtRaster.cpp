@@ -185,10 +185,11 @@ Raster::Raster(int width, int height, V2 ppu)
     _upright = true;
 }
 
-Raster::Raster(int width, int height, PixelToUnits map, V2 unitSize)
+Raster::Raster(int width, int height, PixelToUnits map, V2 unitSize, bool bandOnly)
     : _width(std::max(width, 1)), _height(std::max(height, 1)), _map(map), _size(unitSize),
       _pixel(std::sqrt(std::abs(map.xx * map.yy - map.xy * map.yx))), _upright(false),
-      _rowEnd(_height), _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
+      _rowEnd(bandOnly ? 0 : _height), _bandOnly(bandOnly),
+      _pixels(bandOnly ? 0 : static_cast<size_t>(_width) * static_cast<size_t>(_height), 0u) {
     if (_pixel <= 0) _pixel = 1;
 }
 
@@ -212,7 +213,7 @@ uint32_t Raster::Opaque(Color c) {
 }
 
 void Raster::Blend(int x, int y, Color c, float coverage) {
-    uint32_t& px = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
+    uint32_t& px = Row(y)[x];
     px = Blended(px, c, coverage);
 }
 
@@ -298,7 +299,7 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
             if (inside && opaque && _upright && !_eachPixel) {
                 // A block wholly inside, of one opaque colour: every pixel comes out the same.
                 for (int row = rowFrom; row < rowTo; ++row) {
-                    uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
+                    uint32_t* line = Row(row);
                     std::fill(line + bx, line + bxEnd, opaqueValue);
                 }
                 continue;
@@ -311,7 +312,7 @@ void Raster::FillWith(const Shape& shape, const P& paint, float softness) {
                     // colour along it: a pixel's result follows from the pixel under it alone,
                     // so a run of equal pixels is blended once.
                     Color c = paint(first);
-                    uint32_t* line = _pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(_width);
+                    uint32_t* line = Row(row);
                     uint32_t under = line[bx], over = Blended(under, c, 1.0f);
                     for (int x = bx; x < bxEnd; ++x) {
                         if (line[x] != under) under = line[x], over = Blended(under, c, 1.0f);

@@ -87,8 +87,11 @@ class Raster {
 public:
     // An upright image: one unit spans `pixelsPerUnit` pixels on each axis.
     Raster(int width, int height, V2 pixelsPerUnit);
-    // Any turn, mirror or stretch of the box `unitSize` given by its pixel-to-units map.
-    Raster(int width, int height, PixelToUnits map, V2 unitSize);
+    // Any turn, mirror or stretch of the box `unitSize` given by its pixel-to-units map. With
+    // `bandOnly`, Pixels() holds only the rows of the band PaintRows last set, cleared when it is
+    // set, which a caller painting a picture a band at a time takes away before the next: a
+    // large picture never holds all its rows at 32 bits.
+    Raster(int width, int height, PixelToUnits map, V2 unitSize, bool bandOnly = false);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
@@ -109,6 +112,11 @@ public:
     void PaintRows(int begin, int end) {
         _rowBegin = std::max(begin, 0);
         _rowEnd = std::min(end, _height);
+        if (_bandOnly) {
+            // Only the band is held, cleared: its rows are painted from nothing.
+            _storedFrom = _rowBegin;
+            _pixels.assign(static_cast<size_t>(std::max(_rowEnd - _rowBegin, 0)) * static_cast<size_t>(_width), 0u);
+        }
     }
     // On: later fills work out every pixel on its own, without the shortcuts for runs of pixels
     // that must come out alike; what the shortcuts make must match it pixel for pixel.
@@ -130,7 +138,12 @@ private:
     V2 _size;
     float _pixel;  // one pixel's length in units
     bool _upright;
+    // The pixels of row y start at (y - _storedFrom) * _width.
+    uint32_t* Row(int y) { return _pixels.data() + static_cast<size_t>(y - _storedFrom) * static_cast<size_t>(_width); }
+
     int _rowBegin = 0, _rowEnd = 0;
+    int _storedFrom = 0;  // the first row held
+    bool _bandOnly = false;
     bool _eachPixel = false;
     std::vector<uint32_t> _pixels;
 };

@@ -11,7 +11,7 @@ namespace Engine::Frame {
 namespace {
 // Pixels of looks painted a frame for the world under the loading cover.
 constexpr long long COVERED_PAINT_BUDGET = 300000;
-constexpr double CACHE_BUDGET_1080X2400 = 24.0 * 1024 * 1024;
+constexpr double CACHE_BUDGET_1080X2400 = 11.0 * 1024 * 1024;
 // Rows drawn together: every layer is laid over a band of rows while the band is still in the
 // processor's cache, instead of each layer going over the whole area through memory in turn.
 constexpr int STRIP_ROWS = 32;
@@ -43,7 +43,7 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     if (w != _width || h != _height) {
         _width = w;
         _height = h;
-        // The baked looks' budget grows with the frame: 24 MiB at a 1080x2400 phone.
+        // The baked looks' budget grows with the frame: 11 MiB at a 1080x2400 phone.
         double area = static_cast<double>(w) * static_cast<double>(h) / (1080.0 * 2400.0);
         _cache.SetBudget(static_cast<size_t>(CACHE_BUDGET_1080X2400 * area));
         _world = PixelBuffer{};  // made when the world is first drawn (not under a first cover)
@@ -51,10 +51,10 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     if (target) {
         if (!_buffer.pixels.empty()) _buffer = PixelBuffer{};  // the target keeps the frame
     } else if (_buffer.width != w || _buffer.height != h) {
-        // Not filled: the whole frame is redrawn below, each strip from its cover or a copy of
-        // the world, so a fill would only be painted over.
+        // Not filled: the whole frame is redrawn below, and every pixel of a strip is written
+        // (what no opaque look hides gets black or the world's copy first), so a fill would
+        // only be painted over.
         _buffer.ResizeUnfilled(w, h);
-        _unfilled = true;
         _tiles.Invalidate();
     }
     float fit = runtime.screenWidth > 0 ? static_cast<float>(outW) / static_cast<float>(runtime.screenWidth) : 1.0f;
@@ -81,14 +81,14 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         }
     }
     _tiles.Begin(w, h);
-    _worldTiles.Begin(w, h);
+    if (_keepWorld) _worldTiles.Begin(w, h);
     if (!_tracking) {
         _tiles.Invalidate();
         _worldTiles.Invalidate();
     }
     bool grouped = false;
     for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
-        if (it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
+        if (_keepWorld && it < _list.WorldEnd()) _worldTiles.Add(it->rect, it->hash);
         // A look on screen is kept even while nothing redraws it, so that the frame that next
         // uncovers or redraws it copies it instead of painting it again.
         if (it->kind == DrawItem::SPRITE) _cache.Touch(it->key);
@@ -106,7 +106,8 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     // Kept for a while after a layer changes too: made ahead of a fade (see PrepareHiddenScreens).
     if (!grouped && _shownFrames == 0 && !_group.rows.empty()) _group = GroupLook{};
     _tiles.Finish(_dirty);
-    _worldTiles.Finish(_worldDirty);
+    if (_keepWorld) _worldTiles.Finish(_worldDirty);
+    else _worldDirty.clear();
 
     // When to paint the sizes waiting to be painted is decided from the list alone (an opaque
     // fill over everything, e.g. the loading cover; a list the same as the last frame's), never
@@ -119,22 +120,26 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
     }
     // What a cover hides is drawn when it shows, except under the loading cover (after the
     // first frame, which is presented as soon as it is drawn): there the new world's looks are
-    // painted a share a frame, and each part of it is drawn once its looks are all painted, so
-    // that the frame the cover starts to lift only copies the world instead of painting the
-    // whole level on a frame the player sees.
+    // painted a share a frame, so that the frames the cover lifts over only copy them instead
+    // of painting the whole level on a frame the player sees.
     bool prepareWorld = hidden && _frames > 1;
     bool worldPainted = !prepareWorld || PaintWorldLooks();
     _paintingWorld = !worldPainted;
-    // The world is kept composed in a buffer of its own, so that what moves over it (particles,
-    // fades, screens) is redrawn over a copy of it instead of over all its layers again.
+    // Unless SetWorldBuffer asked for one, no buffer of the world's own is kept (it would be a
+    // second frame's worth of memory): what moves over the world redraws the world's layers
+    // under it from their baked looks. With one, the world's changed parts are drawn into it
+    // first, and the frame lays what lies over the world over a copy of it.
+    if (!_dirty.empty() || !_worldDirty.empty()) NoteOpaqueItems();
     for (const IntRect& area : _worldDirty) {
-        if (TopCover(_list.WorldEnd(), _list.end(), area) &&
+        // Hidden now: drawn when it shows, or, under the loading cover, once its looks are
+        // painted, so that the frame the cover starts to lift only copies it.
+        if (Hidden(area, _list.WorldEnd(), _list.end()) &&
             (!prepareWorld || PaintCost(area, _list.begin(), _list.WorldEnd()) > 0)) {
-            _worldTiles.Forget(area);  // hidden now: drawn when it shows, or on a later frame
+            _worldTiles.Forget(area);
             continue;
         }
         if (_world.width != w || _world.height != h) _world.Resize(w, h);
-        InStrips(area, [&](const IntRect& strip) { DrawItems(_world, strip, _list.begin(), _list.WorldEnd()); });
+        InStrips(area, [&](const IntRect& strip) { DrawStrip(_world, strip, _list.begin(), _list.WorldEnd(), nullptr); });
     }
     _drawnPixels = 0;
     for (const IntRect& area : _dirty) {
@@ -147,7 +152,6 @@ bool Compositor::Compose(const Runtime& runtime, int outW, int outH, FrameTarget
         if (dst.origin) DrawFrame(dst, area);
         target->Close();
     }
-    _unfilled = false;
     _covered = hidden;
     uint64_t signature = 0;
     for (const DrawItem& item : _list) signature = signature * 0x100000001B3ull ^ item.hash;
@@ -175,10 +179,25 @@ void Compositor::SetPixelOrder(PixelOrder order) {
     _worldTiles.Invalidate();
 }
 
+void Compositor::SetWorldBuffer(bool on) {
+    if (on == _keepWorld) return;
+    _keepWorld = on;
+    _world = PixelBuffer{};
+    _worldTiles.Invalidate();
+}
+
 IntRect Compositor::DirtyBounds() const {
     IntRect all;
     for (const IntRect& r : _dirty) all = all.Union(r);
     return all;
+}
+
+const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
+    for (const DrawItem* it = end; it != begin;) {
+        --it;
+        if (Covers(*it, area)) return it;
+    }
+    return nullptr;
 }
 
 bool Compositor::Covers(const DrawItem& item, const IntRect& area) const {
@@ -264,7 +283,7 @@ void Compositor::PrepareHiddenScreens(const Runtime& runtime, float scale, bool 
         bool missing = !_cache.Baked(item.key) || (item.key.source != SpriteKey::TEXT && !_cache.Ready(item.key));
         // A text's key has no box: its listed rectangle is the size of its look.
         long long area = item.key.source == SpriteKey::TEXT ? item.rect.Area() : SpriteCache::Bounds(item.key).Area();
-        long long bytes = area * 4;
+        long long bytes = static_cast<long long>(_cache.LikelyBytes(item.key, static_cast<size_t>(area)));
         bool fits = _cache.Painting(item.key) || bytes <= (item.shown ? shownRoom : room);
         if (missing && fits && !_cache.Painting(item.key)) room -= bytes, shownRoom -= bytes;
         _hiddenUnpainted = _hiddenUnpainted || (missing && fits);
@@ -317,6 +336,87 @@ bool Compositor::PaintWorldLooks() {
     return true;
 }
 
+void Compositor::NoteOpaqueItems() {
+    _cores.assign(_list.Size(), IntRect{});
+    for (const DrawItem* it = _list.begin(); it != _list.end(); ++it) {
+        if (it->opacity != 255 || it->kind == DrawItem::GROUP) continue;
+        IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (it->kind == DrawItem::FILL) {
+            if ((it->color >> 24) == 255) core = it->rect;
+        } else if (const BakedSprite* look = _cache.Find(it->key); look && look->Held()) {
+            int x = it->ax + look->x, y = it->ay + look->y;
+            core = IntRect{look->core.x0 + x, look->core.y0 + y, look->core.x1 + x, look->core.y1 + y}.Intersect(it->rect);
+        }
+    }
+}
+
+namespace {
+// The columns of a strip hidden over all its rows, as spans kept sorted and apart (spans that
+// meet are merged). Past MAX spans a new one is not noted: what it hides is then drawn and
+// drawn over, never left out wrongly.
+struct HiddenColumns {
+    static constexpr int MAX = 16;
+    int from[MAX], to[MAX];
+    int count = 0;
+
+    bool Hide(int a, int b) const {
+        for (int k = 0; k < count; ++k)
+            if (from[k] <= a && to[k] >= b) return true;
+        return false;
+    }
+    void Add(int a, int b) {
+        if (a >= b) return;
+        int keep = 0;
+        for (int k = 0; k < count; ++k) {
+            if (from[k] <= b && to[k] >= a) {
+                a = std::min(a, from[k]);
+                b = std::max(b, to[k]);
+            } else {
+                from[keep] = from[k];
+                to[keep++] = to[k];
+            }
+        }
+        count = keep;
+        if (count == MAX) return;
+        int at = count++;
+        for (; at > 0 && from[at - 1] > a; --at) {
+            from[at] = from[at - 1];
+            to[at] = to[at - 1];
+        }
+        from[at] = a;
+        to[at] = b;
+    }
+    // Calls f(x0, x1) for each part of [a, b) not hidden.
+    template <class F>
+    void EachGap(int a, int b, F f) const {
+        for (int k = 0; k < count && a < b; ++k) {
+            if (to[k] <= a) continue;
+            if (from[k] >= b) break;
+            if (from[k] > a) f(a, from[k]);
+            a = to[k];
+        }
+        if (a < b) f(a, b);
+    }
+};
+} // namespace
+
+void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
+    if (_keepWorld && (_world.width != _width || _world.height != _height)) _world.Resize(_width, _height);
+    InStrips(area, [&](const IntRect& strip) {
+        if (_keepWorld) DrawStrip(dst, strip, _list.WorldEnd(), _list.end(), &_world);
+        else DrawStrip(dst, strip, _list.begin(), _list.end(), nullptr);
+    });
+}
+
+bool Compositor::Hidden(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
+    HiddenColumns hidden;
+    for (const DrawItem* it = begin; it != end; ++it) {
+        const IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (core.y0 <= area.y0 && core.y1 >= area.y1) hidden.Add(std::max(core.x0, area.x0), std::min(core.x1, area.x1));
+    }
+    return hidden.Hide(area.x0, area.x1);
+}
+
 long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const {
     long long cost = 0;
     for (const DrawItem* it = begin; it != end; ++it) {
@@ -325,36 +425,36 @@ long long Compositor::PaintCost(const IntRect& area, const DrawItem* begin, cons
     return cost;
 }
 
-const DrawItem* Compositor::TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const {
-    for (const DrawItem* it = end; it != begin;) {
+void Compositor::DrawStrip(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end,
+                           const PixelBuffer* under) {
+    // What lies under opaque things over all the strip's rows is never seen: from the top down,
+    // each item's columns not hidden by the opaque part of one above it are noted, down to where
+    // the strip is hidden whole; then those are drawn from the bottom up. Every pixel of the
+    // area is written: the target's pixels are not relied on.
+    _visible.clear();
+    HiddenColumns hidden;
+    for (const DrawItem* it = end; it != begin && !hidden.Hide(area.x0, area.x1);) {
         --it;
-        if (Covers(*it, area)) return it;
+        IntRect r = it->rect.Intersect(area);
+        if (r.Empty() || it->opacity == 0) continue;
+        hidden.EachGap(r.x0, r.x1, [&](int a, int b) { _visible.push_back({it, a, b}); });
+        const IntRect& core = _cores[static_cast<size_t>(it - _list.begin())];
+        if (core.y0 <= area.y0 && core.y1 >= area.y1) hidden.Add(std::max(core.x0, area.x0), std::min(core.x1, area.x1));
     }
-    return nullptr;
-}
-
-void Compositor::DrawFrame(const PixelTarget& dst, const IntRect& area) {
-    InStrips(area, [&](const IntRect& strip) { DrawFrameStrip(dst, strip); });
-}
-
-void Compositor::DrawFrameStrip(const PixelTarget& dst, const IntRect& area) {
-    if (const DrawItem* cover = TopCover(_list.WorldEnd(), _list.end(), area)) {
-        // A look that covers may still leave pixels unwritten (one that could not be painted):
-        // a buffer not filled yet is, under anything but a fill.
-        if (_unfilled && cover->kind != DrawItem::FILL) FillRect(dst, area, InOrder(0xFF000000u, _cache.Order()));
-        DrawItems(dst, area, _list.WorldEnd(), _list.end());
-        return;
+    hidden.EachGap(area.x0, area.x1, [&](int a, int b) {
+        if (!under) {
+            FillRect(dst, {a, area.y0, b, area.y1}, 0xFF000000u);
+            return;
+        }
+        for (int y = area.y0; y < area.y1; ++y) std::copy(under->Row(y) + a, under->Row(y) + b, dst.At(a, y));
+    });
+    for (size_t i = _visible.size(); i-- > 0;) {
+        const Visible& v = _visible[i];
+        DrawItems(dst, {v.x0, area.y0, v.x1, area.y1}, v.item, v.item + 1);
     }
-    if (_world.width != _width || _world.height != _height) _world.Resize(_width, _height);
-    for (int y = area.y0; y < area.y1; ++y) {
-        std::copy(_world.Row(y) + area.x0, _world.Row(y) + area.x1, dst.At(area.x0, y));
-    }
-    DrawItems(dst, area, _list.WorldEnd(), _list.end());
 }
 
 void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end) {
-    // Whatever lies under the topmost opaque thing covering the whole area is never seen.
-    if (const DrawItem* cover = TopCover(begin, end, area)) begin = cover;
     for (const DrawItem* it = begin; it != end; ++it) {
         IntRect r = it->rect.Intersect(area);
         if (r.Empty() || it->opacity == 0) continue;
@@ -368,8 +468,13 @@ void Compositor::DrawItems(const PixelTarget& dst, const IntRect& area, const Dr
         }
         const BakedSprite* look = _cache.Get(it->key, it->text);
         if (!look) continue;
-        Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
-             look->opaque);
+        if (look->Indexed()) {
+            BlitIndexed(dst, r, look->indices.data(), look->palette.data(), look->width, look->height, it->ax + look->x,
+                        it->ay + look->y, it->opacity, look->opaque);
+        } else {
+            Blit(dst, r, look->pixels.data(), look->width, look->height, it->ax + look->x, it->ay + look->y, it->opacity,
+                 look->opaque);
+        }
     }
 }
 

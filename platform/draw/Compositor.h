@@ -62,9 +62,14 @@ public:
     PixelOrder Order() const { return _cache.Order(); }
     // The next frame is redrawn whole (e.g. after a presenter lost its copy).
     void Invalidate() { _tiles.Invalidate(); }
+    // On: the world under particles and screens is kept composed in a buffer of its own, a
+    // second frame's worth of memory, so that what moves over a still world is laid over a
+    // copy of it instead of over all its layers again. Off (as made): no such buffer is kept.
+    void SetWorldBuffer(bool on);
 
     size_t CachedLooks() const { return _cache.Size(); }
     size_t CachedBytes() const { return _cache.Bytes(); }
+    size_t CachedPixels() const { return _cache.HeldPixels(); }
     size_t CacheBudget() const { return _cache.Budget(); }
     long long DrawnPixels() const { return _drawnPixels; }
     // Pixels of looks painted by the last Compose (copies, tints and resampled sizes aside).
@@ -77,10 +82,20 @@ public:
 private:
     // The topmost item of [begin, end) that hides the whole area, or null.
     const DrawItem* TopCover(const DrawItem* begin, const DrawItem* end, const IntRect& area) const;
+    // Notes the rectangle each listed item hides whatever lies under (its opaque part, at full
+    // opacity), from the looks baked so far.
+    void NoteOpaqueItems();
     void DrawItems(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end);
-    // The finished frame over `area`: the world's copy with what lies over it.
+    // The finished frame over `area`: the world's copy or every layer, with what lies over it.
     void DrawFrame(const PixelTarget& dst, const IntRect& area);
-    void DrawFrameStrip(const PixelTarget& dst, const IntRect& area);
+    // The items of [begin, end) over a strip of rows, laid over `under`'s pixels (black
+    // without it), each only where nothing opaque above it hides it.
+    void DrawStrip(const PixelTarget& dst, const IntRect& area, const DrawItem* begin, const DrawItem* end,
+                   const PixelBuffer* under);
+    // True when the opaque parts of the items of [begin, end) hide the whole area.
+    bool Hidden(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
+    // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
+    long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
     void PrepareHiddenScreens(const Runtime& runtime, float scale, bool covered, bool still, bool layersChanged);
     bool Covers(const DrawItem& item, const IntRect& area) const;
     // Paints the world's looks not painted yet, up to a budget a frame (at least one row);
@@ -91,8 +106,6 @@ private:
     // true once whole.
     bool ComposeGroup(const FrameList& list, const DrawItem& group, long long pixels);
     void DrawGroup(const PixelTarget& dst, const IntRect& area, const DrawItem& group);
-    // Pixels of looks the items of [begin, end) over `area` would paint to be drawn.
-    long long PaintCost(const IntRect& area, const DrawItem* begin, const DrawItem* end) const;
 
     TextRaster _text;
     SpriteCache _cache;
@@ -100,7 +113,9 @@ private:
     FrameList _hidden;  // the screens waiting to be shown
     DirtyTiles _tiles, _worldTiles;
     int _width = 0, _height = 0;  // of the frame
-    PixelBuffer _buffer, _world;  // the frame (without a target), and the world under its particles and screens
+    PixelBuffer _buffer;  // the frame, when composed without a target
+    bool _keepWorld = false;
+    PixelBuffer _world;   // with SetWorldBuffer: the world under its particles and screens
     std::vector<IntRect> _dirty, _worldDirty;
     // The picture of the group fading as one (a card fading in): composed once for the fade and
     // laid over the frame at each frame's opacity; dropped once no group is listed.
@@ -114,8 +129,13 @@ private:
         std::vector<Row> rows;
         std::vector<uint32_t> pixels;  // the rows' kept parts, one after another
     } _group;
+    std::vector<IntRect> _cores;  // per listed item this frame: what it hides
+    struct Visible {
+        const DrawItem* item;
+        int x0, x1;  // columns of the strip it shows in
+    };
+    std::vector<Visible> _visible;  // the strip being drawn's, kept between frames
     bool _tracking = true;
-    bool _unfilled = false;  // the frame buffer was just made and is not drawn whole yet
     bool _covered = false;
     bool _paintingWorld = false;   // the world under the loading cover has looks left to paint
     bool _hiddenUnpainted = true;  // a waiting screen has looks left to paint that the budget has room for

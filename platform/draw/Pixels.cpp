@@ -30,9 +30,10 @@ inline uint32_t Over(uint32_t s, uint32_t d) { return s + Scale(d, 255u - (s >> 
 // Four pixels at a time, with exactly the arithmetic of Scale and Over above, so that a pixel
 // comes out the same whichever way it was drawn (a full frame and a redrawn rectangle split
 // rows differently).
+// For every 16-bit t, (t + (t >> 8)) >> 8 is (t * 257) >> 16: the high half of one multiply.
 inline __m128i Scale16(__m128i c, __m128i k) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 inline __m128i AlphaLanes(__m128i px16) {
@@ -82,9 +83,15 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
     for (; i + 4 <= n; i += 4) {
         __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (opacity != 255) src = Scale4(src, k);
-        // Four clear pixels leave the row as it is.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) continue;
+        __m128i alpha = _mm_srli_epi32(src, 24);
+        // Four clear pixels leave the row as it is; four opaque ones replace it (the blend
+        // would give the source itself).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) continue;
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(dst, src);
+            continue;
+        }
         _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
     }
 #elif defined(__wasm_simd128__)
@@ -117,19 +124,57 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity) {
     }
 }
 
+// n copies of one pixel: four at a time where the compiler would store them one by one.
+void FillCopies(uint32_t* d, uint32_t c, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four);
+#endif
+    for (; i < n; ++i) d[i] = c;
+}
+
+// n pixels with one colour laid over them: Over4 with what depends on the colour alone worked
+// out once, outside the loop.
 void FillRow(uint32_t* d, uint32_t c, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i src = _mm_set1_epi32(static_cast<int>(c));
+    const __m128i src = _mm_set1_epi32(static_cast<int>(c)), zero = _mm_setzero_si128();
+    const __m128i k = _mm_set1_epi16(static_cast<short>(255u - (c >> 24)));
     for (; i + 4 <= n; i += 4) {
         __m128i* dst = reinterpret_cast<__m128i*>(d + i);
-        _mm_storeu_si128(dst, Over4(src, _mm_loadu_si128(dst)));
+        __m128i px = _mm_loadu_si128(dst);
+        __m128i lo = Scale16(_mm_unpacklo_epi8(px, zero), k), hi = Scale16(_mm_unpackhi_epi8(px, zero), k);
+        _mm_storeu_si128(dst, _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
     }
 #elif defined(__wasm_simd128__)
     const v128_t src = wasm_i32x4_splat(static_cast<int32_t>(c));
     for (; i + 4 <= n; i += 4) wasm_v128_store(d + i, Over4(src, wasm_v128_load(d + i)));
 #endif
     for (; i < n; ++i) d[i] = Over(c, d[i]);
+}
+
+// The eight pixels the eight indices packed in v (the first in the lowest byte) stand for,
+// stored at d: built in vector registers and stored two at a time, where storing them one by one
+// would take a store for every pixel.
+inline void LookUpEight(uint32_t* d, uint64_t v, const uint32_t* palette) {
+    auto at = [&](int k) { return palette[(v >> (8 * k)) & 0xFFu]; };
+#if defined(__SSE2__)
+    auto pair = [&](int k) {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(at(k))), _mm_cvtsi32_si128(static_cast<int>(at(k + 1))));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi64(pair(0), pair(2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpacklo_epi64(pair(4), pair(6)));
+#elif defined(__wasm_simd128__)
+    auto four = [&](int k) {
+        return wasm_i32x4_make(static_cast<int32_t>(at(k)), static_cast<int32_t>(at(k + 1)), static_cast<int32_t>(at(k + 2)),
+                               static_cast<int32_t>(at(k + 3)));
+    };
+    wasm_v128_store(d, four(0));
+    wasm_v128_store(d + 4, four(4));
+#else
+    for (int k = 0; k < 8; ++k) d[k] = at(k);
+#endif
 }
 
 } // namespace
@@ -153,7 +198,7 @@ void FillRect(const PixelTarget& dst, const IntRect& area, uint32_t c) {
     if (a == 0) return;
     for (int y = r.y0; y < r.y1; ++y) {
         uint32_t* row = dst.At(r.x0, y);
-        if (a == 255) std::fill(row, row + r.Width(), c);
+        if (a == 255) FillCopies(row, c, r.Width());
         else FillRow(row, c, r.Width());
     }
 }
@@ -168,6 +213,86 @@ void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int 
         const uint32_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
         if (opacity == 255 && opaqueSource) std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
         else BlendRow(d, s, n, opacity);
+    }
+}
+
+void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src, const uint32_t* palette, int w, int h,
+                 int x, int y, uint8_t opacity, bool opaqueSource) {
+    IntRect r = area.Intersect(dst.bounds).Intersect({x, y, x + w, y + h});
+    if (r.Empty() || opacity == 0) return;
+    int n = r.Width();
+    const bool plain = opacity == 255;
+    // Groups of eight pixels of one index (a clear margin, a panel's body) are skipped or
+    // stored at once; the others are looked up into a stretch of pixels on the stack and laid
+    // over as Blit lays 32-bit pixels. Each pixel's blend depends on that pixel alone, so the
+    // pixels come out the same however a row is split.
+    constexpr int GROUP = 8, STRETCH = 256;
+    constexpr uint64_t SPREAD = 0x0101010101010101ull;
+    uint32_t stretch[STRETCH];
+    for (int row = r.y0; row < r.y1; ++row) {
+        uint32_t* d = dst.At(r.x0, row);
+        const uint8_t* s = src + static_cast<size_t>(row - y) * static_cast<size_t>(w) + (r.x0 - x);
+        if (plain && opaqueSource) {
+            // Eight indices are read at once: a group of one index is one fill, any other is
+            // looked up into two vectors stored whole.
+            int i = 0;
+            for (; i + GROUP <= n; i += GROUP) {
+                uint64_t v;
+                std::memcpy(&v, s + i, sizeof v);
+                if (v == (v & 0xFFu) * SPREAD) {
+                    FillCopies(d + i, palette[v & 0xFFu], GROUP);
+                    continue;
+                }
+                LookUpEight(d + i, v, palette);
+            }
+            for (; i < n; ++i) d[i] = palette[s[i]];
+            continue;
+        }
+        int from = 0, held = 0;  // the pixels [from, from + held) wait in the stretch
+        auto flush = [&] {
+            if (held > 0) BlendRow(d + from, stretch, held, opacity);
+            held = 0;
+        };
+        int i = 0;
+        for (; i + GROUP <= n; i += GROUP) {
+            uint64_t v;
+            std::memcpy(&v, s + i, sizeof v);
+            if (v == (v & 0xFFu) * SPREAD) {
+                // One pixel, scaled once, laid over all eight (a clear one leaves the row as it
+                // is): the same arithmetic as blending each, without looking each up.
+                uint32_t p = palette[v & 0xFFu];
+                if (!plain && (p >> 24) != 0) p = Scale(p, opacity);
+                uint32_t a = p >> 24;
+                flush();
+                if (a == 255) FillCopies(d + i, p, GROUP);
+                else if (a != 0) FillRow(d + i, p, GROUP);
+                continue;
+            }
+            if (plain) {
+                // A group of opaque pixels (the inside of a look of many colours) is stored
+                // as it is looked up: blending would give the same pixels.
+                uint32_t px[GROUP];
+                uint32_t all = 0xFFFFFFFFu;
+                for (int j = 0; j < GROUP; ++j) all &= px[j] = palette[s[i + j]];
+                if ((all >> 24) == 255) {
+                    flush();
+                    std::memcpy(d + i, px, sizeof px);
+                    continue;
+                }
+                if (held == 0) from = i;
+                std::memcpy(stretch + held, px, sizeof px);
+                held += GROUP;
+                if (held == STRETCH) flush();
+                continue;
+            }
+            if (held == 0) from = i;
+            for (int j = 0; j < GROUP; ++j) stretch[held + j] = palette[s[i + j]];
+            held += GROUP;
+            if (held == STRETCH) flush();
+        }
+        if (held == 0) from = i;
+        for (; i < n; ++i) stretch[held++] = palette[s[i]];
+        flush();
     }
 }
 

@@ -123,4 +123,9 @@ void FillRect(const PixelTarget& dst, const IntRect& area, uint32_t premultiplie
 void Blit(const PixelTarget& dst, const IntRect& area, const uint32_t* src, int w, int h, int x, int y, uint8_t opacity,
           bool opaqueSource);
 
+// Blit for a look held as one byte a pixel indexing `palette` (premultiplied pixels): the same
+// pixels as Blit of the look the indices stand for.
+void BlitIndexed(const PixelTarget& dst, const IntRect& area, const uint8_t* src, const uint32_t* palette, int w, int h,
+                 int x, int y, uint8_t opacity, bool opaqueSource);
+
 } // namespace Engine::Frame

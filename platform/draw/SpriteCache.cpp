@@ -69,8 +69,131 @@ void Tint(std::vector<uint32_t>& px, uint32_t tint) {
     for (uint32_t& p : px) p = (p & 0xFF000000u) | r[(p >> 16) & 0xFF] | g[(p >> 8) & 0xFF] | b[p & 0xFF];
 }
 
+// A look's pixels tinted: an indexed look's palette alone, the same pixels for a fraction of the
+// work.
+void Tint(BakedSprite& look, uint32_t tint) { Tint(look.Indexed() ? look.palette : look.pixels, tint); }
+
+// Looks smaller than this stay 32-bit: their palette and the test would cost more than they save.
+constexpr size_t INDEXED_MIN_PIXELS = 16384;
+
+} // namespace
+
+// Gathers a look's pixels as one byte each indexing a palette, while they have at most 256
+// distinct values. An open-addressed table holds the values met so far; runs of one value
+// skip it.
+class SpriteCache::Packer {
+public:
+    explicit Packer(size_t total) : _indices(total) { std::fill(std::begin(_slots), std::end(_slots), int16_t{-1}); }
+    // Adds n pixels; false, adding none of them, when they would make a 257th value.
+    [[gnu::noinline]] bool Add(const uint32_t* px, size_t n) {
+        size_t before = _count;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t p = px[i];
+            if (p != _last || _count == 0) {
+                uint32_t h = (p * 0x9E3779B1u) >> 22;
+                while (_slots[h] >= 0 && _values[h] != p) h = (h + 1) & (SLOTS - 1);
+                if (_slots[h] < 0) {
+                    if (_colours == 256) {
+                        _count = before;
+                        return false;
+                    }
+                    _slots[h] = static_cast<int16_t>(_colours);
+                    _values[h] = p;
+                    _palette[_colours++] = p;
+                }
+                _last = p;
+                _lastIndex = static_cast<uint8_t>(_slots[h]);
+            }
+            _indices[_count++] = _lastIndex;
+        }
+        return true;
+    }
+    size_t Bytes() const { return _indices.size() + sizeof _palette; }
+    // The pixels added so far, as 32-bit pixels.
+    void Expand(std::vector<uint32_t>& out) const {
+        out.resize(_count);
+        for (size_t i = 0; i < _count; ++i) out[i] = _palette[_indices[i]];
+    }
+    // Hands the indices and the palette to the look.
+    void Give(BakedSprite& look) {
+        _indices.resize(_count);
+        look.indices = std::move(_indices);
+        look.palette.assign(_palette, _palette + _colours);
+        std::vector<uint32_t>().swap(look.pixels);
+    }
+
+private:
+    static constexpr uint32_t SLOTS = 1024;
+    std::vector<uint8_t> _indices;
+    size_t _count = 0;
+    uint32_t _palette[256];
+    size_t _colours = 0;
+    uint32_t _values[SLOTS];
+    int16_t _slots[SLOTS];
+    uint32_t _last = 0;
+    uint8_t _lastIndex = 0;
+};
+
+namespace {
+
+// Holds a look of at most 256 distinct pixels as one byte a pixel and a palette; leaves any
+// other as it is.
+void Pack(BakedSprite& look) {
+    if (look.pixels.size() < INDEXED_MIN_PIXELS) return;
+    auto packer = std::make_unique<SpriteCache::Packer>(look.pixels.size());
+    if (packer->Add(look.pixels.data(), look.pixels.size())) packer->Give(look);  // else too many colours: kept as it is
+}
+
 bool AllOpaque(const std::vector<uint32_t>& px) {
     return !px.empty() && std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
+}
+
+// The rectangle of opaque pixels a look is known to hide with: the longest run of them across
+// its middle row, grown up and down while the rows stay opaque all along it. A rounded panel's
+// is its whole width between the corners' rows.
+template <class Opaque>
+IntRect OpaqueCore(int w, int h, Opaque opaqueAt) {
+    if (w <= 0 || h <= 0) return {};
+    const int mid = h / 2;
+    int from = 0, to = 0;
+    for (int x = 0; x < w;) {
+        if (!opaqueAt(x, mid)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < w && opaqueAt(end, mid)) ++end;
+        if (end - x > to - from) from = x, to = end;
+        x = end;
+    }
+    if (from == to) return {};
+    auto rowOpaque = [&](int y) {
+        for (int x = from; x < to; ++x)
+            if (!opaqueAt(x, y)) return false;
+        return true;
+    };
+    int top = mid, bottom = mid + 1;
+    while (top > 0 && rowOpaque(top - 1)) --top;
+    while (bottom < h && rowOpaque(bottom)) ++bottom;
+    return {from, top, to, bottom};
+}
+
+// Notes whether the look is opaque throughout, and the rectangle of it that is.
+void NoteOpacity(BakedSprite& look) {
+    const size_t w = static_cast<size_t>(look.width);
+    // Every palette entry stands for a pixel, so the palette tells whether all are opaque.
+    look.opaque = AllOpaque(look.Indexed() ? look.palette : look.pixels);
+    if (look.opaque) {
+        look.core = {0, 0, look.width, look.height};
+    } else if (look.Indexed()) {
+        look.core = OpaqueCore(look.width, look.height, [&](int x, int y) {
+            return (look.palette[look.indices[static_cast<size_t>(y) * w + static_cast<size_t>(x)]] >> 24) == 255;
+        });
+    } else {
+        look.core = OpaqueCore(look.width, look.height, [&](int x, int y) {
+            return (look.pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] >> 24) == 255;
+        });
+    }
 }
 
 } // namespace
@@ -102,12 +225,12 @@ const BakedSprite* SpriteCache::Get(const SpriteKey& key, const std::string* tex
     BakedSprite& look = Source(key, text);
     look.lastUsed = look.shown = _frame;
     KeepUntinted(key);
-    return look.width > 0 && !look.pixels.empty() ? &look : nullptr;
+    return look.width > 0 && look.Held() ? &look : nullptr;
 }
 
 namespace {
 // A text's untinted look whose pixels went over budget: only its size is kept.
-bool Measured(const BakedSprite& look) { return look.width > 0 && look.pixels.empty(); }
+bool Measured(const BakedSprite& look) { return look.width > 0 && !look.Held(); }
 } // namespace
 
 const BakedSprite* SpriteCache::Measure(const SpriteKey& key, const std::string* text, bool bake) {
@@ -139,7 +262,8 @@ BakedSprite& SpriteCache::Source(const SpriteKey& key, const std::string* text) 
             again->lastUsed = it->second->lastUsed;
             again->shown = it->second->shown;
             again->keptUntil = it->second->keptUntil;
-            _bytes += again->pixels.size() * sizeof(uint32_t);
+            Pack(*again);
+            _bytes += again->Bytes();
             again->stored = it->second->stored;
             it->second = std::move(again);
         }
@@ -303,7 +427,14 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     auto found = _baked.find(plain);
     if (q.row == 0 && found == _baked.end()) {
         q.look = std::make_unique<BakedSprite>();
-        q.canvas = Canvas(plain, *q.look);
+        q.canvas = Canvas(plain, *q.look, true);
+        if (q.canvas) {
+            // Each band is taken as it is painted: into indices while the look has few
+            // colours, else into 32-bit pixels, so no large look holds both at once.
+            size_t total = static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height());
+            if (total >= INDEXED_MIN_PIXELS) q.packer = std::make_unique<Packer>(total);
+            else q.look->pixels.reserve(total);
+        }
     }
     if (!q.canvas) {
         // Tinted from a look baked already: that one is kept as drawn until the bands are done,
@@ -314,6 +445,27 @@ void SpriteCache::PaintBand(Queued& q, int rows) {
     q.canvas->PaintRows(q.row, q.row + rows);
     _painted += static_cast<long long>(rows) * q.canvas->Width();
     plain.entry->paint(*q.canvas, q.canvas->Size());
+    const std::vector<uint32_t>& band = q.canvas->Pixels();
+    if (q.packer && !q.packer->Add(band.data(), band.size())) {
+        // Too many colours: what was gathered goes back to 32-bit pixels.
+        q.look->pixels.reserve(static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()));
+        q.packer->Expand(q.look->pixels);
+        q.packer.reset();
+    }
+    if (!q.packer) {
+        std::vector<uint32_t>& px = q.look->pixels;
+        size_t at = px.size();
+        px.resize(at + band.size());
+        std::copy(band.begin(), band.end(), px.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+void SpriteCache::TakeBands(Queued& q) {
+    q.canvas.reset();
+    if (q.packer) q.packer->Give(*q.look);
+    q.packer.reset();
+    ToOrder(q.look->Indexed() ? q.look->palette : q.look->pixels, _order);
+    NoteOpacity(*q.look);
 }
 
 void SpriteCache::FinishPainting(Queued& q, uint32_t tint) {
@@ -321,17 +473,14 @@ void SpriteCache::FinishPainting(Queued& q, uint32_t tint) {
         SpriteKey plain = q.key, tinted = q.key;
         plain.tint = 0xFFFFFF;
         if (tint != 0xFFFFFF) tinted.tint = tint;
-        q.look->pixels = std::move(q.canvas->Pixels());
-        ToOrder(q.look->pixels, _order);
-        q.look->opaque = AllOpaque(q.look->pixels);
-        q.canvas.reset();
-        q.look->tintSource = !(plain == tinted) && q.look->pixels.size() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(tinted);
+        TakeBands(q);
+        q.look->tintSource = !(plain == tinted) && q.look->Pixels() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(tinted);
         // A copy of a large look would cost a frame of its own and twice its memory.
-        bool large = q.look->pixels.size() * sizeof(uint32_t) >= _budget / 8;
+        bool large = q.look->Bytes() >= _budget / 8;
         if (!(plain == tinted) && !q.look->tintSource && (!HasRoomFor(*q.look) || large) &&
             _baked.find(tinted) == _baked.end()) {
             // No room for the untinted look beside its tint: the painted pixels become the tint.
-            Tint(q.look->pixels, InOrder(tinted.tint, _order));
+            Tint(*q.look, InOrder(tinted.tint, _order));
             q.look->lastUsed = _frame - 1;
             Store(tinted, std::move(q.look));
             return;
@@ -373,19 +522,38 @@ std::unique_ptr<BakedSprite> SpriteCache::Resample(const SpriteKey& key) {
     out->y = b.y0;
     out->width = std::clamp(b.Width(), 1, MAX_SIDE);
     out->height = std::clamp(b.Height(), 1, MAX_SIDE);
-    out->pixels.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
     // Nearest pixel: the look is shown at this size for a frame or two. Every row takes the
     // same source columns, worked out once (a division each) rather than per pixel.
     thread_local std::vector<int> columns;
     columns.resize(static_cast<size_t>(out->width));
     for (int x = 0; x < out->width; ++x) columns[static_cast<size_t>(x)] = std::min(source->width - 1, (2 * x + 1) * source->width / (2 * out->width));
-    for (int y = 0; y < out->height; ++y) {
-        int sy = std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height));
-        const uint32_t* row = source->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
-        uint32_t* dst = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
-        for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
+    auto sourceRow = [&](int y) { return std::min(source->height - 1, (2 * y + 1) * source->height / (2 * out->height)); };
+    // Picked in the source's own form: an indexed look's indices, with its palette.
+    auto pick = [&](const auto& from, auto& to) {
+        to.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
+        for (int y = 0; y < out->height; ++y) {
+            int sy = sourceRow(y);
+            const auto* row = from.data() + static_cast<size_t>(sy) * static_cast<size_t>(source->width);
+            auto* dst = to.data() + static_cast<size_t>(y) * static_cast<size_t>(out->width);
+            for (int x = 0; x < out->width; ++x) dst[x] = row[columns[static_cast<size_t>(x)]];
+        }
+    };
+    if (source->Indexed()) {
+        pick(source->indices, out->indices);
+        out->palette = source->palette;
+    } else {
+        pick(source->pixels, out->pixels);
     }
     out->opaque = source->opaque;
+    // The pixels picked from the source's opaque rectangle: columns and rows are picked in
+    // order, so they are one rectangle too.
+    const IntRect& c = source->core;
+    IntRect core{0, 0, 0, 0};
+    while (core.x0 < out->width && columns[static_cast<size_t>(core.x0)] < c.x0) ++core.x0;
+    for (core.x1 = core.x0; core.x1 < out->width && columns[static_cast<size_t>(core.x1)] < c.x1;) ++core.x1;
+    while (core.y0 < out->height && sourceRow(core.y0) < c.y0) ++core.y0;
+    for (core.y1 = core.y0; core.y1 < out->height && sourceRow(core.y1) < c.y1;) ++core.y1;
+    out->core = c.Empty() ? IntRect{} : core;
     return out;
 }
 
@@ -413,6 +581,19 @@ long long SpriteCache::PaintCost(const SpriteKey& key) const {
     SpriteKey plain = PaintedLook(key);
     if (key.source == SpriteKey::TEXT || _baked.find(plain) != _baked.end()) return 0;
     return Bounds(plain).Area();
+}
+
+size_t SpriteCache::LikelyBytes(const SpriteKey& key, size_t area) const {
+    SpriteKey plain = key;
+    plain.tint = 0xFFFFFF;
+    for (const SpriteKey& k : {key, plain}) {
+        auto it = _baked.find(k);
+        if (it != _baked.end() && it->second->Held()) return it->second->Bytes();
+    }
+    // A sprite whose looks were held indexed before (a panel, a button) is taken to be so again.
+    bool fewColours = key.source != SpriteKey::SPRITE || _fewColours.count(key.entry) != 0;
+    if (fewColours && area >= INDEXED_MIN_PIXELS) return area + 256 * sizeof(uint32_t);
+    return area * sizeof(uint32_t);
 }
 
 bool SpriteCache::Painting(const SpriteKey& key) const {
@@ -464,11 +645,11 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         bool fresh = _baked.find(plain) == _baked.end();
         bool alternates = Bounds(plain).Area() <= MAX_KEPT_SOURCE_PIXELS && AnotherTintShown(key);
         BakedSprite& base = Source(plain, text);
-        if (base.width == 0 || base.pixels.empty()) return nullptr;
+        if (base.width == 0 || !base.Held()) return nullptr;
         base.tintSource = base.tintSource || alternates;
         if (fresh && !alternates && plain.source != SpriteKey::TEXT && !HasRoomFor(base)) {
             // Painted just now and no room for it beside its tint: its pixels become the tint.
-            _bytes -= base.pixels.size() * sizeof(uint32_t);
+            _bytes -= base.Bytes();
             *out = std::move(base);
             _baked.erase(plain);
         } else {
@@ -477,7 +658,7 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
             // Made again at the cost of a copy while its source is kept: it goes once off screen.
             out->cheapTint = base.tintSource;
         }
-        Tint(out->pixels, InOrder(key.tint, _order));
+        Tint(*out, InOrder(key.tint, _order));
         return out;
     }
     if (key.source == SpriteKey::TEXT) {
@@ -500,6 +681,19 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         out->height = std::clamp(b.Height(), 1, MAX_SIDE);
         Art::Raster r = Art::BakeRoundedRect(out->width, out->height, static_cast<float>(key.extra) / 4.0f);
         out->pixels = std::move(r.Pixels());
+    } else if (static_cast<size_t>(Bounds(key).Area()) >= INDEXED_MIN_PIXELS) {
+        // A large picture is painted a band of rows at a time even when wanted at once, each
+        // band gathered as it is painted, so that it never holds all its rows at 32 bits.
+        constexpr int BAND_ROWS = 64;
+        Queued q;
+        q.key = key;
+        int height = std::clamp(Bounds(key).Height(), 1, MAX_SIDE);
+        for (; q.row < height; q.row += BAND_ROWS) {
+            PaintBand(q, std::min(BAND_ROWS, height - q.row));
+            if (!q.canvas) return nullptr;
+        }
+        TakeBands(q);
+        return std::move(q.look);
     } else {
         std::unique_ptr<Art::Raster> canvas = Canvas(key, *out);
         if (!canvas) return nullptr;
@@ -507,12 +701,12 @@ std::unique_ptr<BakedSprite> SpriteCache::Bake(const SpriteKey& key, const std::
         out->pixels = std::move(canvas->Pixels());
     }
     ToOrder(out->pixels, _order);
-    out->opaque = AllOpaque(out->pixels);
+    NoteOpacity(*out);
     _painted += static_cast<long long>(out->pixels.size());
     return out;
 }
 
-std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSprite& out) {
+std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSprite& out, bool bandOnly) {
     if (key.source != SpriteKey::SPRITE || !key.entry || key.passing || key.tint != 0xFFFFFF) return nullptr;
     IntRect b = Bounds(key);
     out.x = b.x0;
@@ -535,20 +729,22 @@ std::unique_ptr<Art::Raster> SpriteCache::Canvas(const SpriteKey& key, BakedSpri
     float ox = static_cast<float>(b.x0), oy = static_cast<float>(b.y0);
     Art::PixelToUnits map{ixx * units.x, ixy * units.x, (ixx * ox + ixy * oy) * units.x,
                           iyx * units.y, iyy * units.y, (iyx * ox + iyy * oy) * units.y};
-    return std::make_unique<Art::Raster>(out.width, out.height, map, units);
+    return std::make_unique<Art::Raster>(out.width, out.height, map, units, bandOnly);
 }
 
 SpriteCache::BakedMap::iterator SpriteCache::Store(const SpriteKey& key, std::unique_ptr<BakedSprite> look) {
     auto [it, fresh] = _baked.emplace(key, std::move(look));
     if (fresh) {
-        _bytes += it->second->pixels.size() * sizeof(uint32_t);
+        Pack(*it->second);
+        if (key.source == SpriteKey::SPRITE && it->second->Indexed()) _fewColours.insert(key.entry);
+        _bytes += it->second->Bytes();
         it->second->stored = ++_stored;
     }
     return it;
 }
 
 SpriteCache::BakedMap::iterator SpriteCache::Drop(BakedMap::iterator it) {
-    _bytes -= it->second->pixels.size() * sizeof(uint32_t);
+    _bytes -= it->second->Bytes();
     return _baked.erase(it);
 }
 
@@ -561,15 +757,24 @@ size_t SpriteCache::KeptBytes(bool prepared) const {
     size_t bytes = PaintingBytes();
     for (const auto& [key, look] : _baked) {
         if (look->shown >= _frame - KEEP_RECENT_FRAMES || (prepared && look->keptUntil >= _frame))
-            bytes += look->pixels.size() * 4;
+            bytes += look->Bytes();
     }
     return bytes;
+}
+
+size_t SpriteCache::HeldPixels() const {
+    size_t pixels = 0;
+    for (const auto& entry : _baked) pixels += entry.second->Pixels();
+    return pixels;
 }
 
 size_t SpriteCache::PaintingBytes() const {
     size_t bytes = 0;
     auto add = [&](const Queued& q) {
-        if (q.canvas) bytes += static_cast<size_t>(q.canvas->Width()) * static_cast<size_t>(q.canvas->Height()) * 4;
+        if (!q.canvas) return;
+        // What the look being painted holds: its band, and what it has gathered so far.
+        bytes += q.canvas->Pixels().size() * sizeof(uint32_t) + q.look->pixels.capacity() * sizeof(uint32_t);
+        if (q.packer) bytes += q.packer->Bytes();
     };
     for (const Queued& q : _queued) add(q);
     add(_ahead);
@@ -586,7 +791,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
     // size, which places the text.
     _overBudget.clear();
     for (auto it = _baked.begin(); it != _baked.end(); ++it) {
-        if (it->second->shown < _frame - recentFrames && !it->second->pixels.empty()) _overBudget.push_back(it);
+        if (it->second->shown < _frame - recentFrames && it->second->Held()) _overBudget.push_back(it);
     }
     long long now = _frame;
     std::sort(_overBudget.begin(), _overBudget.end(), [now](const BakedMap::iterator& a, const BakedMap::iterator& b) {
@@ -597,7 +802,7 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
             // Of the looks one visit prepared, the small ones first: the frame their screen
             // appears on then paints a few controls, never its panels.
             if (x.keptUntil != y.keptUntil) return x.keptUntil < y.keptUntil;
-            if (x.pixels.size() != y.pixels.size()) return x.pixels.size() < y.pixels.size();
+            if (x.Bytes() != y.Bytes()) return x.Bytes() < y.Bytes();
             return x.stored < y.stored;
         }
         if (x.shown != y.shown) return x.shown < y.shown;
@@ -606,8 +811,8 @@ void SpriteCache::KeepWithinBudget(long long recentFrames) {
     for (BakedMap::iterator it : _overBudget) {
         if (Bytes() <= _budget) break;
         if (it->first.source == SpriteKey::TEXT && it->first.tint == 0xFFFFFF) {
-            _bytes -= it->second->pixels.size() * sizeof(uint32_t);
-            std::vector<uint32_t>().swap(it->second->pixels);
+            _bytes -= it->second->Bytes();
+            it->second->Release();
         } else {
             Drop(it);
         }

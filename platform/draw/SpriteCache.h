@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/draw/Pixels.h"
@@ -51,8 +52,16 @@ struct SpriteKeyHash {
 struct BakedSprite {
     int x = 0, y = 0;  // the upper-left pixel relative to the anchor it is drawn at
     int width = 0, height = 0;
+    // The pixels, held in one of two forms: premultiplied 32-bit pixels, or, for a look of at
+    // most 256 distinct pixels (a text, a tinted shape or panel, an icon: most looks but the
+    // pieces), one byte a pixel indexing `palette`, a quarter of the memory for the same pixels.
     std::vector<uint32_t> pixels;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
     bool opaque = false;  // every pixel fully opaque: copies need no blending
+    // A rectangle of pixels, from the upper-left one, all fully opaque (empty when none is
+    // known): what the look hides wherever it is drawn at full opacity.
+    IntRect core;
     long long lastUsed = 0;  // the frame it was last drawn, kept or made another look from
     long long shown = -1;    // the frame it was last drawn or kept
     // Prepared for a waiting screen: kept until this frame, unless the budget needs its room
@@ -61,10 +70,24 @@ struct BakedSprite {
     bool tintSource = false;  // untinted, and the source of tints shown in turn: kept while one is drawn
     bool cheapTint = false;   // a tint of such a source: dropped at the end of a frame it was not on screen
     uint64_t stored = 0;  // the order it was stored in: ties over budget are broken alike in every run
+
+    bool Held() const { return !pixels.empty() || !indices.empty(); }
+    bool Indexed() const { return pixels.empty() && !indices.empty(); }
+    // The pixels held, in either form.
+    size_t Pixels() const { return Indexed() ? indices.size() : pixels.size(); }
+    // The memory its pixels take, in whichever form they are held.
+    size_t Bytes() const { return pixels.size() * sizeof(uint32_t) + indices.size() + palette.size() * sizeof(uint32_t); }
+    // Lets the pixels go (the size stays).
+    void Release() {
+        std::vector<uint32_t>().swap(pixels);
+        std::vector<uint8_t>().swap(indices);
+        std::vector<uint32_t>().swap(palette);
+    }
 };
 
 class SpriteCache {
 public:
+    class Packer;
     explicit SpriteCache(TextRaster* text);
     ~SpriteCache();
 
@@ -95,6 +118,10 @@ public:
     // and not known yet, and never counted as drawn. Over budget its pixels go before those of
     // drawn looks while its size stays known, so placing a text never paints it again.
     const BakedSprite* Measure(const SpriteKey& key, const std::string* text, bool bake);
+    // The bytes the look for this key, of `area` pixels, holds once made: known when it or its
+    // untinted look is held; otherwise a text or rounded rectangle takes a byte a pixel (few
+    // colours), a sprite is taken to need four.
+    size_t LikelyBytes(const SpriteKey& key, size_t area) const;
     // True while PaintAhead has begun this look and not finished it.
     bool Painting(const SpriteKey& key) const;
     // The bytes the budget can not take back: looks being painted, drawn in the last few frames
@@ -111,10 +138,15 @@ public:
     // True when its pixels are held (a text's untinted look may hold only its size).
     bool Baked(const SpriteKey& key) const {
         auto it = _baked.find(key);
-        return it != _baked.end() && !(it->second->width > 0 && it->second->pixels.empty());
+        return it != _baked.end() && !(it->second->width > 0 && !it->second->Held());
     }
     // The baked look if there is one, kept from being dropped; never paints.
     const BakedSprite* Touch(const SpriteKey& key);
+    // The baked look if there is one, as it is: never paints, and counts as no use of it.
+    const BakedSprite* Find(const SpriteKey& key) const {
+        auto it = _baked.find(key);
+        return it != _baked.end() && it->second->width > 0 ? it->second.get() : nullptr;
+    }
     // The channel order looks are baked in; a change drops every look baked so far.
     void SetOrder(PixelOrder order);
     PixelOrder Order() const { return _order; }
@@ -147,6 +179,8 @@ public:
     size_t Budget() const { return _budget; }
     // The looks held and those being painted a band at a time.
     size_t Bytes() const { return _bytes + PaintingBytes(); }
+    // The pixels of the looks held, whichever form holds them.
+    size_t HeldPixels() const;
     // Pixels painted (not copied, tinted or resampled) in the frame EndFrame last ended.
     long long PaintedPixels() const { return _paintedLastFrame; }
     // True when this frame chose to paint a look that nothing could stand in for (see Choose).
@@ -166,7 +200,7 @@ private:
     void KeepWithinBudget(long long recentFrames);
     size_t PaintingBytes() const;
     // True when a copy of the look fits in the budget beside what is held.
-    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.pixels.size() * 4 <= _budget; }
+    bool HasRoomFor(const BakedSprite& look) const { return Bytes() + look.Bytes() <= _budget; }
     BakedMap _baked;
     size_t _bytes = 0;  // pixels held by _baked
     uint64_t _stored = 0;
@@ -183,11 +217,16 @@ private:
         int row = 0;  // the next row to paint
         std::unique_ptr<BakedSprite> look;
         std::unique_ptr<Art::Raster> canvas;  // null when there is nothing to paint in bands
+        std::unique_ptr<Packer> packer;       // the bands painted so far, while they index a palette
     };
-    std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out);
+    // The canvas a sprite's look is painted on; with `bandOnly` it holds only the band of rows
+    // being painted (see Art::Raster).
+    std::unique_ptr<Art::Raster> Canvas(const SpriteKey& key, BakedSprite& out, bool bandOnly = false);
     void PaintBand(Queued& q, int rows);
     // Stores the painted look; with a `tint`, a look painted only to be made in that tint may
     // become it (no room beside it, or too large to copy) instead of being kept untinted.
+    // The look the bands of `q` made, in its order, its opacity known.
+    void TakeBands(Queued& q);
     void FinishPainting(Queued& q, uint32_t tint = 0xFFFFFF);
     void DropStandIns(const SpriteKey& key);
     // A look shown in more than one tint (a control that greys out while a piece slides and
@@ -201,6 +240,7 @@ private:
     const SpriteKey* NearestReady(const SpriteKey& key) const;
 
     std::unordered_map<SpriteKey, Asked, SpriteKeyHash> _asked;
+    std::unordered_set<const Art::SpriteEntry*> _fewColours;  // sprites a look of was held indexed
     std::unordered_map<uint64_t, std::vector<SpriteKey>> _ready;  // per look, its ready sizes
     std::vector<Queued> _queued;
     Queued _ahead;  // the look PaintAhead is painting

@@ -2,8 +2,9 @@
 // twice, once redrawing only what changed and once whole, must give the same pixels on every
 // frame, through moves, merges, particles, fades, text, screens shown and hidden, a new level's
 // camera, a resize and quality changes. The same goes for frames composed straight into a
-// presenter's memory (a window's locked texture), whose opened rectangles hold garbage. And
-// tracking must really skip work.
+// presenter's memory (a window's locked texture), whose opened rectangles hold garbage, and for
+// frames laid over a copy of the world kept apart (as the page does). And tracking must really
+// skip work.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ protected:
         backend.SetScreen(360, 800);
         ASSERT_TRUE(BootGame(runtime, {ShippedContentDir(), temp.Path(), false, true}).Ok());
         full.Compositor().SetTracking(false);
+        keptWorld.Compositor().SetWorldBuffer(true);
+        keptWorldFull.Compositor().SetWorldBuffer(true);
+        keptWorldFull.Compositor().SetTracking(false);
         hook = runtime.AddFrameHook(Engine::FrameStage::Render, [this] { DrawBoth(); });
     }
     void TearDown() override {
@@ -86,6 +90,12 @@ protected:
         if (a.width != b.width || a.height != b.height || a.pixels != b.pixels) {
             if (mismatches++ == 0) firstMismatch = frames;
         }
+        // A compositor keeping the world apart draws the world's looks on other frames, so its
+        // looks may be ready on other frames too: it is held to its own full redraw.
+        ASSERT_TRUE(keptWorld.Render(runtime));
+        ASSERT_TRUE(keptWorldFull.Render(runtime));
+        if (keptWorld.Compositor().Pixels().pixels != keptWorldFull.Compositor().Pixels().pixels && keptWorldMismatches++ == 0)
+            firstKeptWorldMismatch = frames;
         target.Fit(presented, runtime);
         presented.Compose(runtime, runtime.screenWidth, runtime.screenHeight, &target);
         if (!target.Same(b) && presentedMismatches++ == 0) firstPresentedMismatch = frames;
@@ -108,6 +118,8 @@ protected:
     Engine::HeadlessBackend backend{runtime};
     PlaytestDriver driver{runtime, backend};
     Engine::OffscreenRenderer tracked, full;
+    Engine::OffscreenRenderer keptWorld, keptWorldFull;  // keeping the world composed apart, as the page does
+    int keptWorldMismatches = 0, firstKeptWorldMismatch = -1;
     Engine::Frame::Compositor presented;
     ScribbledTarget target;
     int presentedMismatches = 0, firstPresentedMismatch = -1;
@@ -131,6 +143,8 @@ TEST_F(DirtyTracking, FramesMatchAFullRedrawPixelForPixel) {
     EXPECT_EQ(mismatches, 0) << "first differing frame: " << firstMismatch << " of " << frames;
     EXPECT_EQ(presentedMismatches, 0) << "composed into a presenter's memory, first differing frame: "
                                       << firstPresentedMismatch << " of " << frames;
+    EXPECT_EQ(keptWorldMismatches, 0) << "with the world kept in a buffer of its own, first differing frame: "
+                                      << firstKeptWorldMismatch << " of " << frames;
     EXPECT_TRUE(presented.Pixels().pixels.empty()) << "a compositor with a target keeps no frame of its own";
     EXPECT_GT(unchangedFrames, 0) << "frames in which nothing changed are not redrawn";
     EXPECT_LT(trackedPixels * 4, fullPixels) << "tracking redraws a small part of what full redraws do";

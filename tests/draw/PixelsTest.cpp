@@ -96,6 +96,46 @@ TEST(Pixels, BlitsAndFillsMatchThePlainArithmeticPixelForPixel) {
     }
 }
 
+// A look held as indices into a palette draws exactly the pixels the indices stand for, at any
+// opacity, opaque, partly opaque or not, in rows longer than the stretch it is looked up in.
+TEST(Pixels, AnIndexedBlitGivesThePixelsOfThePlainBlitOfWhatItStandsFor) {
+    std::mt19937 rng(11);
+    constexpr int W = 600, H = 4;
+    for (int round = 0; round < 120; ++round) {
+        const bool opaque = round % 3 == 0;
+        std::vector<uint32_t> palette(1 + rng() % 256);
+        // A look of many colours with soft edges: mostly opaque entries among translucent ones,
+        // so that groups of opaque pixels of several indices meet groups to blend.
+        const bool mostlyOpaque = round % 3 == 1;
+        for (uint32_t& p : palette) {
+            p = RandomPixel(rng);
+            if (opaque || (mostlyOpaque && rng() % 8 != 0)) p |= 0xFF000000u;
+        }
+        int w = 1 + static_cast<int>(rng() % W), h = 1 + static_cast<int>(rng() % H);
+        int x = static_cast<int>(rng() % W) - w / 3, y = static_cast<int>(rng() % H) - h / 2;
+        std::vector<uint8_t> indices(static_cast<size_t>(w) * static_cast<size_t>(h));
+        std::vector<uint32_t> expanded(indices.size());
+        // Every other look comes in runs of one index (clear margins, opaque bodies), so that
+        // groups of one index are met as often as mixed ones.
+        const bool runs = round % 2 == 1;
+        uint8_t kept = 0;
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (!runs || rng() % 20 == 0) kept = static_cast<uint8_t>(rng() % palette.size());
+            indices[i] = kept;
+            expanded[i] = palette[indices[i]];
+        }
+        uint8_t opacity = round % 4 < 2 ? 255 : static_cast<uint8_t>(rng() % 256);
+        PixelBuffer plain, indexed;
+        plain.Resize(W, H);
+        for (uint32_t& p : plain.pixels) p = RandomPixel(rng) | 0xFF000000u;
+        indexed = plain;
+        IntRect area{0, 0, W, H};
+        Engine::Frame::Blit(plain, area, expanded.data(), w, h, x, y, opacity, opaque);
+        Engine::Frame::BlitIndexed(indexed, area, indices.data(), palette.data(), w, h, x, y, opacity, opaque);
+        ASSERT_EQ(indexed.pixels, plain.pixels) << "round " << round;
+    }
+}
+
 TEST(Pixels, SwappingRedAndBlueTurnsEitherOrderIntoTheOther) {
     using Engine::Frame::PixelOrder;
     std::vector<uint32_t> px = {0x80402010u, 0xFF0000FFu, 0x00000000u};

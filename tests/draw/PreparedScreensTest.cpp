@@ -198,7 +198,7 @@ TEST_F(PreparedAtFullSize, TheLoadingCoverPaintsEachLookOnce) {
     driver.Until(GameState::WAITING_INPUT, "until WAITING_INPUT");
     driver.AdvanceSeconds(2.0);
     ASSERT_TRUE(lifted);
-    EXPECT_LE(painted, 2 * static_cast<long long>(renderer.Compositor().CachedBytes() / 4))
+    EXPECT_LE(painted, 2 * static_cast<long long>(renderer.Compositor().CachedPixels()))
         << "pixels painted under the loading cover";
 }
 

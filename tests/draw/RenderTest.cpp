@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/draw/Compositor.h"
 #include "platform/draw/Offscreen.h"
 #include "platform/draw/SpriteArt.h"
 #include "platform/engine/Engine.h"
@@ -89,6 +92,17 @@ struct RenderScene : ::testing::Test {
                 if (px[0] > 200 && px[1] > 200 && px[2] > 200) f(x);
             }
         }
+    }
+
+    // Two frames drawn whole, `under` turning blue between them: the first learns which looks
+    // are opaque, and a part of the second wrongly taken as hidden keeps the old colour.
+    Image32 DrawnWholeAfterTurningBlue(SpriteRenderer& under) {
+        OffscreenRenderer offscreen;
+        offscreen.Compositor().SetTracking(false);
+        EXPECT_TRUE(offscreen.Render(rt));
+        under.color = BLUE;
+        EXPECT_TRUE(offscreen.Render(rt));
+        return offscreen.Pixels();
     }
 
     test::DecodedPng Shot() {
@@ -225,6 +239,79 @@ TEST_F(RenderScene, AGroupThatFadesAsOneShowsNothingUnderItsOpaqueElements) {
     }
 }
 
+// Opaque quads laid side by side across the whole screen hide what is under them together, so
+// drawing starts above it there; where they leave a gap, or rows beside a shorter one, what is
+// under them must still be drawn.
+TEST_F(RenderScene, OpaqueQuadsSideBySideHideOnlyWhatIsUnderThemAll) {
+    constexpr Color WALL{0.9f, 0.8f, 0.1f, 1};
+    struct Quad {
+        float x0, x1, height;  // world units across (the screen spans -2.5 to 2.5), from z = -3
+    };
+    struct Point {
+        int x, y;  // screen pixels, from the lower-left corner
+        Color expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> wall;
+        std::vector<Point> points;
+    };
+    // z = -3 is screen row 80; a unit is 40 pixels.
+    const std::vector<Case> cases = {
+        {"touching halves", {{-2.5f, 0, 2}, {0, 2.5f, 2}}, {{99, 100, WALL}, {100, 100, WALL}, {100, 170, BLUE}}},
+        {"a gap between them", {{-2.5f, -0.25f, 2}, {0.25f, 2.5f, 2}}, {{100, 100, BLUE}, {80, 100, WALL}, {120, 100, WALL}}},
+        {"a shorter one beside", {{-2.5f, 0, 2}, {0, 2.5f, 1}}, {{150, 140, BLUE}, {150, 100, WALL}, {50, 140, WALL}}},
+        {"three, the middle one overlapping both", {{-2.5f, -0.5f, 2}, {-1, 1, 2}, {0.5f, 2.5f, 2}}, {{100, 100, WALL}, {30, 150, WALL}, {100, 170, BLUE}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* under = rt.CreateObject("Under");
+        under->transform().SetPosition({0, 0, -1.5f});
+        auto* below = under->AddComponent<SpriteRenderer>();
+        below->size = {5, 3};  // z -3 to 0: every quad's rows and more
+        below->sortingOrder = -1;
+        below->color = RED;
+        std::vector<GameObject*> made{under};
+        for (const Quad& q : c.wall) {
+            GameObject* o = rt.CreateObject("Wall");
+            o->transform().SetPosition({(q.x0 + q.x1) / 2, 0, -3 + q.height / 2});
+            auto* s = o->AddComponent<SpriteRenderer>();
+            s->size = {q.x1 - q.x0, q.height};
+            s->sortingOrder = 1;
+            s->color = WALL;
+            made.push_back(o);
+        }
+        Image32 frame = DrawnWholeAfterTurningBlue(*below);
+        for (const Point& p : c.points) {
+            ExpectColour(frame.AtScreen(p.x, p.y), p.expected, (std::to_string(p.x) + "," + std::to_string(p.y)).c_str());
+        }
+        for (GameObject* o : made) rt.Destroy(o);
+        backend.Advance(1);
+    }
+}
+
+// A rounded panel hides what is under its middle, but its corners show it. The panel spans whole bands of the frame's
+// rows (the compositor draws 32 at a time), corners included.
+TEST_F(RenderScene, ARoundedPanelHidesWhatIsUnderItsMiddleButNotItsCorners) {
+    constexpr Color PANEL{0.95f, 0.95f, 0.9f, 1};
+    GameObject* under = rt.CreateObject("Under");
+    auto* below = under->AddComponent<SpriteRenderer>();
+    below->size = {5, 5};  // screen rows 100 to 300
+    below->color = RED;
+    GameObject* panel = rt.CreateObject("Panel", &hudGroup->gameObject());
+    // x 40..160, screen rows 112..272 (the frame's rows 128 to 288 from the top)
+    panel->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {120, 160}, {0, -8});
+    auto* image = panel->AddComponent<Image>();
+    image->color = PANEL;
+    image->cornerRadius = 30;
+    Image32 frame = DrawnWholeAfterTurningBlue(*below);
+    ExpectColour(frame.AtScreen(100, 192), PANEL, "the middle");
+    ExpectColour(frame.AtScreen(42, 269), BLUE, "outside the upper-left corner's curve");
+    ExpectColour(frame.AtScreen(157, 270), BLUE, "outside the upper-right corner's curve");
+    ExpectColour(frame.AtScreen(42, 114), BLUE, "outside the lower-left corner's curve");
+    ExpectColour(frame.AtScreen(100, 270), PANEL, "the top edge's middle");
+}
+
 TEST_F(RenderScene, TurnedSpritesFollowTheirWorldRotation) {
     OffscreenRenderer offscreen;
     GameObject* bar = rt.CreateObject("Bar");
@@ -276,8 +363,9 @@ TEST(SpriteRegistry, EveryKindHasASpriteThatPaintsSomething) {
 }
 
 TEST(SpriteRegistry, PaintingABandAtATimeGivesThePictureAsPaintedWhole) {
-    // The compositor paints some looks a few rows a frame; an edge judged differently in a band
-    // would show as a seam, and as a frame differing from a full redraw.
+    // The compositor paints some looks a few rows a frame, on a canvas holding only those rows;
+    // an edge judged differently in a band would show as a seam, and as a frame differing from a
+    // full redraw.
     const auto& reg = Art::SpriteRegistry::Builtin();
     for (const std::string& name : reg.Names()) {
         const Art::SpriteEntry* e = reg.Find(name);
@@ -296,6 +384,15 @@ TEST(SpriteRegistry, PaintingABandAtATimeGivesThePictureAsPaintedWhole) {
                 e->paint(bands, bands.Size());
             }
             EXPECT_TRUE(whole.Pixels() == bands.Pixels()) << name << (&map == &upright ? " upright" : " turned");
+            // Holding only the band being painted, each band taken away as it is done.
+            Art::Raster held(w, h, map, units, true);
+            std::vector<uint32_t> gathered;
+            for (int row = 0; row < h; row += 5) {
+                held.PaintRows(row, row + 5);
+                e->paint(held, held.Size());
+                gathered.insert(gathered.end(), held.Pixels().begin(), held.Pixels().end());
+            }
+            EXPECT_TRUE(whole.Pixels() == gathered) << name << (&map == &upright ? " upright" : " turned") << ", one band held";
         }
     }
 }

@@ -3,6 +3,7 @@
 // screens, never one the last few frames drew.
 #include <gtest/gtest.h>
 
+#include "platform/draw/SpriteArt.h"
 #include "platform/draw/SpriteCache.h"
 #include "platform/draw/TextRaster.h"
 
@@ -157,6 +158,51 @@ TEST(SpriteCacheBudget, APreparedLookGoesOverBudgetOnlyAfterLooksNoFrameNeeds) {
     }
 }
 
+// A look of few colours (a shape, its tints, a text) is held as one byte a pixel and a palette:
+// it counts a quarter of the bytes against the budget and still gives back, untinted, tinted or
+// resampled to a passing size, exactly the pixels painted.
+TEST(SpriteCacheBudget, ALookOfFewColoursCountsAQuarterOfItsPixelsAndKeepsThemExact) {
+    constexpr int SIDE = 200;
+    SpriteCache cache(nullptr);
+    SpriteKey plain = Box(SIDE, 24), tinted = plain;
+    tinted.tint = 0x3A7FD0;
+    SpriteKey passing = Box(150, 24);
+    passing.passing = 1;
+    passing.content = static_cast<uint64_t>(4 * SIDE) << 42 | static_cast<uint64_t>(4 * SIDE) << 21 | 4 * 24;
+    std::vector<uint32_t> painted = Engine::Art::BakeRoundedRect(SIDE, SIDE, 24.0f).Pixels();
+    auto pixels = [](const Engine::Frame::BakedSprite& look) {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < look.indices.size(); ++i) out.push_back(look.palette[look.indices[i]]);
+        return look.Indexed() ? out : look.pixels;
+    };
+    const Engine::Frame::BakedSprite* look = cache.Get(plain);
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->Indexed());
+    EXPECT_LE(look->Bytes(), static_cast<size_t>(SIDE * SIDE) + 256 * 4);
+    EXPECT_EQ(pixels(*look), painted);
+    size_t held = cache.Bytes();
+    const Engine::Frame::BakedSprite* tint = cache.Get(tinted);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(cache.Bytes(), held + tint->Bytes()) << "the budget counts what is held";
+    std::vector<uint32_t> expected = painted;
+    auto mul = [](uint32_t c, uint32_t t) { return (c * t + 127u) / 255u; };
+    for (uint32_t& p : expected) {
+        p = (p & 0xFF000000u) | mul((p >> 16) & 0xFF, 0x3A) << 16 | mul((p >> 8) & 0xFF, 0x7F) << 8 | mul(p & 0xFF, 0xD0);
+    }
+    EXPECT_EQ(pixels(*tint), expected);
+    const Engine::Frame::BakedSprite* small = cache.Get(passing);
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(small->width, 150);
+    std::vector<uint32_t> smallPixels = pixels(*small);
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 150; ++x) {
+            int sx = (2 * x + 1) * SIDE / 300, sy = (2 * y + 1) * SIDE / 300;
+            ASSERT_EQ(smallPixels[static_cast<size_t>(y * 150 + x)], painted[static_cast<size_t>(sy * SIDE + sx)])
+                << "at " << x << "," << y;
+        }
+    }
+}
+
 // A text is placed by the size of its untinted look, and drawn in its tint: the untinted
 // pixels are never drawn, so over budget they go first, while the size stays known and placing
 // the text paints nothing.
@@ -173,9 +219,10 @@ TEST(SpriteCacheBudget, ATextsUntintedPixelsGoFirstAndItsSizeStays) {
     const Engine::Frame::BakedSprite* measured = cache.Measure(plain, &words, true);
     ASSERT_NE(measured, nullptr);
     int width = measured->width, height = measured->height;
-    ASSERT_NE(cache.Get(tinted, &words), nullptr);
+    const Engine::Frame::BakedSprite* drawnTint = cache.Get(tinted, &words);
+    ASSERT_NE(drawnTint, nullptr);
     // Room for the drawn tint alone.
-    cache.SetBudget(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    cache.SetBudget(drawnTint->Bytes());
     for (long long i = 0; i <= SpriteCache::KEEP_RECENT_FRAMES; ++i) {
         ASSERT_NE(cache.Measure(plain, &words, false), nullptr);
         cache.Touch(tinted);
@@ -193,7 +240,8 @@ TEST(SpriteCacheBudget, ATextsUntintedPixelsGoFirstAndItsSizeStays) {
     // Drawn untinted after all (a white text): painted again.
     const Engine::Frame::BakedSprite* drawn = cache.Get(plain, &words);
     ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    EXPECT_EQ(drawn->Indexed() ? drawn->indices.size() : drawn->pixels.size(),
+              static_cast<size_t>(width) * static_cast<size_t>(height));
 }
 
 // Under a cover that hides the whole frame (the loading cover over a new scene), what the

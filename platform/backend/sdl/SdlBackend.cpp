@@ -39,6 +39,7 @@ struct SdlBackend::State {
     bool presentWhole = false;
     bool vsync = false;
     bool needPresent = false;
+    int coveredFrames = 0;  // frames in a row the loading cover hid the world
     double nextDue = 0;  // when the next frame is due, on the Now() clock
     std::unique_ptr<OffscreenRenderer> offscreen;
     std::vector<SDL_GameController*> controllers;
@@ -347,7 +348,16 @@ void SdlBackend::RenderToSurface(Runtime& runtime) {
         Log::Error(std::string("SdlBackend: can't draw into the window (") + SDL_GetError() + ")");
         return;
     }
-    if (!s.compositor->Compose(runtime, surface->w, surface->h, &target)) return;
+    bool composed = s.compositor->Compose(runtime, surface->w, surface->h, &target);
+#if defined(__GLIBC__)
+    // Under the loading cover one level's objects and looks go and the next one's come: the
+    // heap's free pages are given back every few frames then, so that the window's memory
+    // follows what it holds instead of staying at the most it ever held.
+    constexpr int TRIM_EVERY = 8;  // covered frames
+    s.coveredFrames = s.compositor->Covered() ? s.coveredFrames + 1 : 0;
+    if (s.coveredFrames % TRIM_EVERY == 1) malloc_trim(0);
+#endif
+    if (!composed) return;
     for (const Frame::IntRect& r : s.compositor->DirtyRects()) s.changed.push_back({r.x0, r.y0, r.Width(), r.Height()});
     s.needPresent = true;
 }

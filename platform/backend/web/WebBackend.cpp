@@ -23,6 +23,8 @@ constexpr size_t MOST_RECTS = 16;
 WebBackend::WebBackend(Runtime& runtime) : _runtime(runtime), _compositor(std::make_unique<Frame::Compositor>()) {
     // The canvas's own byte order, so the page copies the frame as it is and converts nothing.
     _compositor->SetPixelOrder(Frame::PixelOrder::RGBA32);
+    // The page keeps the world composed apart: what moves over it is laid over a copy of it.
+    _compositor->SetWorldBuffer(true);
     _renderHook = runtime.AddFrameHook(FrameStage::Render, [this] { Render(_runtime); });
     Init(runtime);
 }
