@@ -501,7 +501,7 @@ bool Compositor::ComposeGroup(const FrameList& list, const DrawItem& group, long
     // is not clear to its last is kept: most of the box around a card and what comes with it is
     // clear.
     std::vector<uint32_t> band;
-    while (static_cast<int>(_group.rows.size()) < r.Height() && (pixels < 0 || pixels > 0)) {
+    while (static_cast<int>(_group.rows.size()) < r.Height() && pixels != 0) {
         int y0 = r.y0 + static_cast<int>(_group.rows.size());
         IntRect strip{r.x0, y0, r.x1, std::min(r.y1, y0 + STRIP_ROWS)};
         band.assign(static_cast<size_t>(w) * static_cast<size_t>(strip.Height()), 0u);
